@@ -1,0 +1,111 @@
+#include "platform/file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/text.h"
+
+namespace {
+
+std::string Describe(int osError) {
+  char buffer[256];
+  // The GNU variant may return a static string instead of filling buffer.
+  return std::string(strerror_r(osError, buffer, sizeof buffer));
+}
+
+}  // namespace
+
+FileException::FileException(std::u16string fileName, int osError, const std::string& cause)
+    : std::runtime_error(ToUtf8(fileName) + ": " + cause),
+      m_fileName(std::move(fileName)),
+      m_osError(osError),
+      m_cause(cause) {}
+
+File::~File() {
+  if (m_fd >= 0) ::close(m_fd);  // errors on this path have nobody to go to
+}
+
+bool File::OpenForRead(const std::u16string& path) { return Open(path, false); }
+
+bool File::CreateForWrite(const std::u16string& path) { return Open(path, true); }
+
+bool File::Open(const std::u16string& path, bool forWriting) {
+  if (m_fd >= 0 || path.empty() || path.size() > kMaxNameLength) return false;
+  std::string native;
+  if (!PathToNative(path, native)) return false;
+
+  // O_NONBLOCK keeps a FIFO or device from stalling the open; no O_TRUNC,
+  // because emptying must wait until the lock says nobody else holds the file.
+  const int flags = (forWriting ? (O_WRONLY | O_CREAT) : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int fd;
+  do {
+    fd = ::open(native.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+
+  struct stat st {};
+  bool usable = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  if (usable && forWriting && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) {
+    usable = false;  // read-only, even for a user whom the OS would let write
+  }
+  if (usable) usable = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  if (usable && forWriting && S_ISREG(st.st_mode)) usable = ::ftruncate(fd, 0) == 0;
+  if (!usable) {
+    ::close(fd);
+    return false;
+  }
+  m_fd = fd;
+  m_name = path;
+  return true;
+}
+
+void File::Fail(int osError) const { throw FileException(m_name, osError, Describe(osError)); }
+
+std::uint64_t File::GetLength() {
+  struct stat st {};
+  if (::fstat(m_fd, &st) != 0) Fail(errno);
+  // FIFOs and character devices report no length and so are never read.
+  return S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0u;
+}
+
+void File::Seek(std::uint64_t offset) {
+  if (offset > static_cast<std::uint64_t>(INT64_MAX) ||
+      ::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    Fail(offset > static_cast<std::uint64_t>(INT64_MAX) ? EINVAL : errno);
+  }
+}
+
+std::size_t File::Read(void* buffer, std::size_t count) {
+  for (;;) {
+    const ssize_t got = ::read(m_fd, buffer, count);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) Fail(errno);
+  }
+}
+
+void File::Write(const void* buffer, std::size_t count) {
+  ssize_t put;
+  do {
+    put = ::write(m_fd, buffer, count);
+  } while (put < 0 && errno == EINTR);
+  if (put < 0) Fail(errno);
+  if (static_cast<std::size_t>(put) != count) Fail(ENOSPC);
+}
+
+void File::Flush() {
+  // EINVAL: the file is of a kind that cannot be synced (a pipe, /dev/null);
+  // there is nothing to force out then.
+  if (::fsync(m_fd) != 0 && errno != EINVAL) Fail(errno);
+}
+
+void File::Close() {
+  if (m_fd < 0) return;
+  const int fd = m_fd;
+  m_fd = -1;
+  // The descriptor is gone after close() whatever it returns, so no retry.
+  if (::close(fd) != 0 && errno != EINTR) Fail(errno);
+}

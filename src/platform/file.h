@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+// An operating-system error on a file that is already open. Carries the
+// file's name and the cause so whoever reports it can name both.
+class FileException : public std::runtime_error {
+ public:
+  FileException(std::u16string fileName, int osError, const std::string& cause);
+
+  const std::u16string& FileName() const { return m_fileName; }
+  // errno of the failing call; 0 when the cause is not an OS error code.
+  int OsError() const { return m_osError; }
+  const std::string& Cause() const { return m_cause; }
+
+ private:
+  std::u16string m_fileName;
+  int m_osError;
+  std::string m_cause;
+};
+
+// What reading a spectrum needs of an open file. A seam, so that the loader
+// can be driven through failures that a real disk cannot be made to show.
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  virtual std::uint64_t GetLength() = 0;
+  virtual void Seek(std::uint64_t offset) = 0;
+  // One read of up to count bytes; fewer (0 at end of file) is not an error here.
+  virtual std::size_t Read(void* buffer, std::size_t count) = 0;
+  virtual void Close() = 0;
+  virtual const std::u16string& Name() const = 0;
+};
+
+// A file opened without sharing: an exclusive flock that a holder elsewhere
+// makes fail. Opening returns a plain false; every later error throws
+// FileException. The descriptor is closed when the object goes away.
+class File final : public ReadableFile {
+ public:
+  // The longest name the program accepts, in UTF-16 code units.
+  static constexpr std::size_t kMaxNameLength = 259;
+
+  File() = default;
+  ~File() override;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // An existing file, read only. Never blocks, even on a FIFO or a device.
+  bool OpenForRead(const std::u16string& path);
+  // Creates the file, or empties an existing one once it is safely locked.
+  // An existing file without any write permission bit counts as read-only.
+  bool CreateForWrite(const std::u16string& path);
+
+  bool IsOpen() const { return m_fd >= 0; }
+  const std::u16string& Name() const override { return m_name; }
+
+  std::uint64_t GetLength() override;
+  void Seek(std::uint64_t offset) override;
+  std::size_t Read(void* buffer, std::size_t count) override;
+  // Writes all bytes in one call; a short write is reported as a full disk.
+  void Write(const void* buffer, std::size_t count);
+  // Forces written data out to the storage device.
+  void Flush();
+  void Close() override;
+
+ private:
+  bool Open(const std::u16string& path, bool forWriting);
+  [[noreturn]] void Fail(int osError) const;
+
+  int m_fd = -1;
+  std::u16string m_name;
+};

@@ -1,0 +1,139 @@
+#include "platform/text.h"
+
+namespace {
+
+template <typename String>
+void AppendDecimalTo(String& out, std::int32_t value) {
+  // Work on the magnitude as unsigned so that -2147483648 needs no negation.
+  std::uint32_t magnitude = static_cast<std::uint32_t>(value);
+  if (value < 0) {
+    out.push_back('-');
+    magnitude = 0u - magnitude;
+  }
+  char digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10u);
+    magnitude /= 10u;
+  } while (magnitude != 0u);
+  while (count > 0) out.push_back(static_cast<typename String::value_type>(digits[--count]));
+}
+
+void AppendUtf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80u) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800u) {
+    out.push_back(static_cast<char>(0xC0u | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80u | (cp & 0x3Fu)));
+  } else if (cp < 0x10000u) {
+    out.push_back(static_cast<char>(0xE0u | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80u | ((cp >> 6) & 0x3Fu)));
+    out.push_back(static_cast<char>(0x80u | (cp & 0x3Fu)));
+  } else {
+    out.push_back(static_cast<char>(0xF0u | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80u | ((cp >> 12) & 0x3Fu)));
+    out.push_back(static_cast<char>(0x80u | ((cp >> 6) & 0x3Fu)));
+    out.push_back(static_cast<char>(0x80u | (cp & 0x3Fu)));
+  }
+}
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Walks UTF-16 code points; onLone is called for each unpaired surrogate and
+// returns false to stop the walk.
+template <typename OnCodePoint, typename OnLone>
+bool WalkUtf16(std::u16string_view text, OnCodePoint onCodePoint, OnLone onLone) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      const std::uint32_t cp =
+          0x10000u + ((static_cast<std::uint32_t>(c) - 0xD800u) << 10) + (static_cast<std::uint32_t>(text[i + 1]) - 0xDC00u);
+      onCodePoint(cp);
+      ++i;
+    } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
+      if (!onLone(c)) return false;
+    } else {
+      onCodePoint(c);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void AppendDecimal(std::u16string& out, std::int32_t value) { AppendDecimalTo(out, value); }
+void AppendDecimal(std::string& out, std::int32_t value) { AppendDecimalTo(out, value); }
+
+std::u16string PathFromNative(std::string_view bytes) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto b0 = static_cast<unsigned char>(bytes[i]);
+    std::uint32_t cp = 0;
+    std::size_t len = 0;
+    if (b0 < 0x80) {
+      cp = b0;
+      len = 1;
+    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+      cp = b0 & 0x1Fu;
+      len = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      cp = b0 & 0x0Fu;
+      len = 3;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+      cp = b0 & 0x07u;
+      len = 4;
+    }
+    bool valid = len != 0 && i + len <= bytes.size();
+    for (std::size_t k = 1; valid && k < len; ++k) {
+      const auto b = static_cast<unsigned char>(bytes[i + k]);
+      if ((b & 0xC0u) != 0x80u) valid = false;
+      cp = (cp << 6) | (b & 0x3Fu);
+    }
+    // Reject overlong forms, encoded surrogates and values past U+10FFFF.
+    if (valid && ((len == 3 && cp < 0x800u) || (len == 4 && (cp < 0x10000u || cp > 0x10FFFFu)) ||
+                  (cp >= 0xD800u && cp <= 0xDFFFu))) {
+      valid = false;
+    }
+    if (!valid) {
+      out.push_back(static_cast<char16_t>(0xDC00u + b0));
+      ++i;
+      continue;
+    }
+    if (cp >= 0x10000u) {
+      cp -= 0x10000u;
+      out.push_back(static_cast<char16_t>(0xD800u + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00u + (cp & 0x3FFu)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+    i += len;
+  }
+  return out;
+}
+
+bool PathToNative(std::u16string_view path, std::string& bytes) {
+  bytes.clear();
+  bytes.reserve(path.size() * 3);
+  return WalkUtf16(
+      path, [&](std::uint32_t cp) { AppendUtf8(bytes, cp); },
+      [&](char16_t lone) {
+        if (lone < 0xDC80 || lone > 0xDCFF) return false;
+        bytes.push_back(static_cast<char>(lone - 0xDC00));
+        return true;
+      });
+}
+
+std::string ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  WalkUtf16(
+      text, [&](std::uint32_t cp) { AppendUtf8(out, cp); },
+      [&](char16_t) {
+        AppendUtf8(out, 0xFFFDu);
+        return true;
+      });
+  return out;
+}

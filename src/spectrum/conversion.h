@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum class WriteOutcome { Written, CannotCreate };
+
+// The spectrum file's whole path, then ".<duration>s.txt".
+std::u16string ConversionFileName(const std::u16string& path, std::int32_t duration);
+
+// Writes the listing as UTF-16LE without a byte-order mark beside the
+// spectrum file: one write, one flush, one close. An existing file of that
+// name is replaced. OS errors after the create throw FileException.
+WriteOutcome WriteConversionFile(const std::u16string& path, std::int32_t duration, const std::u16string& listing);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class ReadableFile;
+
+// Word 0 is the duration in seconds; word n is the count of channel n.
+constexpr std::size_t kWordCount = 1025;
+constexpr int kChannelCount = 1024;
+// 6 header bytes nobody reads, then the 1025 little-endian words.
+constexpr std::uint64_t kHeaderSize = 6;
+constexpr std::uint64_t kSpectrumFileSize = kHeaderSize + kWordCount * 4;
+
+struct SpectrumRecord {
+  std::int32_t words[kWordCount];
+  std::int32_t upperEdge;
+  bool loaded;
+};
+
+// The last spectrum read; zero-initialised static storage, never cleared.
+extern SpectrumRecord Spectrum;
+
+enum class LoadOutcome { CannotOpen, WrongLength, Loaded };
+
+// Reads a spectrum file into `into`. CannotOpen and WrongLength leave it
+// untouched. An OS error after the open (or a file that ends early) throws
+// FileException; the words decoded before it stay, loaded and upperEdge don't
+// change.
+LoadOutcome LoadSpectrumFile(const std::u16string& path, SpectrumRecord& into = Spectrum);
+// The same steps on a file that is already open; closes it on success.
+LoadOutcome LoadSpectrumFile(ReadableFile& file, SpectrumRecord& into);
+
+// The largest of 0 and the 1025 words, times 1.1 in double precision,
+// truncated; -2147483648 once that product leaves the 32-bit range.
+std::int32_t ComputeUpperEdge(const std::int32_t (&words)[kWordCount]);
+
+// 1024 lines of "%d\t%d\r\n": channel number and count.
+std::u16string FormatRawListing(const std::int32_t (&words)[kWordCount]);

@@ -1,0 +1,21 @@
+#include <gtest/gtest.h>
+
+#include "example_spectra.h"
+#include "platform/text.h"
+#include "spectrum/spectrum.h"
+#include "test_support.h"
+
+// The bundled examples are exactly what the generator makes, and load.
+TEST(BundledExamples, MatchTheGeneratorAndLoad) {
+  ASSERT_FALSE(BundledExamples().empty());
+  for (const ExampleSpectrum& example : BundledExamples()) {
+    const std::string path = std::string(TAVRIN_EXAMPLES_DIR) + "/" + example.fileName;
+    const auto words = GenerateWords(example);
+    EXPECT_EQ(ReadBytes(path), EncodeSpectrumFile(words)) << path;
+    SpectrumRecord record{};
+    ASSERT_EQ(LoadSpectrumFile(U16(path), record), LoadOutcome::Loaded) << path;
+    EXPECT_EQ(record.words[0], example.duration);
+    EXPECT_GT(record.upperEdge, 0);
+    for (std::size_t n = 0; n < words.size(); ++n) ASSERT_EQ(record.words[n], words[n]);
+  }
+}

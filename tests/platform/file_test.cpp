@@ -1,0 +1,170 @@
+#include "platform/file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "test_support.h"
+
+namespace {
+
+// A path of exactly `length` characters inside dir.
+std::string PathOfLength(const TempDir& dir, std::size_t length) {
+  const std::size_t prefix = dir.Path().size() + 1;
+  return dir / std::string(length - prefix, 'n');
+}
+
+}  // namespace
+
+TEST(FileOpen, RefusesWhatCannotBeOpenedWithAPlainFalse) {
+  TempDir dir;
+  WriteBytes(dir / "present", "x");
+  File file;
+  EXPECT_FALSE(file.OpenForRead(U16(dir / "missing")));
+  EXPECT_FALSE(file.OpenForRead(U16(dir.Path())));  // a folder is not a file
+  EXPECT_FALSE(file.OpenForRead(u""));
+  EXPECT_FALSE(file.CreateForWrite(U16(dir / "no-such-folder/out.txt")));
+  EXPECT_FALSE(file.CreateForWrite(U16(dir.Path())));
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_TRUE(file.OpenForRead(U16(dir / "present")));
+}
+
+TEST(FileOpen, NamesOf260CodeUnitsOrMoreAreRefused) {
+  TempDir dir;
+  const std::string ok = PathOfLength(dir, 259);
+  const std::string tooLong = PathOfLength(dir, 260);
+  WriteBytes(ok, "x");
+  WriteBytes(tooLong, "x");  // the OS itself would open it
+  File a, b, c;
+  EXPECT_TRUE(a.OpenForRead(U16(ok)));
+  EXPECT_FALSE(b.OpenForRead(U16(tooLong)));
+  EXPECT_FALSE(c.CreateForWrite(U16(tooLong)));
+  // Code units, not bytes: 100 CJK letters are 300 bytes but 100 units.
+  std::string cjk;
+  for (int i = 0; i < 80; ++i) cjk += "光";
+  WriteBytes(dir / cjk, "x");
+  File d;
+  EXPECT_TRUE(d.OpenForRead(U16(dir / cjk)));
+}
+
+TEST(FileOpen, AFileHeldByAnotherProcessCannotBeOpened) {
+  TempDir dir;
+  const std::string path = dir / "held.txt";
+  WriteBytes(path, "keep me");
+  {
+    HeldByOtherProcess holder(path);
+    File reader, writer;
+    EXPECT_FALSE(reader.OpenForRead(U16(path)));
+    EXPECT_FALSE(writer.CreateForWrite(U16(path)));
+    // A refused create must not have emptied the holder's file.
+    EXPECT_EQ(ReadBytes(path), "keep me");
+  }
+  File again;
+  EXPECT_TRUE(again.OpenForRead(U16(path)));
+}
+
+TEST(FileOpen, NoSharingWithinTheProgramEither) {
+  TempDir dir;
+  WriteBytes(dir / "f", "x");
+  File first, second;
+  ASSERT_TRUE(first.OpenForRead(U16(dir / "f")));
+  EXPECT_FALSE(second.OpenForRead(U16(dir / "f")));
+  first.Close();
+  EXPECT_TRUE(second.OpenForRead(U16(dir / "f")));
+}
+
+TEST(FileOpen, AReadOnlyTargetIsNotReplaced) {
+  TempDir dir;
+  const std::string path = dir / "ro.txt";
+  WriteBytes(path, "old");
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  File file;
+  EXPECT_FALSE(file.CreateForWrite(U16(path)));
+  EXPECT_EQ(ReadBytes(path), "old");
+}
+
+TEST(FileOpen, SpecialFilesNeverBlock) {
+  TempDir dir;
+  const std::string fifo = dir / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  File reader;
+  ASSERT_TRUE(reader.OpenForRead(U16(fifo)));  // no writer, yet no hang
+  EXPECT_EQ(reader.GetLength(), 0u);
+  File writer;
+  EXPECT_FALSE(writer.CreateForWrite(U16(fifo)));  // no reader: refused at once, not a hang
+  File device;
+  ASSERT_TRUE(device.OpenForRead(u"/dev/zero"));
+  EXPECT_EQ(device.GetLength(), 0u);
+}
+
+TEST(FileWrite, CreateEmptiesAnExistingFileAndWritesAll) {
+  TempDir dir;
+  const std::string path = dir / "out";
+  WriteBytes(path, std::string(1000, 'z'));
+  File file;
+  ASSERT_TRUE(file.CreateForWrite(U16(path)));
+  file.Write("abc", 3);
+  file.Flush();
+  file.Close();
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(ReadBytes(path), "abc");
+}
+
+TEST(FileWrite, AFullDiskRaisesWithTheNameAndCause) {
+  File file;
+  ASSERT_TRUE(file.CreateForWrite(u"/dev/full"));
+  try {
+    file.Write("abc", 3);
+    FAIL() << "no exception";
+  } catch (const FileException& e) {
+    EXPECT_EQ(e.FileName(), u"/dev/full");
+    EXPECT_EQ(e.OsError(), ENOSPC);
+    EXPECT_NE(e.Cause().find("space"), std::string::npos) << e.Cause();
+    EXPECT_NE(std::string(e.what()).find("/dev/full"), std::string::npos);
+  }
+}
+
+TEST(FileWrite, AShortWriteCountsAsAFullDisk) {
+  TempDir dir;
+  const std::string path = dir / "limited";
+  // A file-size limit makes the kernel accept only part of the write.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100, 100};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    File file;
+    if (!file.CreateForWrite(U16(path))) _exit(10);
+    const std::string data(1000, 'x');
+    try {
+      file.Write(data.data(), data.size());
+    } catch (const FileException& e) {
+      _exit(e.OsError() == ENOSPC ? 0 : 11);
+    }
+    _exit(12);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadBytes(path).size(), 100u);
+}
+
+TEST(FileRead, ReadsUpToTheCountAndZeroAtTheEnd) {
+  TempDir dir;
+  WriteBytes(dir / "f", "0123456789");
+  File file;
+  ASSERT_TRUE(file.OpenForRead(U16(dir / "f")));
+  EXPECT_EQ(file.GetLength(), 10u);
+  file.Seek(6);
+  char buffer[16] = {};
+  EXPECT_EQ(file.Read(buffer, sizeof buffer), 4u);
+  EXPECT_EQ(std::string(buffer), "6789");
+  EXPECT_EQ(file.Read(buffer, sizeof buffer), 0u);
+}

@@ -1,0 +1,48 @@
+#include "platform/text.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+TEST(AppendDecimal, FormatsLikePrintfD) {
+  const struct {
+    std::int32_t value;
+    const char* text;
+  } cases[] = {{0, "0"}, {7, "7"}, {-3, "-3"}, {513, "513"}, {1000000, "1000000"},
+               {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"}};
+  for (const auto& c : cases) {
+    std::string narrow = "x";
+    AppendDecimal(narrow, c.value);
+    EXPECT_EQ(narrow, std::string("x") + c.text);
+    std::u16string wide = u"x";
+    AppendDecimal(wide, c.value);
+    EXPECT_EQ(ToUtf8(wide), narrow);
+  }
+}
+
+TEST(NativePaths, EveryByteSequenceSurvivesTheRoundTrip) {
+  const std::string cases[] = {
+      "/tmp/plain.dat",
+      "/tmp/with space/光谱 测试.dat",       // CJK, 3-byte UTF-8
+      "/tmp/\xF0\x9F\x93\x88.dat",         // outside the BMP: a surrogate pair
+      "/tmp/latin1-\xE9t\xE9.dat",         // not UTF-8
+      "/tmp/\xC0\xAF-overlong",            // overlong '/', must not become '/'
+      "/tmp/\xED\xA0\x80-encoded-surrogate",
+      "/tmp/truncated-\xE6\x97",
+  };
+  for (const std::string& bytes : cases) {
+    const std::u16string text = PathFromNative(bytes);
+    std::string back;
+    ASSERT_TRUE(PathToNative(text, back)) << bytes;
+    EXPECT_EQ(back, bytes);
+  }
+  EXPECT_EQ(PathFromNative("\xE5\x85\x89"), u"\u5149");
+  EXPECT_EQ(PathFromNative("\xC0\xAF").find(u'/'), std::u16string::npos);
+}
+
+TEST(NativePaths, UnencodableSurrogatesAreRefused) {
+  std::string bytes;
+  EXPECT_FALSE(PathToNative(std::u16string(u"a") + char16_t(0xD800) + u"b", bytes));
+  EXPECT_FALSE(PathToNative(std::u16string(1, char16_t(0xDC10)), bytes));
+  EXPECT_EQ(ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+}

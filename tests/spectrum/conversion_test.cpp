@@ -1,0 +1,89 @@
+#include "spectrum/conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/file.h"
+#include "platform/text.h"
+#include "spectrum/spectrum.h"
+#include "test_support.h"
+
+TEST(ConversionFileName, AppendsDurationAndTxtToTheWholePath) {
+  const struct {
+    const char16_t* path;
+    std::int32_t duration;
+    const char16_t* name;
+  } cases[] = {
+      {u"/lab/co60.dat", 1800, u"/lab/co60.dat.1800s.txt"},
+      {u"/lab/run7.dat", 0, u"/lab/run7.dat.0s.txt"},
+      {u"/lab/run7.dat", -5, u"/lab/run7.dat.-5s.txt"},
+      {u"/lab/run7.spe", 600, u"/lab/run7.spe.600s.txt"},
+      {u"/lab/noext", INT32_MIN, u"/lab/noext.-2147483648s.txt"},
+      {u"/实验/谱.DAT", 60, u"/实验/谱.DAT.60s.txt"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ConversionFileName(c.path, c.duration), c.name);
+}
+
+TEST(WriteConversionFile, WritesTheListingAsUtf16LeWithoutBom) {
+  TempDir dir;
+  std::int32_t words[kWordCount] = {};
+  words[1] = 17;
+  words[2] = -3;
+  const std::u16string listing = FormatRawListing(words);
+  ASSERT_EQ(WriteConversionFile(U16(dir / "a.dat"), 300, listing), WriteOutcome::Written);
+  const std::string bytes = ReadBytes(dir / "a.dat.300s.txt");
+  ASSERT_EQ(bytes.size(), listing.size() * 2);
+  EXPECT_EQ(bytes.substr(0, 12), std::string("1\0\t\0" "1\0" "7\0\r\0\n\0", 12));
+  EXPECT_EQ(bytes.substr(12, 14), std::string("2\0\t\0-\0" "3\0\r\0\n\0" "3\0", 14));
+  EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string("\r\0\n\0", 4));
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    ASSERT_EQ(static_cast<unsigned char>(bytes[2 * i]), listing[i] & 0xFF);
+    ASSERT_EQ(bytes[2 * i + 1], '\0');
+  }
+}
+
+TEST(WriteConversionFile, ReplacesALongerExistingFileCompletely) {
+  TempDir dir;
+  WriteBytes(dir / "a.dat.0s.txt", std::string(50000, 'Q'));
+  std::int32_t words[kWordCount] = {};
+  const std::u16string listing = FormatRawListing(words);
+  ASSERT_EQ(WriteConversionFile(U16(dir / "a.dat"), 0, listing), WriteOutcome::Written);
+  EXPECT_EQ(ReadBytes(dir / "a.dat.0s.txt").size(), 14170u);
+}
+
+TEST(WriteConversionFile, CannotCreateLeavesEverythingAsItWas) {
+  TempDir dir;
+  WriteBytes(dir / "ro.dat.1s.txt", "read-only");
+  ASSERT_EQ(chmod((dir / "ro.dat.1s.txt").c_str(), 0444), 0);
+  WriteBytes(dir / "held.dat.1s.txt", "held");
+  HeldByOtherProcess holder(dir / "held.dat.1s.txt");
+  // 253 characters open fine as a .dat, but ".300s.txt" takes the name to 262.
+  const std::string longDat = dir / std::string(253 - dir.Path().size() - 1, 'L');
+
+  const struct {
+    std::string path;
+    std::int32_t duration;
+  } cases[] = {{dir / "ro.dat", 1}, {dir / "held.dat", 1}, {dir / "no/such/folder.dat", 1}, {longDat, 300}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(WriteConversionFile(U16(c.path), c.duration, u"1\t0\r\n"), WriteOutcome::CannotCreate) << c.path;
+  }
+  EXPECT_EQ(ReadBytes(dir / "ro.dat.1s.txt"), "read-only");
+  EXPECT_EQ(ReadBytes(dir / "held.dat.1s.txt"), "held");
+  EXPECT_FALSE(Exists(longDat + ".300s.txt"));
+}
+
+TEST(WriteConversionFile, AFullDiskRaisesNamingTheTextFile) {
+  TempDir dir;
+  ASSERT_EQ(symlink("/dev/full", (dir / "a.dat.9s.txt").c_str()), 0);
+  try {
+    WriteConversionFile(U16(dir / "a.dat"), 9, u"1\t0\r\n");
+    FAIL() << "no exception";
+  } catch (const FileException& e) {
+    EXPECT_EQ(e.FileName(), U16(dir / "a.dat.9s.txt"));
+    EXPECT_EQ(e.OsError(), ENOSPC);
+  }
+}

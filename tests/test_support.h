@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Helpers shared by the test programs: a scratch folder that removes itself,
+// whole-file byte I/O, and a second process that holds a file locked.
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& Path() const { return m_path; }
+  // The full name of `name` inside the folder.
+  std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+ private:
+  std::string m_path;
+};
+
+void WriteBytes(const std::string& path, const std::string& bytes);
+std::string ReadBytes(const std::string& path);
+bool Exists(const std::string& path);
+
+// A UTF-8 path as the program's UTF-16 text.
+std::u16string U16(const std::string& utf8);
+
+// A file of `size` bytes that are all zero except `patch` written at `offset`.
+std::string SpectrumBytes(std::size_t size = 4106, std::size_t offset = 0, const std::string& patch = "");
+// The 4 little-endian bytes of a word.
+std::string Le32(std::int32_t value);
+
+// Another process that opens `path` and holds an exclusive lock on it until
+// this object goes away, as a second program would.
+class HeldByOtherProcess {
+ public:
+  explicit HeldByOtherProcess(const std::string& path);
+  ~HeldByOtherProcess();
+  HeldByOtherProcess(const HeldByOtherProcess&) = delete;
+  HeldByOtherProcess& operator=(const HeldByOtherProcess&) = delete;
+
+ private:
+  int m_pid = -1;
+  int m_release = -1;  // closing this pipe end lets the child exit
+};
