@@ -2,12 +2,12 @@
 
 namespace {
 
-template <typename String>
-void AppendDecimalTo(String& out, std::int32_t value) {
+template <typename Unit>
+Unit* WriteDecimalTo(Unit* out, std::int32_t value) {
   // Work on the magnitude as unsigned so that -2147483648 needs no negation.
   std::uint32_t magnitude = static_cast<std::uint32_t>(value);
   if (value < 0) {
-    out.push_back('-');
+    *out++ = '-';
     magnitude = 0u - magnitude;
   }
   char digits[10];
@@ -16,7 +16,14 @@ void AppendDecimalTo(String& out, std::int32_t value) {
     digits[count++] = static_cast<char>('0' + magnitude % 10u);
     magnitude /= 10u;
   } while (magnitude != 0u);
-  while (count > 0) out.push_back(static_cast<typename String::value_type>(digits[--count]));
+  while (count > 0) *out++ = static_cast<Unit>(digits[--count]);
+  return out;
+}
+
+template <typename String>
+void AppendDecimalTo(String& out, std::int32_t value) {
+  typename String::value_type buffer[11];
+  out.append(buffer, WriteDecimalTo(buffer, value));
 }
 
 void AppendUtf8(std::string& out, std::uint32_t cp) {
@@ -64,6 +71,7 @@ bool WalkUtf16(std::u16string_view text, OnCodePoint onCodePoint, OnLone onLone)
 
 void AppendDecimal(std::u16string& out, std::int32_t value) { AppendDecimalTo(out, value); }
 void AppendDecimal(std::string& out, std::int32_t value) { AppendDecimalTo(out, value); }
+char16_t* WriteDecimal(char16_t* out, std::int32_t value) { return WriteDecimalTo(out, value); }
 
 std::u16string PathFromNative(std::string_view bytes) {
   std::u16string out;

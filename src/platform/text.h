@@ -10,6 +10,8 @@
 // Appends value as printf's "%d" would: signed decimal, no padding, no grouping.
 void AppendDecimal(std::u16string& out, std::int32_t value);
 void AppendDecimal(std::string& out, std::int32_t value);
+// The same into raw storage of at least 11 units; returns the end.
+char16_t* WriteDecimal(char16_t* out, std::int32_t value);
 
 // File names as the OS sees them. Bytes that are not valid UTF-8 become lone
 // low surrogates U+DC80..U+DCFF and go back to the same bytes, so every name

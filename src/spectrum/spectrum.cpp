@@ -63,13 +63,16 @@ std::int32_t ComputeUpperEdge(const std::int32_t (&words)[kWordCount]) {
 }
 
 std::u16string FormatRawListing(const std::int32_t (&words)[kWordCount]) {
-  std::u16string listing;
-  listing.reserve(static_cast<std::size_t>(kChannelCount) * 18);  // 4 + 1 + 11 + 2 at most
+  // Written into room for the longest lines (4 + 1 + 11 + 2), then trimmed.
+  std::u16string listing(static_cast<std::size_t>(kChannelCount) * 18, u'\0');
+  char16_t* out = listing.data();
   for (int n = 1; n <= kChannelCount; ++n) {
-    AppendDecimal(listing, n);
-    listing.push_back(u'\t');
-    AppendDecimal(listing, words[n]);
-    listing.append(u"\r\n");
+    out = WriteDecimal(out, n);
+    *out++ = u'\t';
+    out = WriteDecimal(out, words[n]);
+    *out++ = u'\r';
+    *out++ = u'\n';
   }
+  listing.resize(static_cast<std::size_t>(out - listing.data()));
   return listing;
 }
