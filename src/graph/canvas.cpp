@@ -1,0 +1,104 @@
+#include "graph/canvas.h"
+
+#include <algorithm>
+
+namespace {
+
+__extension__ typedef unsigned __int128 Wide;
+
+std::int32_t NonNegative(std::int32_t v) { return v < 0 ? 0 : v; }
+
+}  // namespace
+
+Canvas::Canvas(std::int32_t width, std::int32_t height)
+    : m_width(NonNegative(width)),
+      m_height(NonNegative(height)),
+      m_pixels(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height), Rgb(0, 0, 0)) {}
+
+Color Canvas::PixelAt(std::int32_t x, std::int32_t y) const {
+  return m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)];
+}
+
+void Canvas::FillRect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, Color color) {
+  m_background = color;
+  const std::int64_t left = std::max<std::int64_t>(x, 0);
+  const std::int64_t top = std::max<std::int64_t>(y, 0);
+  const std::int64_t right = std::min<std::int64_t>(std::int64_t{x} + w, m_width);
+  const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{y} + h, m_height);
+  if (left >= right || top >= bottom) return;
+  for (std::int64_t row = top; row < bottom; ++row) {
+    Color* start = m_pixels.data() + row * m_width;
+    std::fill(start + left, start + right, color);
+  }
+}
+
+void Canvas::MoveTo(std::int32_t x, std::int32_t y) {
+  m_x = x;
+  m_y = y;
+}
+
+void Canvas::SetPixel(std::int32_t x, std::int32_t y, Color color) { Plot(x, y, color); }
+
+void Canvas::LineTo(std::int32_t x, std::int32_t y) {
+  const std::int64_t x0 = m_x;
+  const std::int64_t y0 = m_y;
+  m_x = x;
+  m_y = y;
+  const std::int64_t dx = std::int64_t{x} - x0;
+  const std::int64_t dy = std::int64_t{y} - y0;
+  const std::int64_t adx = dx < 0 ? -dx : dx;
+  const std::int64_t ady = dy < 0 ? -dy : dy;
+
+  // Step i = 0 .. n-1 along the major axis; the minor axis moves by
+  // round(i * a / n), halves rounded onwards, which is Bresenham's line.
+  const bool xMajor = adx >= ady;
+  const std::int64_t n = xMajor ? adx : ady;
+  if (n == 0) return;
+  const std::int64_t a = xMajor ? ady : adx;
+  const std::int64_t major0 = xMajor ? x0 : y0;
+  const std::int64_t minor0 = xMajor ? y0 : x0;
+  const std::int64_t majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
+  const std::int64_t minorStep = (xMajor ? dy : dx) < 0 ? -1 : 1;
+
+  // Only the steps whose major coordinate lies on the canvas can show, which
+  // bounds the work by the canvas size whatever the coordinates.
+  const std::int64_t limit = xMajor ? m_width : m_height;
+  std::int64_t first, end;
+  if (majorStep > 0) {
+    first = std::max<std::int64_t>(0, -major0);
+    end = std::min<std::int64_t>(n, limit - major0);
+  } else {
+    first = std::max<std::int64_t>(0, major0 - limit + 1);
+    end = std::min<std::int64_t>(n, major0 + 1);
+  }
+  if (first >= end) return;
+
+  // Minor offset of step `first`, exactly: 2 * first * a can pass 2^64.
+  const std::int64_t twoN = 2 * n;
+  const Wide numerator = static_cast<Wide>(2 * first) * static_cast<Wide>(a) + static_cast<Wide>(n);
+  std::int64_t offset = static_cast<std::int64_t>(numerator / static_cast<Wide>(twoN));
+  std::int64_t remainder = static_cast<std::int64_t>(numerator % static_cast<Wide>(twoN));
+
+  // A wide pen covers `width` pixels across the line, centred on it.
+  const std::int64_t across0 = -(m_pen.width / 2);
+  const std::int64_t across1 = (m_pen.width - 1) / 2;
+  const bool dotted = m_pen.style == PenStyle::Dot;
+  for (std::int64_t i = first; i < end; ++i) {
+    // A dotted pen alternates pen colour and background from the line's start.
+    const Color color = dotted && (i & 1) ? m_background : m_pen.color;
+    const std::int64_t major = major0 + i * majorStep;
+    const std::int64_t minor = minor0 + offset * minorStep;
+    for (std::int64_t k = across0; k <= across1; ++k) {
+      if (xMajor) {
+        Plot(major, minor + k, color);
+      } else {
+        Plot(minor + k, major, color);
+      }
+    }
+    remainder += 2 * a;
+    if (remainder >= twoN) {
+      remainder -= twoN;
+      ++offset;
+    }
+  }
+}

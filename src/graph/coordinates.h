@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+// Where things land on a W x H graph. Each quantity is formed in doubles one
+// operation at a time, in the order written, and truncated toward zero; a
+// value beyond the 32-bit range saturates instead of being undefined.
+
+// Column of channel i's point: trunc(W * (i / 1024) - 0.5).
+std::int32_t PointX(std::int32_t channel, std::int32_t width);
+// Row of a count c with full scale U (not 0): H - trunc((c / U) * H - 0.5).
+// A point whose row leaves the 32-bit range goes far below the field when
+// c / U is negative and far above it when c / U is positive.
+std::int32_t PointY(std::int32_t count, std::int32_t upperEdge, std::int32_t height);
+// Column of a cursor at channel p: trunc(W * (p / 1024)).
+std::int32_t CursorX(std::int32_t position, std::int32_t width);
+// Grid and tick rows trunc(k * (H * 0.25)) and columns trunc((W * 0.25) * k).
+std::int32_t QuarterRow(std::int32_t k, std::int32_t height);
+std::int32_t QuarterColumn(std::int32_t k, std::int32_t width);

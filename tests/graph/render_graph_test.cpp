@@ -1,0 +1,206 @@
+#include "graph/render_graph.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <set>
+#include <utility>
+
+#include "graph/coordinates.h"
+
+namespace {
+
+using graph_colors::kBackground;
+using graph_colors::kCursor;
+using graph_colors::kGrid;
+using graph_colors::kInk;
+
+struct Options {
+  bool grid = false, ticks = false, connect = false;
+  int cursorA = 1, cursorB = 1024;
+};
+
+Canvas Render(const SpectrumRecord& s, int w, int h, Options o = {}) {
+  Canvas canvas(w, h);
+  RenderGraph(canvas, w, h, s, o.grid, o.ticks, o.connect, o.cursorA, o.cursorB);
+  return canvas;
+}
+
+// A 400 x 300 graph with the scale 1100 (largest word 1000).
+SpectrumRecord Scale1100() {
+  SpectrumRecord s{};
+  s.upperEdge = 1100;
+  s.loaded = true;
+  return s;
+}
+
+std::set<std::pair<int, int>> PixelsOf(const Canvas& canvas, Color color) {
+  std::set<std::pair<int, int>> found;
+  for (int y = 0; y < canvas.Height(); ++y)
+    for (int x = 0; x < canvas.Width(); ++x)
+      if (canvas.PixelAt(x, y) == color) found.insert({x, y});
+  return found;
+}
+
+std::size_t Count(const Canvas& canvas, Color color) { return PixelsOf(canvas, color).size(); }
+
+}  // namespace
+
+TEST(RenderGraph, DotsLandOnTheWorkedRows) {
+  SpectrumRecord s = Scale1100();
+  s.words[0] = 999999;  // the duration is never drawn
+  s.words[512] = 1000;  // (199, 28)
+  s.words[700] = 550;   // px 272, row 151
+  s.words[1] = 550;     // channels 1 and 2 share column 0
+  s.words[2] = 1000;
+  s.words[800] = 5;     // row 300: just below the field
+  s.words[801] = 6;     // row 299
+  s.words[900] = 1102;  // above the scale: row 0
+  s.words[901] = 1200;  // y = -26, off the top
+  const Canvas c = Render(s, 400, 300, {false, false, false, 700, 700});
+  std::set<std::pair<int, int>> expected = {{199, 28}, {272, 151}, {0, 151}, {0, 28}, {PointX(801, 400), 299},
+                                            {PointX(900, 400), 0}};
+  // Every other channel holds 0: row 300, off the field.
+  EXPECT_EQ(PixelsOf(c, kInk), expected);
+  // The cursor on column 273 hides nothing here; the dot of channel 700 is on 272.
+  EXPECT_EQ(PointX(700, 400), 272);
+  for (int y = 0; y < 300; ++y) ASSERT_EQ(c.PixelAt(273, y), kCursor) << y;
+  EXPECT_EQ(c.PixelAt(272, 151), kInk);
+  EXPECT_EQ(Count(c, kCursor), 300u);  // both cursors on one channel: one line
+  EXPECT_EQ(Count(c, kBackground), 400u * 300u - 300u - expected.size());
+}
+
+TEST(RenderGraph, BorderlineRowFollowsDoubleArithmetic) {
+  SpectrumRecord s{};
+  s.upperEdge = 120;
+  s.words[300] = 11;
+  const Canvas c = Render(s, 400, 300, {false, false, false, 1024, 1024});
+  EXPECT_EQ(PixelsOf(c, kInk), (std::set<std::pair<int, int>>{{PointX(300, 400), 274}}));
+}
+
+TEST(RenderGraph, JoinedCurveStartsAtXOneAndLeavesOutTheLastPoint) {
+  SpectrumRecord s = Scale1100();
+  s.words[1] = 550;      // the curve starts at (1, 151) although px(1) is 0
+  s.words[1024] = 1000;  // the last segment ends on (399, 28), which stays white
+  const Canvas c = Render(s, 400, 300, {false, false, true, 1024, 1024});
+  EXPECT_EQ(c.PixelAt(1, 151), kInk);
+  EXPECT_EQ(c.PixelAt(0, 151), kBackground);  // the first segment runs from (1, 151) to (0, 300)
+  EXPECT_EQ(c.PixelAt(0, 299), kInk);
+  EXPECT_EQ(c.PixelAt(399, 28), kBackground);
+  EXPECT_EQ(c.PixelAt(399, 29), kInk);  // the segment from (398, 300) climbs column 399
+  EXPECT_EQ(Count(c, kCursor), 0u);     // cursors at 1024 stand on column 400
+  // Segments between channels of one column run vertically within it.
+  SpectrumRecord v = Scale1100();
+  v.words[601] = 1000;
+  v.words[602] = 550;
+  const int x = PointX(601, 400);
+  ASSERT_EQ(PointX(602, 400), x);
+  const Canvas d = Render(v, 400, 300, {false, false, true, 1024, 1024});
+  for (int y = 29; y <= 151; ++y) EXPECT_EQ(d.PixelAt(x, y), kInk) << y;
+}
+
+TEST(RenderGraph, NegativeCountsFallBelowTheField) {
+  SpectrumRecord s = Scale1100();
+  for (int i = 1; i <= 1024; ++i) s.words[i] = -1000;
+  s.words[512] = 550;
+  const Canvas dots = Render(s, 400, 300, {false, false, false, 1024, 1024});
+  EXPECT_EQ(PixelsOf(dots, kInk), (std::set<std::pair<int, int>>{{199, 151}}));
+  // Joined, the segments to and from the lone point run down past the bottom.
+  const Canvas joined = Render(s, 400, 300, {false, false, true, 1024, 1024});
+  for (int y = 152; y < 300; ++y) EXPECT_EQ(joined.PixelAt(199, y), kInk) << y;
+  for (int y = 0; y < 151; ++y) EXPECT_EQ(joined.PixelAt(199, y), kBackground) << y;
+}
+
+TEST(RenderGraph, NoCurveWithoutAScaleAndExtremeScales) {
+  SpectrumRecord zero{};
+  for (int i = 1; i <= 1024; ++i) zero.words[i] = -i;
+  for (const bool connect : {false, true}) {
+    const Canvas c = Render(zero, 400, 300, {true, false, connect, 3, 100});
+    EXPECT_EQ(Count(c, kInk), 0u);
+    EXPECT_EQ(Count(c, kCursor), 600u);  // the rest is drawn
+    EXPECT_GT(Count(c, kGrid), 0u);
+  }
+  // U = INT32_MIN: counts of 0 or more land on row H or below; INT32_MIN itself on row 1.
+  SpectrumRecord huge{};
+  huge.upperEdge = INT32_MIN;
+  for (int i = 1; i <= 1024; ++i) huge.words[i] = INT32_MAX - i;
+  huge.words[100] = INT32_MIN;
+  const Canvas c = Render(huge, 400, 300, {false, false, false, 1024, 1024});
+  EXPECT_EQ(PixelsOf(c, kInk), (std::set<std::pair<int, int>>{{PointX(100, 400), 1}}));
+  // INT32_MIN counts over a scale of 1: far below, and the joined curve
+  // towards them stays a bounded amount of work.
+  SpectrumRecord tiny{};
+  tiny.upperEdge = 1;
+  for (int i = 1; i <= 1024; ++i) tiny.words[i] = i % 2 ? INT32_MIN : 1;
+  const Canvas t = Render(tiny, 400, 300, {false, false, true, 1024, 1024});
+  EXPECT_EQ(t.PixelAt(0, 1), kInk);
+}
+
+TEST(RenderGraph, GridTicksCurveAndCursorsLieInThatOrder) {
+  SpectrumRecord s = Scale1100();
+  // A dot on grid row 75 and on a cursor column.
+  const std::int32_t onGrid = 300;  // px 292
+  s.words[onGrid] = 828;            // row 75
+  s.words[308] = 828;               // px(308) = 119 = cursor column of channel 305
+  ASSERT_EQ(PointY(828, 1100, 300), 75);
+  ASSERT_EQ(CursorX(305, 400), 119);
+  ASSERT_EQ(PointX(308, 400), 119);
+  const Canvas c = Render(s, 400, 300, {true, true, false, 305, 1024});
+  EXPECT_EQ(c.PixelAt(PointX(onGrid, 400), 75), kInk);  // curve over grid
+  EXPECT_EQ(c.PixelAt(119, 75), kCursor);               // cursor over curve
+  // Ticks over the grid: the left tick of k = 1 covers the start of grid row 75.
+  for (int x = 0; x < 5; ++x) EXPECT_EQ(c.PixelAt(x, 75), kInk) << x;
+  EXPECT_NE(c.PixelAt(6, 75), kInk);
+  // Grid rows and columns at the quarters: orange dots with white gaps only.
+  for (const int row : {75, 150, 225}) {
+    std::set<Color> colors;
+    for (int x = 12; x < 400; ++x) {
+      if (x == 119 || x == 100 || x == 200 || x == 300 || x == PointX(onGrid, 400)) continue;
+      colors.insert(c.PixelAt(x, row));
+    }
+    EXPECT_EQ(colors, (std::set<Color>{kGrid, kBackground})) << row;
+  }
+  for (const int column : {100, 200, 300}) {
+    std::set<Color> colors;
+    for (int y = 0; y < 290; ++y) colors.insert(c.PixelAt(column, y));
+    EXPECT_EQ(colors, (std::set<Color>{kGrid, kBackground})) << column;
+  }
+  EXPECT_EQ(c.PixelAt(50, 0), kBackground);  // no grid line on the edges
+  // Bottom ticks grow up from the bottom edge, long at even k, short at odd k.
+  EXPECT_EQ(c.PixelAt(200, 299), kInk);
+  EXPECT_EQ(c.PixelAt(200, 291), kInk);
+  EXPECT_NE(c.PixelAt(200, 289), kInk);
+  EXPECT_EQ(c.PixelAt(100, 296), kInk);
+  EXPECT_NE(c.PixelAt(100, 294), kInk);
+  // k = 4 sits just outside the last row and column: only its inner half shows.
+  EXPECT_EQ(c.PixelAt(2, 299), kInk);
+  EXPECT_EQ(c.PixelAt(399, 296), kInk);
+}
+
+TEST(RenderGraph, AllZeroCountsDrawNoCurveButTheRest) {
+  SpectrumRecord s{};
+  s.words[0] = 600;
+  s.upperEdge = 660;
+  for (const bool connect : {false, true}) {
+    const Canvas c = Render(s, 400, 300, {false, true, connect, 1, 1024});
+    for (int y = 0; y < 300; ++y) ASSERT_EQ(c.PixelAt(0, y), kCursor) << y;  // only cursor A shows
+    for (int x = 11; x < 398; ++x) {
+      for (int y = 11; y < 289; ++y) ASSERT_NE(c.PixelAt(x, y), kInk) << x << "," << y;
+    }
+  }
+}
+
+TEST(RenderGraph, AnySizeIsSafeAndDeterministic) {
+  SpectrumRecord s{};
+  s.upperEdge = 1;
+  for (int i = 1; i <= 1024; ++i) s.words[i] = (i % 3 == 0) ? INT32_MIN : (i % 3 == 1 ? INT32_MAX : 0);
+  for (const auto& [w, h] : {std::pair{0, 0}, {1, 1}, {0, 300}, {400, 0}, {1, 4096}, {4096, 1}, {4096, 4096}}) {
+    const Canvas a = Render(s, w, h, {true, true, true, INT32_MIN, INT32_MAX});
+    const Canvas b = Render(s, w, h, {true, true, true, INT32_MIN, INT32_MAX});
+    ASSERT_EQ(a.Width(), w);
+    ASSERT_EQ(a.Height(), h);
+    EXPECT_TRUE(std::equal(a.Pixels(), a.Pixels() + static_cast<std::size_t>(w * h), b.Pixels())) << w << "x" << h;
+  }
+  const Canvas one = Render(s, 1, 1, {false, false, false, 1024, 1024});
+  EXPECT_EQ(one.PixelAt(0, 0), kBackground);
+}
