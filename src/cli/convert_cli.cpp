@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <ostream>
 
+#include "cli/png_writer.h"
 #include "cursor/region_summary.h"
+#include "graph/canvas.h"
+#include "graph/render_graph.h"
 #include "platform/file.h"
 #include "platform/text.h"
 #include "spectrum/conversion.h"
@@ -23,6 +26,12 @@ constexpr const char* kUsage =
     "  --stdout         print each FILE's raw listing on stdout (UTF-8, LF)\n"
     "  --info           print \"Duration(s): <d>\" and \"Upper edge = <u>\" for each FILE\n"
     "  --summary A B    print the region summary between cursors A and B (1..1024)\n"
+    "  --png OUT.png    draw the graph of the one FILE into OUT.png, with:\n"
+    "    --size WxH       picture size in pixels, 1..4096 each (default 400x300)\n"
+    "    --grid           dotted grid at the quarters\n"
+    "    --ticks          tick marks along the left and bottom edges\n"
+    "    --connect        join the points instead of single dots\n"
+    "    --cursors A,B    cursor channels, 1..1024 (default 1,1024)\n"
     "  -h, --help       show this help\n"
     "  --version        show the version\n"
     "\n"
@@ -36,19 +45,39 @@ struct Options {
   std::int32_t cursorA = 1;
   std::int32_t cursorB = 1;
   std::vector<std::string> files;
+  // The picture, when --png asks for one.
+  std::string pngPath;
+  bool png = false;
+  bool pictureOption = false;  // a picture option given, with or without --png
+  std::int32_t width = 400;
+  std::int32_t height = 300;
+  bool grid = false;
+  bool ticks = false;
+  bool connect = false;
+  std::int32_t pictureCursorA = 1;
+  std::int32_t pictureCursorB = kChannelCount;
 };
 
-// A cursor position: plain decimal digits, 1..1024.
-bool ParseCursor(const std::string& text, std::int32_t& value) {
+// Plain decimal digits with a value from 1 to max.
+bool ParseNumber(const std::string& text, std::int32_t max, std::int32_t& value) {
   if (text.empty() || text.size() > 4) return false;
   std::int32_t v = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') return false;
     v = v * 10 + (c - '0');
   }
-  if (v < 1 || v > kChannelCount) return false;
+  if (v < 1 || v > max) return false;
   value = v;
   return true;
+}
+
+bool ParseCursor(const std::string& text, std::int32_t& value) { return ParseNumber(text, kChannelCount, value); }
+
+// "<first><separator><second>", each part parsed by ParseNumber.
+bool ParsePair(const std::string& text, char separator, std::int32_t max, std::int32_t& first, std::int32_t& second) {
+  const std::size_t at = text.find(separator);
+  return at != std::string::npos && ParseNumber(text.substr(0, at), max, first) &&
+         ParseNumber(text.substr(at + 1), max, second);
 }
 
 // Text for the terminal: the name's own bytes where it has them.
@@ -125,6 +154,13 @@ class Runner {
         PutWithLf(m_out, FormatRegionSummary(m_options.cursorA, m_options.cursorB, record));
         m_out << "\n";
       }
+      if (m_options.png) {
+        Canvas canvas(m_options.width, m_options.height);
+        RenderGraph(canvas, m_options.width, m_options.height, record, m_options.grid, m_options.ticks,
+                    m_options.connect, m_options.pictureCursorA, m_options.pictureCursorB);
+        std::string error;
+        if (!WritePng(canvas, m_options.pngPath, error)) return Refuse(PathFromNative(m_options.pngPath), error);
+      }
     } catch (const FileException& e) {
       return Refuse(e.FileName(), e.Cause());
     }
@@ -175,10 +211,32 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
       }
       options.summary = true;
       i += 2;
+    } else if (arg == "--png") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return BadUsage(err, "--png needs an output file name");
+      options.png = true;
+      options.pngPath = args[++i];
+    } else if (arg == "--size") {
+      if (i + 1 >= args.size() || !ParsePair(args[i + 1], 'x', 4096, options.width, options.height)) {
+        return BadUsage(err, "--size takes WxH, each a whole number from 1 to 4096");
+      }
+      options.pictureOption = true;
+      ++i;
+    } else if (arg == "--cursors") {
+      if (i + 1 >= args.size() ||
+          !ParsePair(args[i + 1], ',', kChannelCount, options.pictureCursorA, options.pictureCursorB)) {
+        return BadUsage(err, "--cursors takes A,B, each a whole number from 1 to 1024");
+      }
+      options.pictureOption = true;
+      ++i;
+    } else if (arg == "--grid" || arg == "--ticks" || arg == "--connect") {
+      (arg == "--grid" ? options.grid : arg == "--ticks" ? options.ticks : options.connect) = true;
+      options.pictureOption = true;
     } else {
       return BadUsage(err, "unknown option '" + arg + "'");
     }
   }
   if (options.files.empty()) return BadUsage(err, "no FILE given");
+  if (options.pictureOption && !options.png) return BadUsage(err, "picture options need --png OUT.png");
+  if (options.png && options.files.size() != 1) return BadUsage(err, "--png takes exactly one FILE");
   return Runner(options, out, err, showProgress).Run();
 }

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+class Canvas;
+
+// Saves the canvas's pixels, unchanged, as an opaque RGB PNG. `path` is the
+// file name's own bytes. On failure returns false with the reason in `error`.
+bool WritePng(const Canvas& canvas, const std::string& path, std::string& error);

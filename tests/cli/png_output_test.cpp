@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <sstream>
+
+#include "cli/convert_cli.h"
+#include "graph/canvas.h"
+#include "graph/render_graph.h"
+#include "platform/text.h"
+#include "spectrum/spectrum.h"
+#include "test_support.h"
+
+namespace {
+
+int Convert(const std::vector<std::string>& args, std::string* err = nullptr) {
+  std::ostringstream out, errors;
+  const int status = RunConvert(args, out, errors, false);
+  if (err) *err = errors.str();
+  return status;
+}
+
+// A spectrum with a peak, so that curve, grid and cursors all show.
+std::string PeakFile(SpectrumRecord& record) {
+  std::string bytes = SpectrumBytes(4106, 6, Le32(1800));
+  for (int n = 1; n <= 1024; ++n) {
+    const int d = n - 400;
+    const std::int32_t count = 50 + 4000 / (1 + d * d / 16) + n % 13;
+    bytes.replace(6 + 4 * static_cast<std::size_t>(n), 4, Le32(count));
+  }
+  record = {};
+  record.words[0] = 1800;
+  for (int n = 1; n <= 1024; ++n) {
+    const int d = n - 400;
+    record.words[n] = 50 + 4000 / (1 + d * d / 16) + n % 13;
+  }
+  record.upperEdge = ComputeUpperEdge(record.words);
+  return bytes;
+}
+
+void ExpectSamePixels(const QImage& image, const Canvas& canvas) {
+  ASSERT_EQ(image.width(), canvas.Width());
+  ASSERT_EQ(image.height(), canvas.Height());
+  EXPECT_FALSE(image.hasAlphaChannel());
+  for (int y = 0; y < canvas.Height(); ++y) {
+    for (int x = 0; x < canvas.Width(); ++x) {
+      ASSERT_EQ(image.pixel(x, y), canvas.PixelAt(x, y)) << x << "," << y;
+    }
+  }
+}
+
+}  // namespace
+
+TEST(PngOutput, HoldsExactlyTheRenderedPixels) {
+  TempDir dir;
+  SpectrumRecord record;
+  WriteBytes(dir / "p.dat", PeakFile(record));
+
+  ASSERT_EQ(Convert({"--no-convert", "--png", dir / "default.png", dir / "p.dat"}), 0);
+  Canvas plain(400, 300);
+  RenderGraph(plain, 400, 300, record, false, false, false, 1, 1024);
+  ExpectSamePixels(QImage(QString::fromStdString(dir / "default.png")), plain);
+
+  ASSERT_EQ(Convert({"--png", dir / "full.png", "--size", "640x257", "--grid", "--ticks", "--connect", "--cursors",
+                     "380,420", dir / "p.dat"}),
+            0);
+  Canvas full(640, 257);
+  RenderGraph(full, 640, 257, record, true, true, true, 380, 420);
+  ExpectSamePixels(QImage(QString::fromStdString(dir / "full.png")), full);
+  EXPECT_TRUE(Exists(dir / "p.dat.1800s.txt"));  // --png adds a picture; converting still happens
+}
+
+TEST(PngOutput, BadUsageAndWriteFailures) {
+  TempDir dir;
+  SpectrumRecord record;
+  WriteBytes(dir / "p.dat", PeakFile(record));
+  const std::string file = dir / "p.dat";
+  const std::string png = dir / "x.png";
+  const std::vector<std::vector<std::string>> usage = {
+      {"--png", png, file, file},         {"--png"},
+      {"--png", png, "--size", "0x10", file}, {"--png", png, "--size", "4097x1", file},
+      {"--png", png, "--size", "10x", file},  {"--png", png, "--size", "10", file},
+      {"--png", png, "--cursors", "0,5", file}, {"--png", png, "--cursors", "5;6", file},
+      {"--grid", file},                    {"--cursors", "1,2", file},
+  };
+  for (const auto& args : usage) {
+    EXPECT_EQ(Convert(args), 2);
+    EXPECT_FALSE(Exists(png));
+    EXPECT_FALSE(Exists(dir / "p.dat.1800s.txt"));
+  }
+  std::string err;
+  EXPECT_EQ(Convert({"--no-convert", "--png", dir / "no/such/dir.png", file}, &err), 1);
+  EXPECT_EQ(err.rfind("tavrin-convert: " + dir / "no/such/dir.png: ", 0), 0u) << err;
+}
