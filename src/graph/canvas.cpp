@@ -1,6 +1,8 @@
 #include "graph/canvas.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 namespace {
 
@@ -11,11 +13,21 @@ std::int32_t NonNegative(std::int32_t v) { return v < 0 ? 0 : v; }
 }  // namespace
 
 Canvas::Canvas(std::int32_t width, std::int32_t height)
-    : m_width(NonNegative(width)),
-      m_height(NonNegative(height)),
-      m_pixels(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height), Rgb(0, 0, 0)) {}
+    : m_width(NonNegative(width)), m_height(NonNegative(height)) {
+  const std::size_t count = static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height);
+  if (count > SIZE_MAX / sizeof(Color)) throw std::bad_alloc();
+  m_pixels.reset(static_cast<Color*>(std::malloc(count == 0 ? 1 : count * sizeof(Color))));
+  if (!m_pixels) throw std::bad_alloc();
+}
+
+void Canvas::Clear() const {
+  if (!m_blank) return;
+  std::memset(m_pixels.get(), 0, static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) * sizeof(Color));
+  m_blank = false;
+}
 
 Color Canvas::PixelAt(std::int32_t x, std::int32_t y) const {
+  if (m_blank) return 0;
   return m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)];
 }
 
@@ -26,9 +38,17 @@ void Canvas::FillRect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32
   const std::int64_t right = std::min<std::int64_t>(std::int64_t{x} + w, m_width);
   const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{y} + h, m_height);
   if (left >= right || top >= bottom) return;
-  for (std::int64_t row = top; row < bottom; ++row) {
-    Color* start = m_pixels.data() + row * m_width;
-    std::fill(start + left, start + right, color);
+  if (left == 0 && top == 0 && right == m_width && bottom == m_height) {
+    m_blank = false;  // every pixel gets written below
+  } else {
+    Clear();
+  }
+  // One row by hand, the others copied from it: memcpy is the fast path.
+  const auto span = static_cast<std::size_t>(right - left);
+  Color* first = m_pixels.get() + top * m_width + left;
+  std::fill(first, first + span, color);
+  for (std::int64_t row = top + 1; row < bottom; ++row) {
+    std::memcpy(first + (row - top) * m_width, first, span * sizeof(Color));
   }
 }
 
@@ -37,7 +57,10 @@ void Canvas::MoveTo(std::int32_t x, std::int32_t y) {
   m_y = y;
 }
 
-void Canvas::SetPixel(std::int32_t x, std::int32_t y, Color color) { Plot(x, y, color); }
+void Canvas::SetPixel(std::int32_t x, std::int32_t y, Color color) {
+  Clear();
+  Plot(x, y, color);
+}
 
 void Canvas::LineTo(std::int32_t x, std::int32_t y) {
   const std::int64_t x0 = m_x;
@@ -72,6 +95,7 @@ void Canvas::LineTo(std::int32_t x, std::int32_t y) {
     end = std::min<std::int64_t>(n, major0 + 1);
   }
   if (first >= end) return;
+  Clear();
 
   // Minor offset of step `first`, exactly: 2 * first * a can pass 2^64.
   const std::int64_t twoN = 2 * n;

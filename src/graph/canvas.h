@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 // 0xFFRRGGBB: opaque, and laid out as Qt's RGB32 images expect.
 using Color = std::uint32_t;
@@ -23,12 +24,19 @@ struct Pen {
 // coordinate is accepted, and work stays bounded by the picture's size.
 class Canvas {
  public:
-  Canvas(std::int32_t width, std::int32_t height);  // a negative size is taken as 0
+  // A negative size is taken as 0. Pixels are 0 until painted. The memory is
+  // only cleared if something reads or paints part of it before a fill of
+  // the whole canvas, so a picture that starts with a full fill (every graph
+  // does) is written once, not twice.
+  Canvas(std::int32_t width, std::int32_t height);
 
   std::int32_t Width() const { return m_width; }
   std::int32_t Height() const { return m_height; }
   // Row-major, Width() pixels per row.
-  const Color* Pixels() const { return m_pixels.data(); }
+  const Color* Pixels() const {
+    Clear();
+    return m_pixels.get();
+  }
   Color PixelAt(std::int32_t x, std::int32_t y) const;
 
   // Paints the rectangle and makes its colour the background that fills the
@@ -42,6 +50,9 @@ class Canvas {
   void SetPixel(std::int32_t x, std::int32_t y, Color color);
 
  private:
+  // Gives never-written memory its value 0.
+  void Clear() const;
+
   void Plot(std::int64_t x, std::int64_t y, Color color) {
     if (static_cast<std::uint64_t>(x) < static_cast<std::uint64_t>(m_width) &&
         static_cast<std::uint64_t>(y) < static_cast<std::uint64_t>(m_height)) {
@@ -51,7 +62,11 @@ class Canvas {
 
   std::int32_t m_width;
   std::int32_t m_height;
-  std::vector<Color> m_pixels;
+  struct Free {
+    void operator()(Color* p) const { std::free(p); }
+  };
+  std::unique_ptr<Color[], Free> m_pixels;
+  mutable bool m_blank = true;  // not written yet, not even cleared
   Color m_background = Rgb(255, 255, 255);
   Pen m_pen{PenStyle::Solid, 1, Rgb(0, 0, 0)};
   std::int32_t m_x = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <set>
@@ -149,4 +150,15 @@ TEST(Canvas, TwoPixelPenCoversTwoPixelsAcrossCentredOnTheLine) {
       EXPECT_TRUE(stroke.count(horizontal ? std::pair{along, 6} : std::pair{6, along})) << along;
     }
   }
+}
+
+TEST(Canvas, UnpaintedPixelsReadAsZero) {
+  Canvas fresh(3, 2);
+  EXPECT_EQ(fresh.PixelAt(2, 1), 0u);
+  EXPECT_TRUE(std::all_of(fresh.Pixels(), fresh.Pixels() + 6, [](Color c) { return c == 0; }));
+  Canvas partly(3, 2);
+  partly.SetPixel(1, 1, kRed);
+  partly.FillRect(0, 0, 1, 1, kWhite);
+  const Color expected[] = {kWhite, 0, 0, 0, kRed, 0};
+  EXPECT_TRUE(std::equal(partly.Pixels(), partly.Pixels() + 6, expected));
 }
