@@ -1,0 +1,125 @@
+#include "ui/dialog_builder.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QVariant>
+
+#include "ui/graph_frame.h"
+
+namespace {
+
+// a * b / c rounded half away from zero, as dialog-unit conversion rounds.
+int MulDiv(int a, int b, int c) {
+  const long long product = static_cast<long long>(a) * b;
+  const long long half = c / 2;
+  return static_cast<int>(product >= 0 ? (product + half) / c : (product - half) / c);
+}
+
+QWidget* CreateControl(QDialog& dialog, const ControlTemplate& control, const QIcon& icon) {
+  const QString caption = QString::fromUtf8(control.caption);
+  switch (control.kind) {
+    case ControlKind::GroupBox:
+      return new QGroupBox(caption, &dialog);
+    case ControlKind::PushButton: {
+      auto* button = new QPushButton(caption, &dialog);
+      button->setAutoDefault(true);  // drawn as the default button while focused
+      button->setDefault((control.flags & kDefaultButton) != 0);
+      return button;
+    }
+    case ControlKind::CheckBox:
+      return new QCheckBox(caption, &dialog);
+    case ControlKind::BlackFrame:
+      if (control.flags & kStaticEdge) {
+        auto* rule = new QFrame(&dialog);
+        rule->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+        return rule;
+      }
+      return new GraphFrame(&dialog);
+    case ControlKind::Edit: {
+      auto* edit = new QLineEdit(caption, &dialog);
+      edit->setFrame((control.flags & kBorder) != 0);
+      if (control.flags & kCentred) edit->setAlignment(Qt::AlignCenter);
+      return edit;
+    }
+    case ControlKind::MultiLineEdit: {
+      auto* edit = new QPlainTextEdit(caption, &dialog);
+      edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+      edit->setTabChangesFocus(true);  // Tab moves on, as in any dialog box
+      edit->setVerticalScrollBarPolicy((control.flags & kVerticalScroll) ? Qt::ScrollBarAlwaysOn
+                                                                          : Qt::ScrollBarAlwaysOff);
+      edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      if (!(control.flags & kBorder)) edit->setFrameShape(QFrame::NoFrame);
+      return edit;
+    }
+    case ControlKind::Text: {
+      auto* label = new QLabel(caption, &dialog);
+      label->setTextFormat(Qt::PlainText);
+      label->setWordWrap(true);
+      label->setAlignment(((control.flags & kRightAligned) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+      return label;
+    }
+    case ControlKind::Slider: {
+      auto* slider = new QSlider(Qt::Horizontal, &dialog);
+      slider->setTickPosition(QSlider::NoTicks);
+      return slider;
+    }
+    case ControlKind::Icon: {
+      auto* label = new QLabel(&dialog);
+      label->setPixmap(icon.pixmap(32, 32));  // the standard icon size; the control takes its size
+      return label;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int DialogUnits::X(int units) const { return MulDiv(units, baseX, 4); }
+int DialogUnits::Y(int units) const { return MulDiv(units, baseY, 8); }
+QRect DialogUnits::Rect(int x, int y, int width, int height) const { return QRect(X(x), Y(y), X(width), Y(height)); }
+
+QFont DialogFont() {
+  // Liberation Sans has the metrics of the classic dialog fonts and ships in
+  // Debian; 12 pixels is 9 points at 96 dots per inch.
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setPixelSize(12);
+  font.setStyleHint(QFont::SansSerif);
+  return font;
+}
+
+DialogUnits DialogUnitsFor(const QFont& font) {
+  const QFontMetrics metrics(font);
+  const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  // The average of the 52 letters, rounded as the classic dialog manager does.
+  return {(letters / 26 + 1) / 2, metrics.height()};
+}
+
+void BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate, const QIcon& icon) {
+  dialog.setFont(DialogFont());
+  dialog.setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
+  const DialogUnits units = DialogUnitsFor(dialog.font());
+  for (std::size_t i = 0; i < dialogTemplate.controlCount; ++i) {
+    const ControlTemplate& control = dialogTemplate.controls[i];
+    QWidget* widget = CreateControl(dialog, control, icon);
+    widget->setObjectName(QStringLiteral("control%1").arg(control.id));
+    widget->setProperty("controlId", control.id);
+    QRect rect = units.Rect(control.x, control.y, control.width, control.height);
+    if (control.kind == ControlKind::Icon) rect.setSize(QSize(32, 32));
+    widget->setGeometry(rect);
+    widget->setEnabled(!(control.flags & kDisabled));
+    if (!(control.flags & kTabStop)) widget->setFocusPolicy(Qt::NoFocus);
+  }
+  dialog.setFixedSize(units.X(dialogTemplate.width), units.Y(dialogTemplate.height));
+}
+
+QWidget* FindControl(const QWidget& dialog, int id) {
+  return dialog.findChild<QWidget*>(QStringLiteral("control%1").arg(id), Qt::FindDirectChildrenOnly);
+}

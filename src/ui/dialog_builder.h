@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QFont>
+#include <QRect>
+
+#include "ui/dialog_template.h"
+
+class QDialog;
+class QIcon;
+class QWidget;
+
+// Pixels per dialog unit come from the dialog font: a horizontal unit is a
+// quarter of the average letter width, a vertical unit an eighth of the height.
+struct DialogUnits {
+  int baseX;
+  int baseY;
+
+  int X(int units) const;
+  int Y(int units) const;
+  QRect Rect(int x, int y, int width, int height) const;
+};
+
+// The font every dialog of the program is laid out in.
+QFont DialogFont();
+DialogUnits DialogUnitsFor(const QFont& font);
+
+// Creates the template's controls as children of `dialog`, in template
+// order, and gives the dialog its caption and fixed client size. Each control
+// carries its identifier (property "controlId", object name "control<id>").
+void BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate, const QIcon& icon);
+
+// The control with the identifier, or nullptr.
+QWidget* FindControl(const QWidget& dialog, int id);

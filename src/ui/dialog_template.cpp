@@ -1,0 +1,62 @@
+#include "ui/dialog_template.h"
+
+#include "ui/resource.h"
+
+namespace {
+
+using K = ControlKind;
+
+constexpr ControlTemplate kMainControls[] = {
+    {K::GroupBox, IDC_STATIC, "File", 283, 7, 133, 36, 0},
+    {K::GroupBox, IDC_STATIC, "Graph", 7, 7, 274, 239, 0},
+    {K::GroupBox, IDC_STATIC, "Set Position", 3, 245, 316, 32, 0},
+    {K::GroupBox, IDC_STATIC, "Data Process", 284, 82, 132, 164, 0},
+    {K::GroupBox, IDC_STATIC, "Graph Options", 283, 42, 133, 40, 0},
+    {K::PushButton, IDC_EXIT, "Exit", 371, 263, 45, 14, kTabStop},
+    {K::PushButton, IDC_ABOUT, "About", 321, 263, 45, 14, kTabStop},
+    {K::BlackFrame, IDC_GRAPH, "", 9, 27, 270, 209, 0},
+    {K::Edit, IDC_FILE_PATH, "", 287, 16, 125, 12, kDisabled | kBorder | kTabStop},
+    {K::CheckBox, IDC_CONVERT_ON_OPEN, "Convert file when open", 287, 29, 90, 10, kTabStop},
+    {K::PushButton, IDC_OPEN, "Open", 380, 28, 33, 12, kTabStop},
+    {K::CheckBox, IDC_CONNECT_POINTS, "Connect each two adjacent points", 287, 50, 127, 10, kTabStop},
+    {K::CheckBox, IDC_SHOW_GRID, "Show grid line", 287, 60, 127, 10, kTabStop},
+    {K::CheckBox, IDC_SHOW_LABEL, "Show label", 287, 70, 127, 10, kTabStop},
+    {K::Text, IDC_UPPER_EDGE, "Upper edge", 9, 16, 135, 8, kGroup},
+    {K::MultiLineEdit, IDC_RESULT, "", 287, 100, 48, 143, kBorder | kTabStop},
+    {K::MultiLineEdit, IDC_RAW_DATA, "", 337, 100, 77, 143, kVerticalScroll | kBorder | kTabStop},
+    {K::Text, IDC_STATIC, "Result", 289, 90, 20, 8, kGroup},
+    {K::Text, IDC_STATIC, "Raw Data", 339, 90, 31, 8, kGroup},
+    {K::Text, IDC_STATIC, "Duration(s):", 203, 15, 38, 8, kGroup},
+    {K::Edit, IDC_DURATION, "", 241, 13, 38, 12, kCentred | kBorder | kTabStop},
+    {K::Text, IDC_STATIC, "0", 9, 236, 8, 8, kGroup},
+    {K::Text, IDC_STATIC, "512", 138, 236, 13, 8, kGroup},
+    {K::Text, IDC_STATIC, "1024", 263, 236, 17, 8, kGroup},
+    {K::Edit, IDC_CURSOR_A_POS, "", 285, 250, 31, 12, kDisabled | kCentred | kBorder | kTabStop},
+    {K::Edit, IDC_CURSOR_B_POS, "", 285, 263, 31, 12, kDisabled | kCentred | kBorder | kTabStop},
+    {K::Text, IDC_STATIC, "For Department of Physics\nCorvane University", 328, 246, 85, 17, kGroup | kRightAligned},
+    {K::Slider, IDC_CURSOR_B, "", 4, 264, 281, 12, kTabStop},
+    {K::Slider, IDC_CURSOR_A, "", 4, 252, 281, 12, kTabStop},
+};
+
+constexpr ControlTemplate kAboutControls[] = {
+    {K::Icon, IDC_STATIC, "", 14, 14, 20, 20, 0},
+    {K::Text, IDC_STATIC, "Tavrin data processor, Version 1.0", 42, 14, 114, 8, kGroup},
+    {K::Text, IDC_STATIC, "Copyright (C) 2026 Corvane University, Physics", 42, 26, 114, 8, kGroup},
+    {K::PushButton, IDOK, "确定", 114, 114, 50, 14, kGroup | kTabStop | kDefaultButton},
+    {K::BlackFrame, IDC_STATIC, "", 7, 38, 157, 1, kStaticEdge},
+    {K::Text, IDC_STATIC, "Tavrin data processor, convert format and process data collected by Tavrin 3.6", 10, 42,
+     150, 20, kGroup},
+    {K::Text, IDC_STATIC, "Free to use for research and teaching. Provided as is, without any warranty.", 10, 66,
+     150, 20, kGroup},
+    {K::Text, IDC_STATIC, "You may find more information at:\nhttps://tavrin.example.org", 10, 90, 150, 19, kGroup},
+};
+
+constexpr DialogTemplate kMain{IDD_MAIN_DIALOG, "Tavrin data processor", 423, 284, kMainControls,
+                               sizeof kMainControls / sizeof kMainControls[0]};
+constexpr DialogTemplate kAbout{IDD_ABOUTBOX, "About Tavrin data processor.v4 (Pell)", 171, 135, kAboutControls,
+                                sizeof kAboutControls / sizeof kAboutControls[0]};
+
+}  // namespace
+
+const DialogTemplate& MainDialogTemplate() { return kMain; }
+const DialogTemplate& AboutDialogTemplate() { return kAbout; }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+// The graph's frame: a thin black outline until it is given a picture, then
+// exactly that picture, covering the outline too.
+class GraphFrame : public QWidget {
+ public:
+  explicit GraphFrame(QWidget* parent);
+
+  // Shows the picture at once, in one step.
+  void SetPicture(QImage picture);
+  const QImage& Picture() const { return m_picture; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QImage m_picture;
+};

@@ -1,0 +1,190 @@
+#include "ui/main_dialog.h"
+
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+
+#include "ui/about_dialog.h"
+#include "ui/app_icon.h"
+#include "ui/dialog_builder.h"
+#include "ui/graph_frame.h"
+#include "ui/resource.h"
+
+namespace {
+
+template <typename Widget>
+void Bind(const QWidget& dialog, int id, Widget*& member) {
+  // Like attaching a control: a member that already has its control keeps it.
+  if (member == nullptr) member = dynamic_cast<Widget*>(FindControl(dialog, id));
+  Q_ASSERT(member != nullptr);
+}
+
+QPushButton* Button(const QWidget& dialog, int id) { return qobject_cast<QPushButton*>(FindControl(dialog, id)); }
+
+}  // namespace
+
+CTavrindataprocessorDlg::CTavrindataprocessorDlg()
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint),
+      m_icon(AppIcon()) {
+  BuildDialog(*this, MainDialogTemplate(), m_icon);
+  // The window exists once it is built, so its initialisation runs now,
+  // before it is first shown.
+  OnInitDialog();
+}
+
+CTavrindataprocessorDlg::~CTavrindataprocessorDlg() = default;
+
+void CTavrindataprocessorDlg::DoDataExchange() {
+  Bind(*this, IDC_FILE_PATH, m_filePath);
+  Bind(*this, IDC_CONVERT_ON_OPEN, m_convertOnOpen);
+  Bind(*this, IDC_CONNECT_POINTS, m_connectPoints);
+  Bind(*this, IDC_SHOW_GRID, m_showGrid);
+  Bind(*this, IDC_UPPER_EDGE, m_upperEdgeLabel);
+  Bind(*this, IDC_RAW_DATA, m_rawData);
+  Bind(*this, IDC_SHOW_LABEL, m_showLabel);
+  Bind(*this, IDC_DURATION, m_duration);
+  Bind(*this, IDC_CURSOR_A, m_cursorA);
+  Bind(*this, IDC_CURSOR_B, m_cursorB);
+  Bind(*this, IDC_GRAPH, m_graphFrame);
+  Bind(*this, IDC_CURSOR_A_POS, m_cursorAPos);
+  Bind(*this, IDC_CURSOR_B_POS, m_cursorBPos);
+  Bind(*this, IDC_CURSOR_A, m_cursorA);
+  Bind(*this, IDC_RESULT, m_result);
+}
+
+void CTavrindataprocessorDlg::ConnectMessageMap() {
+  // The window menu stands in for the system menu (row 1). Painting the
+  // minimised window and its drag icon (rows 2 and 3) are the platform's.
+  connect(Button(*this, IDC_ABOUT), &QPushButton::clicked, this, &CTavrindataprocessorDlg::OnBnClickedAbout);
+  connect(Button(*this, IDC_EXIT), &QPushButton::clicked, this, &CTavrindataprocessorDlg::OnBnClickedExit);
+  connect(Button(*this, IDC_OPEN), &QPushButton::clicked, this, &CTavrindataprocessorDlg::OnBnClickedOpen);
+  // clicked is reported after the box has toggled its own mark, and not for setChecked().
+  connect(m_connectPoints, &QCheckBox::clicked, this, &CTavrindataprocessorDlg::OnGraphOptionClicked);
+  connect(m_showGrid, &QCheckBox::clicked, this, &CTavrindataprocessorDlg::OnGraphOptionClicked);
+  connect(m_showLabel, &QCheckBox::clicked, this, &CTavrindataprocessorDlg::OnGraphOptionClicked);
+  // Every paint of a slider is seen here before the slider paints itself.
+  m_cursorA->installEventFilter(this);
+  m_cursorB->installEventFilter(this);
+  // Enter in a multi-line box is the dialog's Enter, as in any dialog box.
+  m_result->installEventFilter(this);
+  m_rawData->installEventFilter(this);
+}
+
+bool CTavrindataprocessorDlg::OnInitDialog() {
+  DoDataExchange();
+  ConnectMessageMap();
+
+  m_systemMenu = new QMenu(this);
+  m_systemMenu->addAction(QStringLiteral("Minimize"), this, [this] { OnSysCommand(SC_MINIMIZE, 0); });
+  m_systemMenu->addAction(QStringLiteral("Close"), this, [this] { OnSysCommand(SC_CLOSE, 0); });
+  m_systemMenu->addSeparator();
+  m_systemMenu->addAction(QString::fromUtf8("关于 Tavrin data processor(&A)..."), this,
+                          [this] { OnSysCommand(IDM_ABOUTBOX, 0); });
+
+  setWindowIcon(m_icon);
+  m_convertOnOpen->setChecked(true);
+  m_showLabel->setChecked(true);
+
+  // The cursor sliders: channels 1..1024, one per arrow key, ten per page.
+  m_cursorA->setRange(1, 1024);
+  m_cursorA->setSingleStep(1);
+  m_cursorA->setPageStep(10);
+  m_cursorA->setValue(1);
+  m_cursorB->setRange(1, 1024);
+  m_cursorB->setSingleStep(1);
+  m_cursorB->setPageStep(10);
+  m_cursorB->setValue(1024);
+  m_cursorAPos->setText(QString::number(m_cursorA->value()));
+  m_cursorBPos->setText(QString::number(m_cursorB->value()));
+
+  // The first tab stop takes the focus: Exit.
+  Button(*this, IDC_EXIT)->setFocus();
+  return true;
+}
+
+void CTavrindataprocessorDlg::OnSysCommand(unsigned code, long) {
+  switch (code & 0xFFF0u) {
+    case IDM_ABOUTBOX:
+      OnBnClickedAbout();
+      break;
+    case SC_MINIMIZE:
+      showMinimized();
+      break;
+    case SC_CLOSE:
+      close();  // becomes the Cancel command
+      break;
+    default:
+      break;
+  }
+}
+
+void CTavrindataprocessorDlg::OnBnClickedAbout() {
+  CAboutDlg about(this);
+  about.DoModal();
+}
+
+void CTavrindataprocessorDlg::OnBnClickedExit() { done(-1); }
+
+void CTavrindataprocessorDlg::OnBnClickedOpen() {}
+
+void CTavrindataprocessorDlg::OnGraphOptionClicked() { DrawGraph(); }
+
+void CTavrindataprocessorDlg::OnCustomDrawCursorA() {
+  m_cursorAPos->setText(QString::number(m_cursorA->value()));
+  DrawGraph();
+}
+
+void CTavrindataprocessorDlg::OnCustomDrawCursorB() {
+  m_cursorBPos->setText(QString::number(m_cursorB->value()));
+  DrawGraph();
+}
+
+void CTavrindataprocessorDlg::DrawGraph() {}
+
+void CTavrindataprocessorDlg::UpdateRegionSummary() {}
+
+void CTavrindataprocessorDlg::accept() { done(IDOK); }
+
+void CTavrindataprocessorDlg::reject() { done(IDCANCEL); }
+
+void CTavrindataprocessorDlg::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      // A focused push button takes Enter itself; anywhere else it is OK.
+      if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+        button->click();
+      } else {
+        accept();
+      }
+      return;
+    case Qt::Key_Escape:
+      reject();
+      return;
+    default:
+      QDialog::keyPressEvent(event);
+  }
+}
+
+void CTavrindataprocessorDlg::contextMenuEvent(QContextMenuEvent* event) { m_systemMenu->popup(event->globalPos()); }
+
+bool CTavrindataprocessorDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Paint) {
+    if (watched == m_cursorA) OnCustomDrawCursorA();
+    if (watched == m_cursorB) OnCustomDrawCursorB();
+  } else if (event->type() == QEvent::KeyPress && (watched == m_result || watched == m_rawData)) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+      accept();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}

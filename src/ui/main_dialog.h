@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSlider;
+class GraphFrame;
+
+// The main window: one fixed-size dialog. Its controls come from the main
+// dialog template; the members below are bound to them. Every value shown
+// lives only in the controls.
+class CTavrindataprocessorDlg : public QDialog {
+ public:
+  CTavrindataprocessorDlg();
+  ~CTavrindataprocessorDlg() override;
+
+  // Runs the window modally: IDOK, IDCANCEL or -1 (Exit).
+  int DoModal() { return exec(); }
+
+  // Handlers, reached through the message map.
+  void OnSysCommand(unsigned code, long parameter);
+  void OnBnClickedAbout();
+  void OnBnClickedExit();
+  void OnBnClickedOpen();
+  void OnGraphOptionClicked();
+  void OnCustomDrawCursorA();
+  void OnCustomDrawCursorB();
+
+  void DrawGraph();
+  void UpdateRegionSummary();
+
+  // The window menu's commands, as the platform numbers them.
+  static constexpr unsigned SC_MINIMIZE = 0xF020;
+  static constexpr unsigned SC_CLOSE = 0xF060;
+
+  // The window menu: the platform's items, then the About item.
+  QMenu* SystemMenu() const { return m_systemMenu; }
+
+  void accept() override;  // OnOK
+  void reject() override;  // OnCancel
+
+ protected:
+  bool OnInitDialog();
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void DoDataExchange();
+  void ConnectMessageMap();
+
+  QIcon m_icon;
+  QLineEdit* m_filePath = nullptr;
+  QCheckBox* m_convertOnOpen = nullptr;
+  QCheckBox* m_connectPoints = nullptr;
+  QCheckBox* m_showGrid = nullptr;
+  QLabel* m_upperEdgeLabel = nullptr;
+  QPlainTextEdit* m_rawData = nullptr;
+  QCheckBox* m_showLabel = nullptr;
+  QLineEdit* m_duration = nullptr;
+  GraphFrame* m_graphFrame = nullptr;
+  QSlider* m_cursorA = nullptr;
+  QSlider* m_cursorB = nullptr;
+  QLineEdit* m_cursorAPos = nullptr;
+  QLineEdit* m_cursorBPos = nullptr;
+  QPlainTextEdit* m_result = nullptr;
+
+  QMenu* m_systemMenu = nullptr;
+};
