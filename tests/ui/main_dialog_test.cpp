@@ -1,0 +1,310 @@
+#include "ui/main_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+#include "app/app.h"
+#include "ui/about_dialog.h"
+#include "ui/dialog_builder.h"
+#include "ui/graph_frame.h"
+#include "ui/resource.h"
+#include "ui_test_support.h"
+
+namespace {
+
+enum class Kind { Group, Push, Check, Frame, Line, Multi, Label, Slider };
+
+struct Expected {
+  Kind kind;
+  int id;
+  const char* caption;
+  int x, y, w, h;
+  bool enabled;
+};
+
+// The window's 29 controls in template order.
+const Expected kControls[] = {
+    {Kind::Group, -1, "File", 283, 7, 133, 36, true},
+    {Kind::Group, -1, "Graph", 7, 7, 274, 239, true},
+    {Kind::Group, -1, "Set Position", 3, 245, 316, 32, true},
+    {Kind::Group, -1, "Data Process", 284, 82, 132, 164, true},
+    {Kind::Group, -1, "Graph Options", 283, 42, 133, 40, true},
+    {Kind::Push, 1014, "Exit", 371, 263, 45, 14, true},
+    {Kind::Push, 1001, "About", 321, 263, 45, 14, true},
+    {Kind::Frame, 1020, "", 9, 27, 270, 209, true},
+    {Kind::Line, 1004, "", 287, 16, 125, 12, false},
+    {Kind::Check, 1005, "Convert file when open", 287, 29, 90, 10, true},
+    {Kind::Push, 1006, "Open", 380, 28, 33, 12, true},
+    {Kind::Check, 1007, "Connect each two adjacent points", 287, 50, 127, 10, true},
+    {Kind::Check, 1008, "Show grid line", 287, 60, 127, 10, true},
+    {Kind::Check, 1009, "Show label", 287, 70, 127, 10, true},
+    {Kind::Label, 1010, "Upper edge", 9, 16, 135, 8, true},
+    {Kind::Multi, 1011, "", 287, 100, 48, 143, true},
+    {Kind::Multi, 1012, "", 337, 100, 77, 143, true},
+    {Kind::Label, -1, "Result", 289, 90, 20, 8, true},
+    {Kind::Label, -1, "Raw Data", 339, 90, 31, 8, true},
+    {Kind::Label, -1, "Duration(s):", 203, 15, 38, 8, true},
+    {Kind::Line, 1013, "", 241, 13, 38, 12, true},
+    {Kind::Label, -1, "0", 9, 236, 8, 8, true},
+    {Kind::Label, -1, "512", 138, 236, 13, 8, true},
+    {Kind::Label, -1, "1024", 263, 236, 17, 8, true},
+    {Kind::Line, 1015, "1", 285, 250, 31, 12, false},     // filled in at initialisation
+    {Kind::Line, 1017, "1024", 285, 263, 31, 12, false},
+    {Kind::Label, -1, "For Department of Physics\nCorvane University", 328, 246, 85, 17, true},
+    {Kind::Slider, 1003, "", 4, 264, 281, 12, true},
+    {Kind::Slider, 1002, "", 4, 252, 281, 12, true},
+};
+
+QString CaptionOf(QWidget* w, Kind kind) {
+  switch (kind) {
+    case Kind::Group: return static_cast<QGroupBox*>(w)->title();
+    case Kind::Push:
+    case Kind::Check: return static_cast<QAbstractButton*>(w)->text();
+    case Kind::Line: return static_cast<QLineEdit*>(w)->text();
+    case Kind::Multi: return static_cast<QPlainTextEdit*>(w)->toPlainText();
+    case Kind::Label: return static_cast<QLabel*>(w)->text();
+    default: return QString();
+  }
+}
+
+bool IsKind(QWidget* w, Kind kind) {
+  switch (kind) {
+    case Kind::Group: return qobject_cast<QGroupBox*>(w);
+    case Kind::Push: return qobject_cast<QPushButton*>(w);
+    case Kind::Check: return qobject_cast<QCheckBox*>(w);
+    case Kind::Frame: return dynamic_cast<GraphFrame*>(w);
+    case Kind::Line: return qobject_cast<QLineEdit*>(w);
+    case Kind::Multi: return qobject_cast<QPlainTextEdit*>(w);
+    case Kind::Label: return qobject_cast<QLabel*>(w);
+    case Kind::Slider: return qobject_cast<QSlider*>(w);
+  }
+  return false;
+}
+
+// Dialog units to pixels, rounded half up: du * base / divisor.
+int Px(int du, int base, int divisor) { return (2 * du * base + divisor) / (2 * divisor); }
+
+std::vector<QWidget*> Controls(const QWidget& dialog) {
+  std::vector<QWidget*> controls;
+  for (QObject* child : dialog.children()) {
+    auto* w = qobject_cast<QWidget*>(child);
+    if (w && w->property("controlId").isValid()) controls.push_back(w);
+  }
+  return controls;
+}
+
+template <typename T>
+T* Control(const QWidget& dialog, int id) {
+  return dynamic_cast<T*>(FindControl(dialog, id));
+}
+
+void ShowActive(QWidget& w) {
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+}  // namespace
+
+TEST(MainDialog, HasEveryControlInTemplateOrder) {
+  CTavrindataprocessorDlg dlg;
+  const std::vector<QWidget*> controls = Controls(dlg);
+  ASSERT_EQ(controls.size(), std::size(kControls));
+  const DialogUnits units = DialogUnitsFor(dlg.font());
+  EXPECT_EQ(dlg.font().family(), QStringLiteral("Liberation Sans"));
+  EXPECT_GE(units.baseX, 5);
+  EXPECT_GE(units.baseY, 12);
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const Expected& e = kControls[i];
+    QWidget* w = controls[i];
+    SCOPED_TRACE(testing::Message() << "control " << i + 1 << " (" << e.id << ")");
+    EXPECT_EQ(w->property("controlId").toInt(), e.id);
+    ASSERT_TRUE(IsKind(w, e.kind));
+    if (e.kind != Kind::Frame && e.kind != Kind::Slider) {
+      EXPECT_EQ(CaptionOf(w, e.kind), QString::fromUtf8(e.caption));
+    }
+    EXPECT_EQ(w->isEnabled(), e.enabled);
+    EXPECT_EQ(w->geometry(), QRect(Px(e.x, units.baseX, 4), Px(e.y, units.baseY, 8), Px(e.w, units.baseX, 4),
+                                   Px(e.h, units.baseY, 8)));
+  }
+  EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Tavrin data processor"));
+  const QSize client(Px(423, units.baseX, 4), Px(284, units.baseY, 8));
+  EXPECT_EQ(dlg.minimumSize(), client);
+  EXPECT_EQ(dlg.maximumSize(), client);
+  EXPECT_TRUE(dlg.windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(dlg.windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_FALSE(dlg.windowIcon().isNull());
+  // The dedication is right-aligned; the multi-line boxes never wrap.
+  EXPECT_TRUE(static_cast<QLabel*>(controls[26])->alignment() & Qt::AlignRight);
+  EXPECT_EQ(Control<QPlainTextEdit>(dlg, IDC_RAW_DATA)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(Control<QPlainTextEdit>(dlg, IDC_RESULT)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_EQ(Control<QPlainTextEdit>(dlg, IDC_RESULT)->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_EQ(Control<QLineEdit>(dlg, IDC_DURATION)->alignment(), Qt::AlignCenter);
+}
+
+TEST(MainDialog, StartsWithItsInitialStates) {
+  CTavrindataprocessorDlg dlg;
+  EXPECT_TRUE(Control<QCheckBox>(dlg, IDC_CONVERT_ON_OPEN)->isChecked());
+  EXPECT_TRUE(Control<QCheckBox>(dlg, IDC_SHOW_LABEL)->isChecked());
+  EXPECT_FALSE(Control<QCheckBox>(dlg, IDC_CONNECT_POINTS)->isChecked());
+  EXPECT_FALSE(Control<QCheckBox>(dlg, IDC_SHOW_GRID)->isChecked());
+  for (const auto& [id, position] : {std::pair{IDC_CURSOR_A, 1}, std::pair{IDC_CURSOR_B, 1024}}) {
+    auto* slider = Control<QSlider>(dlg, id);
+    EXPECT_EQ(slider->minimum(), 1);
+    EXPECT_EQ(slider->maximum(), 1024);
+    EXPECT_EQ(slider->singleStep(), 1);
+    EXPECT_EQ(slider->pageStep(), 10);
+    EXPECT_EQ(slider->value(), position);
+    EXPECT_EQ(slider->tickPosition(), QSlider::NoTicks);
+  }
+  EXPECT_EQ(Control<QLineEdit>(dlg, IDC_CURSOR_A_POS)->text(), "1");
+  EXPECT_EQ(Control<QLineEdit>(dlg, IDC_CURSOR_B_POS)->text(), "1024");
+  EXPECT_TRUE(Control<GraphFrame>(dlg, IDC_GRAPH)->Picture().isNull());
+}
+
+TEST(MainDialog, TabVisitsTheTwelveStopsFromExit) {
+  CTavrindataprocessorDlg dlg;
+  ShowActive(dlg);
+  const int expected[] = {IDC_EXIT,     IDC_ABOUT,  IDC_CONVERT_ON_OPEN, IDC_OPEN,     IDC_CONNECT_POINTS,
+                          IDC_SHOW_GRID, IDC_SHOW_LABEL, IDC_RESULT,     IDC_RAW_DATA, IDC_DURATION,
+                          IDC_CURSOR_B, IDC_CURSOR_A, IDC_EXIT};
+  for (const int id : expected) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->property("controlId").toInt(), id);
+    QTest::keyClick(focus, Qt::Key_Tab);
+  }
+}
+
+TEST(MainDialog, EveryWayOfEnding) {
+  struct Way {
+    const char* name;
+    std::function<void(CTavrindataprocessorDlg&)> act;
+    int result;
+  };
+  const Way ways[] = {
+      {"Exit click", [](auto& d) { QTest::mouseClick(FindControl(d, IDC_EXIT), Qt::LeftButton); }, -1},
+      {"Enter at start (Exit has the focus)", [](auto& d) { QTest::keyClick(&d, Qt::Key_Return); }, -1},
+      {"Space on Exit", [](auto& d) { QTest::keyClick(FindControl(d, IDC_EXIT), Qt::Key_Space); }, -1},
+      {"Esc", [](auto& d) { QTest::keyClick(&d, Qt::Key_Escape); }, IDCANCEL},
+      {"close box", [](auto& d) { d.close(); }, IDCANCEL},
+      {"Close in the window menu", [](auto& d) { d.SystemMenu()->actions().at(1)->trigger(); }, IDCANCEL},
+      {"Enter on a check box",
+       [](auto& d) {
+         QWidget* box = FindControl(d, IDC_SHOW_GRID);
+         box->setFocus();
+         QTest::keyClick(box, Qt::Key_Return);
+       },
+       IDOK},
+      {"Enter in the Result box",
+       [](auto& d) {
+         QWidget* box = FindControl(d, IDC_RESULT);
+         box->setFocus();
+         QTest::keyClick(box, Qt::Key_Enter);
+       },
+       IDOK},
+  };
+  for (const Way& way : ways) {
+    CTavrindataprocessorDlg dlg;
+    WhenModalOpens([&](QWidget*) { way.act(dlg); });
+    EXPECT_EQ(dlg.DoModal(), way.result) << way.name;
+    EXPECT_FALSE(dlg.isVisible()) << way.name;
+  }
+}
+
+TEST(MainDialog, InitInstanceRunsTheWindowAndReturnsFalse) {
+  QWidget* seen = nullptr;
+  WhenModalOpens([&](QWidget* modal) {
+    seen = modal;
+    EXPECT_EQ(theApp.m_pMainWnd, modal);
+    QTest::keyClick(modal, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(theApp.InitInstance());
+  EXPECT_NE(seen, nullptr);
+  EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+}
+
+TEST(MainDialog, TheWindowMenuEndsWithTheAboutItem) {
+  CTavrindataprocessorDlg dlg;
+  const QList<QAction*> actions = dlg.SystemMenu()->actions();
+  ASSERT_GE(actions.size(), 2);
+  EXPECT_TRUE(actions[actions.size() - 2]->isSeparator());
+  EXPECT_EQ(actions.back()->text(), QString::fromUtf8("关于 Tavrin data processor(&A)..."));
+}
+
+TEST(MainDialog, GraphOptionsBeforeAnyFileOnlyToggle) {
+  CTavrindataprocessorDlg dlg;
+  ShowActive(dlg);
+  for (const int id : {IDC_CONNECT_POINTS, IDC_SHOW_GRID, IDC_SHOW_LABEL, IDC_CONVERT_ON_OPEN}) {
+    auto* box = Control<QCheckBox>(dlg, id);
+    const bool before = box->isChecked();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+    EXPECT_NE(box->isChecked(), before) << id;
+  }
+  EXPECT_TRUE(Control<GraphFrame>(dlg, IDC_GRAPH)->Picture().isNull());
+  EXPECT_TRUE(Control<QPlainTextEdit>(dlg, IDC_RESULT)->toPlainText().isEmpty());
+}
+
+TEST(AboutBox, OpensFromTheButtonAndTheWindowMenu) {
+  CTavrindataprocessorDlg dlg;
+  ShowActive(dlg);
+  for (const bool fromMenu : {false, true}) {
+    QString title;
+    std::vector<QString> texts;
+    bool okFocused = false;
+    WhenModalOpens(
+        [&](QWidget* box) {
+          title = box->windowTitle();
+          for (QLabel* label : box->findChildren<QLabel*>()) texts.push_back(label->text());
+          okFocused = QApplication::focusWidget() == FindControl(*box, IDOK);
+          // The main window takes no input meanwhile.
+          EXPECT_FALSE(dlg.isEnabled() && QApplication::activeModalWidget() == &dlg);
+          static_cast<QDialog*>(box)->reject();
+        },
+        &dlg);
+    if (fromMenu) {
+      dlg.SystemMenu()->actions().back()->trigger();
+    } else {
+      QTest::mouseClick(FindControl(dlg, IDC_ABOUT), Qt::LeftButton);
+    }
+    EXPECT_EQ(title, QStringLiteral("About Tavrin data processor.v4 (Pell)"));
+    EXPECT_NE(std::find(texts.begin(), texts.end(), QStringLiteral("Tavrin data processor, Version 1.0")), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(),
+                        QStringLiteral("Tavrin data processor, convert format and process data collected by Tavrin 3.6")),
+              texts.end());
+    EXPECT_TRUE(okFocused);
+    EXPECT_TRUE(dlg.isVisible());  // the main window is unchanged
+  }
+}
+
+TEST(AboutBox, ClosesByOkEnterSpaceEscAndTheCloseBox) {
+  const struct {
+    const char* name;
+    std::function<void(QWidget*)> act;
+    int result;
+  } ways[] = {
+      {"OK", [](QWidget* b) { QTest::mouseClick(FindControl(*b, IDOK), Qt::LeftButton); }, IDOK},
+      {"Enter", [](QWidget* b) { QTest::keyClick(b, Qt::Key_Return); }, IDOK},
+      {"Space", [](QWidget* b) { QTest::keyClick(FindControl(*b, IDOK), Qt::Key_Space); }, IDOK},
+      {"Esc", [](QWidget* b) { QTest::keyClick(b, Qt::Key_Escape); }, IDCANCEL},
+      {"close box", [](QWidget* b) { b->close(); }, IDCANCEL},
+  };
+  for (const auto& way : ways) {
+    CAboutDlg about(nullptr);
+    WhenModalOpens([&](QWidget* box) { way.act(box); });
+    EXPECT_EQ(about.DoModal(), way.result) << way.name;
+    auto* ok = Control<QPushButton>(about, IDOK);
+    EXPECT_EQ(ok->text(), QString::fromUtf8("确定"));
+    EXPECT_TRUE(ok->isDefault());
+  }
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+// Runs `action` on the modal window that opens next, once it is shown and
+// active (focus is settled then);
+// gives up (and fails the modal run by closing it) after a few seconds.
+inline void WhenModalOpens(std::function<void(QWidget*)> action, QWidget* previous = nullptr) {
+  auto* timer = new QTimer;
+  auto started = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, action, previous, started] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && modal != previous && modal->isVisible() && modal->isActiveWindow()) {
+      timer->stop();
+      timer->deleteLater();
+      action(modal);
+    } else if (++*started > 500) {
+      timer->stop();
+      timer->deleteLater();
+      if (modal) modal->close();
+    }
+  });
+  timer->start(10);
+}
