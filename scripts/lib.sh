@@ -3,7 +3,10 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 # Debian packages the build, the tests and the benchmarks need.
-TAVRIN_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qt6-base-dev)
+# fonts-liberation2: the dialog font; fonts-wqy-microhei: the Chinese texts;
+# xvfb and xdotool: the tests on a real X display.
+TAVRIN_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qt6-base-dev
+  fonts-liberation2 fonts-wqy-microhei xvfb xdotool)
 
 ensure_packages() {
   local missing=()

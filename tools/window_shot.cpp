@@ -1,9 +1,13 @@
 // Saves a picture of the main window, as a person would see it, to the PNG
-// file named first; with a second argument, that spectrum file is opened
-// first. For the README and for looking at the window on a headless machine.
+// file named first, and prints its size as WxH. "--about" before the file
+// name takes the About box instead. For the README and for
+// looking at the window on a headless machine.
 #include <QApplication>
-#include <QTimer>
+#include <cstdio>
 
+#include <cstring>
+
+#include "ui/about_dialog.h"
 #include "ui/app_icon.h"
 #include "ui/main_dialog.h"
 #include "ui/resource.h"
@@ -12,9 +16,14 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(kAppName));
   QApplication::setWindowIcon(AppIcon());
-  if (argc < 2) return 2;
+  const bool about = argc > 2 && std::strcmp(argv[1], "--about") == 0;
+  if (argc != (about ? 3 : 2)) return 2;
   CTavrindataprocessorDlg dialog;
-  dialog.show();
+  CAboutDlg aboutBox(&dialog);
+  QWidget& shown = about ? static_cast<QWidget&>(aboutBox) : dialog;
+  shown.show();
   QApplication::processEvents();
-  return dialog.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+  const QPixmap picture = shown.grab();
+  std::printf("%dx%d\n", picture.width(), picture.height());
+  return picture.save(QString::fromLocal8Bit(argv[argc - 1])) ? 0 : 1;
 }

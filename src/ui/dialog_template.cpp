@@ -41,7 +41,7 @@ constexpr ControlTemplate kMainControls[] = {
 constexpr ControlTemplate kAboutControls[] = {
     {K::Icon, IDC_STATIC, "", 14, 14, 20, 20, 0},
     {K::Text, IDC_STATIC, "Tavrin data processor, Version 1.0", 42, 14, 114, 8, kGroup},
-    {K::Text, IDC_STATIC, "Copyright (C) 2026 Corvane University, Physics", 42, 26, 114, 8, kGroup},
+    {K::Text, IDC_STATIC, "(C) 2026 Corvane University", 42, 26, 114, 8, kGroup},
     {K::PushButton, IDOK, "确定", 114, 114, 50, 14, kGroup | kTabStop | kDefaultButton},
     {K::BlackFrame, IDC_STATIC, "", 7, 38, 157, 1, kStaticEdge},
     {K::Text, IDC_STATIC, "Tavrin data processor, convert format and process data collected by Tavrin 3.6", 10, 42,

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs the real program on a real X display (Xvfb): finds its window, checks
+# its title and size, closes it with Esc and expects the process to end.
+# Usage: xvfb_smoke.sh PROGRAM WINDOW_SHOT
+set -euo pipefail
+program=$1
+shot=$2
+work=$(mktemp -d)
+cleanup() {
+  [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(cat "$work/display")"
+export QT_QPA_PLATFORM=xcb
+
+# The size the window must have, from the same dialog on the same display.
+expected=$("$shot" "$work/shot.png")
+
+"$program" &
+app=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tavrin data processor$' | head -n 1)
+title=$(xdotool getwindowname "$window")
+eval "$(xdotool getwindowgeometry --shell "$window")"
+echo "window $window: '$title' ${WIDTH}x${HEIGHT}, expected $expected"
+[ "$title" = "Tavrin data processor" ]
+[ "${WIDTH}x${HEIGHT}" = "$expected" ]
+
+xdotool windowfocus --sync "$window"
+xdotool key --clearmodifiers Escape
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
+if kill -0 "$app" 2>/dev/null; then
+  echo "the program did not end on Esc"
+  exit 1
+fi
+wait "$app"
+status=$?
+app=
+echo "ended on Esc with status $status"
