@@ -7,15 +7,13 @@
 
 #include <cstring>
 
+#include "app/app.h"
 #include "ui/about_dialog.h"
-#include "ui/app_icon.h"
 #include "ui/main_dialog.h"
-#include "ui/resource.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  QApplication::setApplicationName(QString::fromUtf8(kAppName));
-  QApplication::setWindowIcon(AppIcon());
+  SetUpApplication();
   const bool about = argc > 2 && std::strcmp(argv[1], "--about") == 0;
   if (argc != (about ? 3 : 2)) return 2;
   CTavrindataprocessorDlg dialog;

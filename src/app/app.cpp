@@ -1,6 +1,12 @@
 #include "app/app.h"
 
+#include <QApplication>
+
+#include "ui/app_icon.h"
+#include "ui/dialog_builder.h"
 #include "ui/main_dialog.h"
+#include "ui/resource.h"
+#include "version.h"
 
 CTavrindataprocessorApp theApp;
 
@@ -10,4 +16,13 @@ bool CTavrindataprocessorApp::InitInstance() {
   dialog.DoModal();  // how it ended does not matter: nothing is kept
   m_pMainWnd = nullptr;
   return false;
+}
+
+void SetUpApplication() {
+  QApplication::setApplicationName(QString::fromUtf8(kAppName));
+  QApplication::setApplicationVersion(QStringLiteral(TAVRIN_VERSION));
+  QApplication::setDesktopFileName(QStringLiteral("tavrin-data-processor"));
+  QApplication::setWindowIcon(AppIcon());
+  // Every window, menu and message box in the dialog font: one font to load.
+  QApplication::setFont(DialogFont());
 }

@@ -13,3 +13,7 @@ class CTavrindataprocessorApp {
 };
 
 extern CTavrindataprocessorApp theApp;
+
+// What every process showing our windows sets once, after QApplication
+// exists: name (the message boxes' caption), version, icon and font.
+void SetUpApplication();

@@ -4,14 +4,12 @@
 
 #include <QApplication>
 
-#include "ui/app_icon.h"
-#include "ui/resource.h"
+#include "app/app.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   testing::InitGoogleTest(&argc, argv);
   QApplication application(argc, argv);
-  QApplication::setApplicationName(QString::fromUtf8(kAppName));
-  QApplication::setWindowIcon(AppIcon());
+  SetUpApplication();
   return RUN_ALL_TESTS();
 }
