@@ -8,7 +8,9 @@ void GraphFrame::SetPicture(QImage picture) {
   m_picture = std::move(picture);
   // Until the picture covers the frame the parent shows through the inside.
   setAttribute(Qt::WA_OpaquePaintEvent, !m_picture.isNull());
-  repaint();
+  // Painted whole at the next paint: often this runs inside a slider's
+  // paint, where painting another widget at once is not allowed.
+  update();
 }
 
 void GraphFrame::paintEvent(QPaintEvent*) {

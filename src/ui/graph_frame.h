@@ -9,7 +9,7 @@ class GraphFrame : public QWidget {
  public:
   explicit GraphFrame(QWidget* parent);
 
-  // Shows the picture at once, in one step.
+  // Shows the picture, whole, at the next paint.
   void SetPicture(QImage picture);
   const QImage& Picture() const { return m_picture; }
 

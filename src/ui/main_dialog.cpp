@@ -10,10 +10,17 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include "cursor/region_summary.h"
+#include "graph/canvas.h"
+#include "graph/render_graph.h"
+#include "platform/file.h"
+#include "spectrum/conversion.h"
+#include "spectrum/spectrum.h"
 #include "ui/about_dialog.h"
 #include "ui/app_icon.h"
 #include "ui/dialog_builder.h"
 #include "ui/graph_frame.h"
+#include "ui/platform_dialogs.h"
 #include "ui/resource.h"
 
 namespace {
@@ -27,12 +34,23 @@ void Bind(const QWidget& dialog, int id, Widget*& member) {
 
 QPushButton* Button(const QWidget& dialog, int id) { return qobject_cast<QPushButton*>(FindControl(dialog, id)); }
 
+QString FromUtf16(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+// Text for an edit box: the controls break lines at LF.
+QString ForDisplay(const std::u16string& text) {
+  QString shown = FromUtf16(text);
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return shown;
+}
+
 }  // namespace
 
 CTavrindataprocessorDlg::CTavrindataprocessorDlg()
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
-      m_icon(AppIcon()) {
+      m_icon(AppIcon()),
+      m_fileDialog([this] { return AskForSpectrumFile(this); }),
+      m_messageBox([this](const QString& text) { ShowMessageBox(this, text); }) {
   BuildDialog(*this, MainDialogTemplate(), m_icon);
   // The window exists once it is built, so its initialisation runs now,
   // before it is first shown.
@@ -64,7 +82,8 @@ void CTavrindataprocessorDlg::ConnectMessageMap() {
   // minimised window and its drag icon (rows 2 and 3) are the platform's.
   connect(Button(*this, IDC_ABOUT), &QPushButton::clicked, this, &CTavrindataprocessorDlg::OnBnClickedAbout);
   connect(Button(*this, IDC_EXIT), &QPushButton::clicked, this, &CTavrindataprocessorDlg::OnBnClickedExit);
-  connect(Button(*this, IDC_OPEN), &QPushButton::clicked, this, &CTavrindataprocessorDlg::OnBnClickedOpen);
+  connect(Button(*this, IDC_OPEN), &QPushButton::clicked, this,
+          [this] { Dispatch(&CTavrindataprocessorDlg::OnBnClickedOpen); });
   // clicked is reported after the box has toggled its own mark, and not for setChecked().
   connect(m_connectPoints, &QCheckBox::clicked, this, &CTavrindataprocessorDlg::OnGraphOptionClicked);
   connect(m_showGrid, &QCheckBox::clicked, this, &CTavrindataprocessorDlg::OnGraphOptionClicked);
@@ -132,7 +151,44 @@ void CTavrindataprocessorDlg::OnBnClickedAbout() {
 
 void CTavrindataprocessorDlg::OnBnClickedExit() { done(-1); }
 
-void CTavrindataprocessorDlg::OnBnClickedOpen() {}
+void CTavrindataprocessorDlg::Dispatch(void (CTavrindataprocessorDlg::*handler)()) {
+  try {
+    (this->*handler)();
+  } catch (const FileException& e) {
+    m_messageBox(QStringLiteral("An error occurred with the file\n%1\n\n%2.")
+                     .arg(FromUtf16(e.FileName()), QString::fromStdString(e.Cause())));
+  }
+}
+
+void CTavrindataprocessorDlg::OnBnClickedOpen() {
+  const std::optional<QString> chosen = m_fileDialog();
+  if (!chosen) return;
+  const std::u16string path = chosen->toStdU16String();
+  // The path shows before the file is opened, so a refused file is named too.
+  m_filePath->setText(*chosen);
+
+  switch (LoadSpectrumFile(path)) {
+    case LoadOutcome::CannotOpen:
+      m_messageBox(QStringLiteral("Unable to open file!"));
+      return;
+    case LoadOutcome::WrongLength:
+      m_messageBox(QStringLiteral("The length of the file is not right!"));
+      return;
+    case LoadOutcome::Loaded:
+      break;
+  }
+  m_upperEdgeLabel->setText(QStringLiteral("Upper edge = %1").arg(Spectrum.upperEdge));
+  m_duration->setText(QString::number(Spectrum.words[0]));
+  const std::u16string listing = FormatRawListing(Spectrum.words);
+  m_rawData->setPlainText(ForDisplay(listing));
+
+  if (m_convertOnOpen->isChecked() &&
+      WriteConversionFile(path, Spectrum.words[0], listing) == WriteOutcome::CannotCreate) {
+    m_messageBox(QStringLiteral("Unable to write file!"));
+    return;
+  }
+  DrawGraph();
+}
 
 void CTavrindataprocessorDlg::OnGraphOptionClicked() { DrawGraph(); }
 
@@ -146,9 +202,24 @@ void CTavrindataprocessorDlg::OnCustomDrawCursorB() {
   DrawGraph();
 }
 
-void CTavrindataprocessorDlg::DrawGraph() {}
+void CTavrindataprocessorDlg::DrawGraph() {
+  if (!Spectrum.loaded) return;
+  const int width = m_graphFrame->width();
+  const int height = m_graphFrame->height();
+  if (width <= 0 || height <= 0) return;  // a frame with no area has nothing to show
+  Canvas canvas(width, height);
+  RenderGraph(canvas, width, height, Spectrum, m_showGrid->isChecked(), m_showLabel->isChecked(),
+              m_connectPoints->isChecked(), m_cursorA->value(), m_cursorB->value());
+  // The image takes over the canvas's memory: the finished picture, no copy.
+  Color* pixels = canvas.ReleasePixels();
+  m_graphFrame->SetPicture(QImage(reinterpret_cast<uchar*>(pixels), width, height,
+                                  static_cast<qsizetype>(width) * 4, QImage::Format_RGB32, std::free, pixels));
+  UpdateRegionSummary();
+}
 
-void CTavrindataprocessorDlg::UpdateRegionSummary() {}
+void CTavrindataprocessorDlg::UpdateRegionSummary() {
+  m_result->setPlainText(ForDisplay(FormatRegionSummary(m_cursorA->value(), m_cursorB->value(), Spectrum)));
+}
 
 void CTavrindataprocessorDlg::accept() { done(IDOK); }
 

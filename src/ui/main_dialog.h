@@ -2,6 +2,9 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QString>
+#include <functional>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -39,6 +42,13 @@ class CTavrindataprocessorDlg : public QDialog {
   static constexpr unsigned SC_MINIMIZE = 0xF020;
   static constexpr unsigned SC_CLOSE = 0xF060;
 
+  // Seams for tests: the file dialog (a path, or nothing when cancelled) and
+  // the message box. By default the real ones.
+  using FileDialogFn = std::function<std::optional<QString>()>;
+  using MessageBoxFn = std::function<void(const QString& text)>;
+  void SetFileDialog(FileDialogFn fileDialog) { m_fileDialog = std::move(fileDialog); }
+  void SetMessageBox(MessageBoxFn messageBox) { m_messageBox = std::move(messageBox); }
+
   // The window menu: the platform's items, then the About item.
   QMenu* SystemMenu() const { return m_systemMenu; }
 
@@ -54,6 +64,9 @@ class CTavrindataprocessorDlg : public QDialog {
  private:
   void DoDataExchange();
   void ConnectMessageMap();
+  // Runs a handler; a file error that leaves it ends the command with a box
+  // that names the file and the cause.
+  void Dispatch(void (CTavrindataprocessorDlg::*handler)());
 
   QIcon m_icon;
   QLineEdit* m_filePath = nullptr;
@@ -72,4 +85,6 @@ class CTavrindataprocessorDlg : public QDialog {
   QPlainTextEdit* m_result = nullptr;
 
   QMenu* m_systemMenu = nullptr;
+  FileDialogFn m_fileDialog;
+  MessageBoxFn m_messageBox;
 };

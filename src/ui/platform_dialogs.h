@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+// The two platform dialogs the window needs, kept apart so that tests can
+// put their own in their place.
+
+// Asks for the spectrum file to open, with the filters "Dat File(*.dat)"
+// (any letter case) and "All Files(*.*)" (every name). A typed name of a
+// file that does not exist is returned as it is. Nothing when cancelled.
+std::optional<QString> AskForSpectrumFile(QWidget* owner);
+
+// A modal box with the text, one OK button, the warning icon and the
+// application's name as caption.
+void ShowMessageBox(QWidget* owner, const QString& text);

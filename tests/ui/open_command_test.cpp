@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cursor/region_summary.h"
+#include "graph/canvas.h"
+#include "graph/render_graph.h"
+#include "platform/text.h"
+#include "spectrum/spectrum.h"
+#include "test_support.h"
+#include "ui/dialog_builder.h"
+#include "ui/graph_frame.h"
+#include "ui/main_dialog.h"
+#include "ui/resource.h"
+
+namespace {
+
+// A spectrum file: duration, and count(n) for each channel.
+std::string SpectrumFile(std::int32_t duration, std::int32_t (*count)(int)) {
+  std::string bytes = SpectrumBytes(4106, 6, Le32(duration));
+  for (int n = 1; n <= 1024; ++n) bytes.replace(6 + 4 * static_cast<std::size_t>(n), 4, Le32(count(n)));
+  return bytes;
+}
+
+std::int32_t Peak(int n) { return 20 + (n > 300 && n < 320 ? 900 : 0) + n % 7; }
+std::int32_t Ramp(int n) { return n; }
+
+std::string Listing(std::int32_t (*count)(int)) {
+  std::string text;
+  for (int n = 1; n <= 1024; ++n) text += std::to_string(n) + "\t" + std::to_string(count(n)) + "\n";
+  return text;
+}
+
+// The window with both platform dialogs replaced: the file dialog answers
+// the next path queued (none: cancelled), message texts are collected.
+class Window {
+ public:
+  Window() {
+    dlg.SetFileDialog([this]() -> std::optional<QString> {
+      if (answers.empty()) return std::nullopt;
+      const QString path = QString::fromStdString(answers.front());
+      answers.erase(answers.begin());
+      return path;
+    });
+    dlg.SetMessageBox([this](const QString& text) { messages.push_back(text.toStdString()); });
+    dlg.show();
+    if (!QTest::qWaitForWindowExposed(&dlg)) ADD_FAILURE() << "the window was not shown";
+    QApplication::processEvents();
+  }
+
+  void Open(const std::string& path) {
+    answers.push_back(path);
+    QTest::mouseClick(FindControl(dlg, IDC_OPEN), Qt::LeftButton);
+    QApplication::processEvents();
+  }
+
+  template <typename T>
+  T* Get(int id) {
+    return dynamic_cast<T*>(FindControl(dlg, id));
+  }
+  std::string Text(int id) {
+    if (auto* line = Get<QLineEdit>(id)) return line->text().toStdString();
+    if (auto* label = Get<QLabel>(id)) return label->text().toStdString();
+    return Get<QPlainTextEdit>(id)->toPlainText().toStdString();
+  }
+  const QImage& Picture() { return Get<GraphFrame>(IDC_GRAPH)->Picture(); }
+
+  // The picture the renderer makes for the window's current inputs.
+  QImage Expected() {
+    auto* frame = Get<GraphFrame>(IDC_GRAPH);
+    Canvas canvas(frame->width(), frame->height());
+    RenderGraph(canvas, frame->width(), frame->height(), Spectrum, Get<QCheckBox>(IDC_SHOW_GRID)->isChecked(),
+                Get<QCheckBox>(IDC_SHOW_LABEL)->isChecked(), Get<QCheckBox>(IDC_CONNECT_POINTS)->isChecked(),
+                Get<QSlider>(IDC_CURSOR_A)->value(), Get<QSlider>(IDC_CURSOR_B)->value());
+    return QImage(reinterpret_cast<const uchar*>(canvas.Pixels()), canvas.Width(), canvas.Height(),
+                  canvas.Width() * 4, QImage::Format_RGB32)
+        .copy();
+  }
+  std::string ExpectedSummary() {
+    QString text = QString::fromStdU16String(
+        FormatRegionSummary(Get<QSlider>(IDC_CURSOR_A)->value(), Get<QSlider>(IDC_CURSOR_B)->value(), Spectrum));
+    return text.replace("\r\n", "\n").toStdString();
+  }
+
+  CTavrindataprocessorDlg dlg;
+  std::vector<std::string> answers;
+  std::vector<std::string> messages;
+};
+
+// Runs the event loop until cond holds, for at most a few seconds.
+template <typename Cond>
+bool WaitFor(Cond cond) {
+  for (int i = 0; i < 300 && !cond(); ++i) QTest::qWait(10);
+  return cond();
+}
+
+}  // namespace
+
+TEST(OpenCommand, LoadedWithConversion) {
+  TempDir dir;
+  WriteBytes(dir / "co60.dat", SpectrumFile(1800, Peak));
+  Window w;
+  w.Open(dir / "co60.dat");
+  EXPECT_TRUE(w.messages.empty());
+  EXPECT_EQ(w.Text(IDC_FILE_PATH), dir / "co60.dat");
+  EXPECT_EQ(w.Text(IDC_UPPER_EDGE), "Upper edge = 1980");
+  EXPECT_EQ(w.Text(IDC_DURATION), "1800");
+  EXPECT_EQ(w.Text(IDC_RAW_DATA), Listing(Peak));
+  std::string utf16;
+  for (const char c : Listing(Peak)) {
+    if (c == '\n') utf16 += std::string("\r\0", 2);
+    utf16 += std::string(1, c) + '\0';
+  }
+  EXPECT_EQ(ReadBytes(dir / "co60.dat.1800s.txt"), utf16);
+  EXPECT_EQ(w.Picture(), w.Expected());
+  EXPECT_EQ(w.Text(IDC_RESULT), w.ExpectedSummary());
+  // What is on screen is that picture, outline included.
+  EXPECT_EQ(w.Get<GraphFrame>(IDC_GRAPH)->grab().toImage().convertToFormat(QImage::Format_RGB32), w.Expected());
+}
+
+TEST(OpenCommand, LoadedWithoutConversionDrawsAndWritesNothing) {
+  TempDir dir;
+  WriteBytes(dir / "a.spe", SpectrumFile(600, Ramp));
+  Window w;
+  w.Get<QCheckBox>(IDC_CONVERT_ON_OPEN)->setChecked(false);
+  w.Open(dir / "a.spe");
+  EXPECT_TRUE(w.messages.empty());
+  EXPECT_FALSE(Exists(dir / "a.spe.600s.txt"));
+  EXPECT_EQ(w.Text(IDC_UPPER_EDGE), "Upper edge = 1126");
+  EXPECT_EQ(w.Picture(), w.Expected());
+  EXPECT_FALSE(w.Picture().isNull());
+}
+
+TEST(OpenCommand, RefusalsKeepThePreviousSpectrumShown) {
+  TempDir dir;
+  WriteBytes(dir / "good.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "short.dat", std::string(4105, '\1'));
+  Window w;
+  w.Open(dir / "good.dat");
+  const QImage picture = w.Picture();
+  const std::string result = w.Text(IDC_RESULT);
+
+  const struct {
+    std::string path;
+    const char* message;
+  } refusals[] = {{dir / "short.dat", "The length of the file is not right!"},
+                  {dir / "typed-but-missing.dat", "Unable to open file!"},
+                  {dir.Path(), "Unable to open file!"}};
+  for (const auto& r : refusals) {
+    w.messages.clear();
+    w.Open(r.path);
+    EXPECT_EQ(w.messages, std::vector<std::string>{r.message});
+    EXPECT_EQ(w.Text(IDC_FILE_PATH), r.path);  // the path names the refused file
+    EXPECT_EQ(w.Text(IDC_UPPER_EDGE), "Upper edge = 1980");
+    EXPECT_EQ(w.Text(IDC_DURATION), "1800");
+    EXPECT_EQ(w.Text(IDC_RAW_DATA), Listing(Peak));
+    EXPECT_EQ(w.Picture(), picture);
+    EXPECT_EQ(w.Text(IDC_RESULT), result);
+  }
+  // Cancelling changes nothing at all, not even the path.
+  w.messages.clear();
+  w.Get<QLineEdit>(IDC_FILE_PATH)->setText("before");
+  QTest::mouseClick(FindControl(w.dlg, IDC_OPEN), Qt::LeftButton);
+  EXPECT_EQ(w.Text(IDC_FILE_PATH), "before");
+  EXPECT_TRUE(w.messages.empty());
+}
+
+TEST(OpenCommand, TextFileThatCannotBeCreated) {
+  TempDir dir;
+  WriteBytes(dir / "first.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "ro.dat", SpectrumFile(600, Ramp));
+  WriteBytes(dir / "ro.dat.600s.txt", "old");
+  ASSERT_EQ(chmod((dir / "ro.dat.600s.txt").c_str(), 0444), 0);
+  Window w;
+  w.Open(dir / "first.dat");
+  const QImage before = w.Picture();
+  w.Open(dir / "ro.dat");
+  EXPECT_EQ(w.messages, std::vector<std::string>{"Unable to write file!"});
+  // The new spectrum's texts are shown; the graph keeps its previous picture.
+  EXPECT_EQ(w.Text(IDC_UPPER_EDGE), "Upper edge = 1126");
+  EXPECT_EQ(w.Text(IDC_RAW_DATA), Listing(Ramp));
+  EXPECT_EQ(w.Picture(), before);
+  EXPECT_EQ(ReadBytes(dir / "ro.dat.600s.txt"), "old");
+}
+
+TEST(OpenCommand, AWriteErrorAfterTheCreateIsReportedWithFileAndCause) {
+  TempDir dir;
+  WriteBytes(dir / "a.dat", SpectrumFile(5, Ramp));
+  ASSERT_EQ(symlink("/dev/full", (dir / "a.dat.5s.txt").c_str()), 0);
+  Window w;
+  w.Open(dir / "a.dat");
+  ASSERT_EQ(w.messages.size(), 1u);
+  EXPECT_NE(w.messages[0].find(dir / "a.dat.5s.txt"), std::string::npos) << w.messages[0];
+  EXPECT_NE(w.messages[0].find("No space left on device"), std::string::npos) << w.messages[0];
+  EXPECT_EQ(w.Text(IDC_DURATION), "5");  // the spectrum and its texts are new
+  EXPECT_TRUE(w.Picture().isNull());      // the graph was not drawn by this press
+}
+
+TEST(OpenCommand, ASecondFileReplacesTheListingAndKeepsTheCursors) {
+  TempDir dir;
+  WriteBytes(dir / "a.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "b.dat", SpectrumFile(600, Ramp));
+  Window w;
+  w.Open(dir / "a.dat");
+  w.Get<QSlider>(IDC_CURSOR_A)->setValue(300);
+  w.Get<QSlider>(IDC_CURSOR_B)->setValue(320);
+  w.Open(dir / "b.dat");
+  EXPECT_EQ(w.Text(IDC_RAW_DATA), Listing(Ramp));
+  EXPECT_EQ(w.Get<QSlider>(IDC_CURSOR_A)->value(), 300);
+  EXPECT_EQ(w.Get<QSlider>(IDC_CURSOR_B)->value(), 320);
+  EXPECT_EQ(w.Picture(), w.Expected());
+  EXPECT_NE(w.Text(IDC_RESULT).find("Area:\n6510"), std::string::npos) << w.Text(IDC_RESULT);
+}
+
+TEST(Cursors, AKeyMovesTheCursorAndRedrawsBoxGraphAndResult) {
+  TempDir dir;
+  WriteBytes(dir / "a.dat", SpectrumFile(1800, Peak));
+  Window w;
+  w.Open(dir / "a.dat");
+  auto* slider = w.Get<QSlider>(IDC_CURSOR_A);
+  slider->setFocus();
+  QTest::keyClick(slider, Qt::Key_Right);
+  EXPECT_EQ(slider->value(), 2);
+  ASSERT_TRUE(WaitFor([&] { return w.Text(IDC_CURSOR_A_POS) == "2"; }));
+  EXPECT_EQ(w.Picture(), w.Expected());
+  EXPECT_EQ(w.Text(IDC_RESULT), w.ExpectedSummary());
+  EXPECT_NE(w.Text(IDC_RESULT).find("Left Pos:\n2\n"), std::string::npos);
+  QTest::keyClick(slider, Qt::Key_PageUp);
+  ASSERT_TRUE(WaitFor([&] { return w.Text(IDC_CURSOR_A_POS) == "12"; }));
+  EXPECT_EQ(w.Picture(), w.Expected());
+  EXPECT_EQ(w.Text(IDC_CURSOR_B_POS), "1024");
+  // At the end of the track it stays.
+  slider->setValue(1024);
+  QTest::keyClick(slider, Qt::Key_Right);
+  EXPECT_EQ(slider->value(), 1024);
+  ASSERT_TRUE(WaitFor([&] { return w.Text(IDC_CURSOR_A_POS) == "1024"; }));
+}
+
+TEST(Cursors, BeforeAnyFileOnlyThePositionBoxFollows) {
+  Window w;
+  auto* slider = w.Get<QSlider>(IDC_CURSOR_B);
+  slider->setFocus();
+  QTest::keyClick(slider, Qt::Key_Left);
+  ASSERT_TRUE(WaitFor([&] { return w.Text(IDC_CURSOR_B_POS) == "1023"; }));
+  EXPECT_TRUE(w.Picture().isNull());
+  EXPECT_EQ(w.Text(IDC_RESULT), "");
+}
+
+TEST(Cursors, OptionBoxesRedrawAndASliderPaintReplacesTypedResultText) {
+  TempDir dir;
+  WriteBytes(dir / "a.dat", SpectrumFile(1800, Peak));
+  Window w;
+  w.Open(dir / "a.dat");
+  for (const int id : {IDC_SHOW_GRID, IDC_CONNECT_POINTS, IDC_SHOW_LABEL}) {
+    const QImage before = w.Picture();
+    auto* box = w.Get<QCheckBox>(id);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+    EXPECT_EQ(w.Picture(), w.Expected()) << id;
+    EXPECT_NE(w.Picture(), before) << id;
+  }
+  auto* result = w.Get<QPlainTextEdit>(IDC_RESULT);
+  result->setPlainText("typed by hand");
+  w.Get<QSlider>(IDC_CURSOR_B)->update();  // a repaint without a move
+  ASSERT_TRUE(WaitFor([&] { return w.Text(IDC_RESULT) == w.ExpectedSummary(); }));
+}
