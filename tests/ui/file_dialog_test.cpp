@@ -1,0 +1,94 @@
+#include "ui/platform_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QTest>
+#include <set>
+
+#include "test_support.h"
+#include "ui_test_support.h"
+
+namespace {
+
+std::set<std::string> Listed(QWidget* dialog) {
+  auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+  std::set<std::string> names;
+  if (view == nullptr || view->model() == nullptr) return names;
+  const QModelIndex root = view->rootIndex();
+  for (int row = 0; row < view->model()->rowCount(root); ++row) {
+    names.insert(view->model()->index(row, 0, root).data().toString().toStdString());
+  }
+  return names;
+}
+
+template <typename Cond>
+bool WaitFor(Cond cond) {
+  for (int i = 0; i < 300 && !cond(); ++i) QTest::qWait(10);
+  return cond();
+}
+
+}  // namespace
+
+TEST(FileDialog, FiltersListDatInAnyCaseThenEveryNameAndATypedNameComesBack) {
+  TempDir dir;
+  for (const char* name : {"a.dat", "B.DAT", "c.Dat", "d.txt", "noext"}) WriteBytes(dir / name, "x");
+  const QString previous = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir.Path())));
+
+  std::set<std::string> datListed, allListed;
+  QString filterShown;
+  WhenModalOpens([&](QWidget* dialog) {
+    auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(combo, nullptr);
+    filterShown = combo->currentText();
+    const std::set<std::string> dat = {"a.dat", "B.DAT", "c.Dat"};
+    EXPECT_TRUE(WaitFor([&] { return Listed(dialog) == dat; }));
+    datListed = Listed(dialog);
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);  // "All Files(*.*)"
+    EXPECT_TRUE(WaitFor([&] { return Listed(dialog).size() == 5; }));
+    allListed = Listed(dialog);
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QStringLiteral("typed-missing.dat"));
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  const std::optional<QString> chosen = AskForSpectrumFile(nullptr);
+  QDir::setCurrent(previous);
+
+  EXPECT_EQ(filterShown, QStringLiteral("Dat File(*.dat)"));
+  EXPECT_EQ(datListed, (std::set<std::string>{"a.dat", "B.DAT", "c.Dat"}));
+  EXPECT_EQ(allListed, (std::set<std::string>{"a.dat", "B.DAT", "c.Dat", "d.txt", "noext"}));
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(chosen->toStdString(), dir / "typed-missing.dat");
+}
+
+TEST(FileDialog, CancelGivesNothing) {
+  WhenModalOpens([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+  EXPECT_FALSE(AskForSpectrumFile(nullptr).has_value());
+}
+
+TEST(MessageBox, WarningWithOneOkAndTheApplicationName) {
+  QString title, text;
+  bool warning = false;
+  int buttons = 0;
+  WhenModalOpens([&](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    title = box->windowTitle();
+    text = box->text();
+    warning = box->icon() == QMessageBox::Warning;
+    buttons = static_cast<int>(box->buttons().size());
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  ShowMessageBox(nullptr, QStringLiteral("Unable to open file!"));
+  EXPECT_EQ(title, QStringLiteral("Tavrin data processor"));
+  EXPECT_EQ(text, QStringLiteral("Unable to open file!"));
+  EXPECT_TRUE(warning);
+  EXPECT_EQ(buttons, 1);
+}
