@@ -1,27 +1,62 @@
 // Saves a picture of the main window, as a person would see it, to the PNG
 // file named first, and prints its size as WxH. "--about" before the file
-// name takes the About box instead. For the README and for
-// looking at the window on a headless machine.
+// name takes the About box instead. A spectrum file named after the PNG is
+// opened first (from a copy in a scratch folder, so nothing is written beside
+// the original), with the joined curve, the grid and the cursors at 540 and
+// 660, as a physicist might look at it.
 #include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QFile>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
 #include <cstdio>
-
 #include <cstring>
 
 #include "app/app.h"
 #include "ui/about_dialog.h"
+#include "ui/dialog_builder.h"
 #include "ui/main_dialog.h"
+#include "ui/resource.h"
+
+namespace {
+
+void OpenSpectrum(CTavrindataprocessorDlg& dialog, const QString& path) {
+  dynamic_cast<QCheckBox*>(FindControl(dialog, IDC_CONNECT_POINTS))->setChecked(true);
+  dynamic_cast<QCheckBox*>(FindControl(dialog, IDC_SHOW_GRID))->setChecked(true);
+  dynamic_cast<QSlider*>(FindControl(dialog, IDC_CURSOR_A))->setValue(540);
+  dynamic_cast<QSlider*>(FindControl(dialog, IDC_CURSOR_B))->setValue(660);
+  dialog.SetFileDialog([path] { return std::optional<QString>(path); });
+  dynamic_cast<QPushButton*>(FindControl(dialog, IDC_OPEN))->click();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   SetUpApplication();
-  const bool about = argc > 2 && std::strcmp(argv[1], "--about") == 0;
-  if (argc != (about ? 3 : 2)) return 2;
+  const bool about = argc > 1 && std::strcmp(argv[1], "--about") == 0;
+  const int first = about ? 2 : 1;
+  if (argc < first + 1 || argc > first + 2) {
+    std::fprintf(stderr, "usage: window-shot [--about] OUT.png [SPECTRUM]\n");
+    return 2;
+  }
   CTavrindataprocessorDlg dialog;
   CAboutDlg aboutBox(&dialog);
   QWidget& shown = about ? static_cast<QWidget&>(aboutBox) : dialog;
   shown.show();
   QApplication::processEvents();
+
+  QTemporaryDir scratch;
+  if (argc == first + 2) {
+    const QString source = QString::fromLocal8Bit(argv[first + 1]);
+    const QString copy = scratch.filePath(QFileInfo(source).fileName());
+    if (!QFile::copy(source, copy)) return 1;
+    OpenSpectrum(dialog, copy);
+    QApplication::processEvents();
+  }
   const QPixmap picture = shown.grab();
   std::printf("%dx%d\n", picture.width(), picture.height());
-  return picture.save(QString::fromLocal8Bit(argv[argc - 1])) ? 0 : 1;
+  return picture.save(QString::fromLocal8Bit(argv[first])) ? 0 : 1;
 }

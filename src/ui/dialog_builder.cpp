@@ -23,7 +23,7 @@ int MulDiv(int a, int b, int c) {
   return static_cast<int>(product >= 0 ? (product + half) / c : (product - half) / c);
 }
 
-QWidget* CreateControl(QDialog& dialog, const ControlTemplate& control, const QIcon& icon) {
+QWidget* CreateControl(QDialog& dialog, const ControlTemplate& control, const QIcon& icon, const DialogUnits& units) {
   const QString caption = QString::fromUtf8(control.caption);
   switch (control.kind) {
     case ControlKind::GroupBox:
@@ -53,6 +53,7 @@ QWidget* CreateControl(QDialog& dialog, const ControlTemplate& control, const QI
       auto* edit = new QPlainTextEdit(caption, &dialog);
       edit->setLineWrapMode(QPlainTextEdit::NoWrap);
       edit->setTabChangesFocus(true);  // Tab moves on, as in any dialog box
+      edit->setTabStopDistance(units.X(32));  // the classic edit box's tab stops
       edit->setVerticalScrollBarPolicy((control.flags & kVerticalScroll) ? Qt::ScrollBarAlwaysOn
                                                                           : Qt::ScrollBarAlwaysOff);
       edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -108,7 +109,7 @@ void BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate, const QI
   const DialogUnits units = DialogUnitsFor(dialog.font());
   for (std::size_t i = 0; i < dialogTemplate.controlCount; ++i) {
     const ControlTemplate& control = dialogTemplate.controls[i];
-    QWidget* widget = CreateControl(dialog, control, icon);
+    QWidget* widget = CreateControl(dialog, control, icon, units);
     widget->setObjectName(QStringLiteral("control%1").arg(control.id));
     widget->setProperty("controlId", control.id);
     QRect rect = units.Rect(control.x, control.y, control.width, control.height);

@@ -166,6 +166,7 @@ void CTavrindataprocessorDlg::OnBnClickedOpen() {
   const std::u16string path = chosen->toStdU16String();
   // The path shows before the file is opened, so a refused file is named too.
   m_filePath->setText(*chosen);
+  m_filePath->setCursorPosition(0);  // show the path from its beginning
 
   switch (LoadSpectrumFile(path)) {
     case LoadOutcome::CannotOpen:

@@ -1,0 +1,52 @@
+// Compares what the real window shows in its graph frame, read back from the
+// X server, with what RenderGraph makes for the same spectrum and the
+// window's start-up options (label on, grid and joined curve off, cursors 1
+// and 1024). Usage: screen_graph_check WINDOW_ID SPECTRUM_FILE
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QThread>
+#include <cstdio>
+
+#include "app/app.h"
+#include "graph/canvas.h"
+#include "graph/render_graph.h"
+#include "spectrum/spectrum.h"
+#include "ui/dialog_builder.h"
+#include "ui/main_dialog.h"
+#include "ui/resource.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  SetUpApplication();
+  if (argc != 3) return 2;
+  const WId window = static_cast<WId>(std::strtoull(argv[1], nullptr, 0));
+
+  SpectrumRecord record{};
+  if (LoadSpectrumFile(QString::fromLocal8Bit(argv[2]).toStdU16String(), record) != LoadOutcome::Loaded) return 2;
+  // Where the frame sits: the same dialog, laid out with the same fonts.
+  const CTavrindataprocessorDlg layout;
+  const QRect frame = FindControl(layout, IDC_GRAPH)->geometry();
+  Canvas canvas(frame.width(), frame.height());
+  RenderGraph(canvas, frame.width(), frame.height(), record, false, true, false, 1, 1024);
+
+  int mismatches = -1;
+  for (int attempt = 0; attempt < 30 && mismatches != 0; ++attempt) {
+    if (attempt > 0) QThread::msleep(100);
+    const QImage shot = QGuiApplication::primaryScreen()
+                            ->grabWindow(window, frame.x(), frame.y(), frame.width(), frame.height())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+    if (shot.size() != frame.size()) continue;
+    mismatches = 0;
+    for (int y = 0; y < frame.height(); ++y) {
+      for (int x = 0; x < frame.width(); ++x) {
+        if ((shot.pixel(x, y) & 0xFFFFFFu) != (canvas.PixelAt(x, y) & 0xFFFFFFu)) ++mismatches;
+      }
+    }
+  }
+  std::printf("graph frame %dx%d at %d,%d: %d pixels differ\n", frame.width(), frame.height(), frame.x(), frame.y(),
+              mismatches);
+  return mismatches == 0 ? 0 : 1;
+}
