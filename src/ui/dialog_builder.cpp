@@ -116,6 +116,12 @@ void BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate, const QI
     if (control.kind == ControlKind::Icon) rect.setSize(QSize(32, 32));
     widget->setGeometry(rect);
     widget->setEnabled(!(control.flags & kDisabled));
+    // Controls that repaint often paint their own background: being opaque,
+    // they repaint alone, without the group box behind them.
+    if (control.kind == ControlKind::Slider || control.kind == ControlKind::Edit ||
+        control.kind == ControlKind::MultiLineEdit) {
+      widget->setAutoFillBackground(true);
+    }
     if (!(control.flags & kTabStop)) widget->setFocusPolicy(Qt::NoFocus);
   }
   dialog.setFixedSize(units.X(dialogTemplate.width), units.Y(dialogTemplate.height));

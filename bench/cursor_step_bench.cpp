@@ -1,0 +1,96 @@
+// One cursor step in the real window: the slider moves one channel, and its
+// paint redraws the graph and the Result, all painted; beside it, the same
+// step with our handler taken off the slider (only the slider repaints).
+// Steps alternate between the two windows; medians over 1,000 steps each.
+#include <QApplication>
+#include <QSlider>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "app/app.h"
+#include "ui/dialog_builder.h"
+#include "ui/main_dialog.h"
+#include "ui/resource.h"
+
+namespace {
+
+// Counts paint events of the watched widgets.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+struct Window {
+  explicit Window(const QString& spectrum, bool handler) {
+    dialog.SetFileDialog([spectrum] { return std::optional<QString>(spectrum); });
+    dialog.SetMessageBox([](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
+    dialog.findChild<QWidget*>(QStringLiteral("control%1").arg(IDC_CONVERT_ON_OPEN))->setProperty("checked", false);
+    slider = dynamic_cast<QSlider*>(FindControl(dialog, IDC_CURSOR_A));
+    // The last widget to be painted in a step: the graph frame with our
+    // handler, the slider itself without it.
+    QWidget* last = handler ? FindControl(dialog, IDC_GRAPH) : slider;
+    last->installEventFilter(&counter);
+    if (!handler) {
+      slider->removeEventFilter(&dialog);
+      FindControl(dialog, IDC_CURSOR_B)->removeEventFilter(&dialog);
+    }
+    dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog)) std::exit(1);
+    FindControl(dialog, IDC_OPEN)->metaObject()->invokeMethod(FindControl(dialog, IDC_OPEN), "click");
+    QApplication::processEvents();
+  }
+
+  // Microseconds for one step, until its last widget has been painted.
+  double Step(int position) {
+    const int before = counter.paints;
+    const auto start = std::chrono::steady_clock::now();
+    slider->setValue(position);
+    while (counter.paints == before) QApplication::processEvents(QEventLoop::AllEvents);
+    QApplication::processEvents();  // the flush to the screen
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+  }
+
+  CTavrindataprocessorDlg dialog;
+  QSlider* slider = nullptr;
+  PaintCounter counter;
+};
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  SetUpApplication();
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: cursor_step_bench SPECTRUM [STEPS]\n");
+    return 2;
+  }
+  const int steps = argc > 2 ? std::atoi(argv[2]) : 1000;
+  const QString spectrum = QString::fromLocal8Bit(argv[1]);
+  Window withHandler(spectrum, true);
+  Window sliderOnly(spectrum, false);
+  std::vector<double> full, bare;
+  for (int i = 0; i < steps; ++i) {
+    const int position = 2 + i % 1000;
+    full.push_back(withHandler.Step(position));
+    bare.push_back(sliderOnly.Step(position));
+  }
+  std::printf("platform=%s steps=%d (alternating)\n", qPrintable(QGuiApplication::platformName()), steps);
+  std::printf("one cursor step, slider + graph + Result painted: %.1f us\n", Median(full));
+  std::printf("the slider's own repaint, no handler:            %.1f us\n", Median(bare));
+  std::printf("ratio: %.2f\n", Median(full) / Median(bare));
+  return 0;
+}
