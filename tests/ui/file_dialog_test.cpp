@@ -26,12 +26,6 @@ std::set<std::string> Listed(QWidget* dialog) {
   return names;
 }
 
-template <typename Cond>
-bool WaitFor(Cond cond) {
-  for (int i = 0; i < 300 && !cond(); ++i) QTest::qWait(10);
-  return cond();
-}
-
 }  // namespace
 
 TEST(FileDialog, FiltersListDatInAnyCaseThenEveryNameAndATypedNameComesBack) {

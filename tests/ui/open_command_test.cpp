@@ -15,6 +15,7 @@
 #include "platform/text.h"
 #include "spectrum/spectrum.h"
 #include "test_support.h"
+#include "ui_test_support.h"
 #include "ui/dialog_builder.h"
 #include "ui/graph_frame.h"
 #include "ui/main_dialog.h"
@@ -93,13 +94,6 @@ class Window {
   std::vector<std::string> answers;
   std::vector<std::string> messages;
 };
-
-// Runs the event loop until cond holds, for at most a few seconds.
-template <typename Cond>
-bool WaitFor(Cond cond) {
-  for (int i = 0; i < 300 && !cond(); ++i) QTest::qWait(10);
-  return cond();
-}
 
 }  // namespace
 

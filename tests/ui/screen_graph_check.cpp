@@ -2,12 +2,15 @@
 // X server, with what RenderGraph makes for the same spectrum and the
 // window's start-up options (label on, grid and joined curve off, cursors 1
 // and 1024). Usage: screen_graph_check WINDOW_ID SPECTRUM_FILE
+// With "--center ID" instead, prints the centre of that control in window
+// coordinates, for a test to click it.
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <QThread>
 #include <cstdio>
+#include <cstring>
 
 #include "app/app.h"
 #include "graph/canvas.h"
@@ -21,6 +24,13 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   SetUpApplication();
   if (argc != 3) return 2;
+  if (std::strcmp(argv[1], "--center") == 0) {
+    const CTavrindataprocessorDlg layout;
+    const QWidget* control = FindControl(layout, std::atoi(argv[2]));
+    if (control == nullptr) return 2;
+    std::printf("%d %d\n", control->geometry().center().x(), control->geometry().center().y());
+    return 0;
+  }
   const WId window = static_cast<WId>(std::strtoull(argv[1], nullptr, 0));
 
   SpectrumRecord record{};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -24,4 +25,11 @@ inline void WhenModalOpens(std::function<void(QWidget*)> action, QWidget* previo
     }
   });
   timer->start(10);
+}
+
+// Runs the event loop until cond holds, for at most a few seconds.
+template <typename Cond>
+bool WaitFor(Cond cond) {
+  for (int i = 0; i < 300 && !cond(); ++i) QTest::qWait(10);
+  return cond();
 }

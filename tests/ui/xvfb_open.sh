@@ -20,18 +20,30 @@ cp "$example" "$spectrum"
 "$program" &
 app=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tavrin data processor$' | head -n 1)
-xdotool windowfocus --sync "$window"
-# The focus starts on Exit; three tabs reach Open.
-xdotool key --delay 50 Tab Tab Tab space
-dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Open$' | head -n 1)
-xdotool windowfocus --sync "$dialog"
-xdotool type --delay 2 "$spectrum"
-xdotool key Return
 
 duration=$(od -An -t d4 -j 6 -N 4 "$spectrum" | tr -d ' ')
 text="$spectrum.${duration}s.txt"
-for _ in $(seq 100); do [ -s "$text" ] && break; sleep 0.05; done
+
+# Keys typed before a window has settled its focus can be lost on a busy
+# machine, so each step is tried again until its effect shows.
+read -r open_x open_y < <("$check" --center 1006)  # the Open button
+dialog=
+for _ in 1 2 3 4 5; do
+  xdotool mousemove --window "$window" "$open_x" "$open_y" click 1
+  dialog=$(timeout 5 xdotool search --sync --onlyvisible --name '^Open$' | head -n 1) && break
+done
+[ -n "$dialog" ] || { echo "the file dialog did not open"; exit 1; }
+for _ in 1 2 3 4 5; do
+  xdotool windowfocus --sync "$dialog"
+  sleep 0.2
+  xdotool key ctrl+a
+  xdotool type --delay 2 "$spectrum"
+  xdotool key Return
+  for _ in $(seq 60); do [ -s "$text" ] && break; sleep 0.05; done
+  [ -s "$text" ] && break
+done
 [ -s "$text" ] || { echo "no text file at $text"; exit 1; }
+
 # The same bytes the converter writes for the same file.
 cp "$spectrum" "$work/reference.dat"
 "$converter" "$work/reference.dat" >/dev/null
@@ -40,8 +52,11 @@ echo "text file: $text, $(stat -c %s "$text") bytes, as tavrin-convert writes it
 
 "$check" "$window" "$spectrum"
 
-xdotool windowfocus --sync "$window"
-xdotool key Escape
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
+for _ in 1 2 3 4 5; do  # a key sent before the focus settles can be lost
+  xdotool windowfocus --sync "$window" 2>/dev/null || break
+  sleep 0.2
+  xdotool key --clearmodifiers Escape
+  for _ in $(seq 20); do kill -0 "$app" 2>/dev/null || break 2; sleep 0.05; done
+done
 if kill -0 "$app" 2>/dev/null; then echo "the program did not end"; exit 1; fi
 app=
