@@ -11,16 +11,20 @@ std::u16string ConversionFileName(const std::u16string& path, std::int32_t durat
   return name;
 }
 
+std::string EncodeUtf16Le(const std::u16string& text) {
+  std::string bytes(text.size() * 2, '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    bytes[2 * i] = static_cast<char>(text[i] & 0xFFu);
+    bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
+  }
+  return bytes;
+}
+
 WriteOutcome WriteConversionFile(const std::u16string& path, std::int32_t duration, const std::u16string& listing) {
   File file;
   if (!file.CreateForWrite(ConversionFileName(path, duration))) return WriteOutcome::CannotCreate;
 
-  // Little-endian byte by byte, whatever the host's own order.
-  std::string bytes(listing.size() * 2, '\0');
-  for (std::size_t i = 0; i < listing.size(); ++i) {
-    bytes[2 * i] = static_cast<char>(listing[i] & 0xFFu);
-    bytes[2 * i + 1] = static_cast<char>(listing[i] >> 8);
-  }
+  const std::string bytes = EncodeUtf16Le(listing);
   file.Write(bytes.data(), bytes.size());
   file.Flush();
   file.Close();

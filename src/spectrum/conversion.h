@@ -8,6 +8,9 @@ enum class WriteOutcome { Written, CannotCreate };
 // The spectrum file's whole path, then ".<duration>s.txt".
 std::u16string ConversionFileName(const std::u16string& path, std::int32_t duration);
 
+// The text's UTF-16 code units as little-endian bytes, whatever the host.
+std::string EncodeUtf16Le(const std::u16string& text);
+
 // Writes the listing as UTF-16LE without a byte-order mark beside the
 // spectrum file: one write, one flush, one close. An existing file of that
 // name is replaced. OS errors after the create throw FileException.

@@ -1,0 +1,42 @@
+// Writes the fuzzers' seed corpora: spectra of the bundled kind and files
+// around the edges of what the reader and the renderer take.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "example_spectra.h"
+
+namespace {
+
+void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::string Le(std::uint32_t v, int bytes) {
+  std::string s;
+  for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make-fuzz-seeds OUTDIR (with load/, render/, summary/ inside)\n");
+    return 2;
+  }
+  const std::string out = argv[1];
+  const std::string example = EncodeSpectrumFile(GenerateWords(BundledExamples().front()));
+  Write(out + "/load/example", std::string(1, '\0') + example);
+  Write(out + "/load/zeros", std::string(1, '\0') + std::string(4106, '\0'));
+  Write(out + "/load/ff", std::string(1, '\0') + std::string(4106, '\xFF'));
+  Write(out + "/load/short-claims-4106", std::string(1, '\1') + example.substr(0, 2001));
+  Write(out + "/load/one-byte-short", std::string(1, '\0') + example.substr(0, 4105));
+
+  const std::string words = example.substr(6);
+  Write(out + "/render/400x300-all", Le(400, 2) + Le(300, 2) + Le(15, 1) + Le(300, 4) + Le(700, 4) + Le(0, 4) + words);
+  Write(out + "/render/1x1", Le(1, 2) + Le(1, 2) + Le(7, 1) + Le(1, 4) + Le(1024, 4) + Le(1, 4) + words);
+  Write(out + "/render/min-scale", Le(640, 2) + Le(480, 2) + Le(5, 1) + Le(0x80000000u, 4) + Le(1, 4) +
+                                       Le(0x80000000u, 4) + Le(0x80000000u, 4) + Le(1, 4));
+  Write(out + "/summary/example", Le(3, 4) + Le(1, 4) + words);
+  Write(out + "/summary/wrap", Le(1, 4) + Le(1024, 4) + Le(0x7FFFFFFFu, 4));
+  return 0;
+}

@@ -1,0 +1,55 @@
+// RenderGraph with any words, scale, size up to 2048 x 2048, options and
+// cursors: it must finish, stay in bounds, paint only the graph's colours,
+// and give the same picture twice.
+#include <cstdlib>
+#include <cstring>
+
+#include "graph/canvas.h"
+#include "graph/render_graph.h"
+#include "spectrum/spectrum.h"
+
+namespace {
+
+template <typename T>
+T Take(const std::uint8_t*& data, std::size_t& size) {
+  T value{};
+  const std::size_t n = std::min(sizeof(T), size);
+  std::memcpy(&value, data, n);
+  data += n;
+  size -= n;
+  return value;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto width = static_cast<std::int32_t>(Take<std::uint16_t>(data, size) % 2049);
+  const auto height = static_cast<std::int32_t>(Take<std::uint16_t>(data, size) % 2049);
+  const auto options = Take<std::uint8_t>(data, size);
+  const auto cursorA = Take<std::int32_t>(data, size);
+  const auto cursorB = Take<std::int32_t>(data, size);
+  SpectrumRecord record{};
+  record.upperEdge = Take<std::int32_t>(data, size);
+  // The words repeat the remaining bytes; with none left they stay 0.
+  for (std::size_t k = 0; k < kWordCount && size >= 4; ++k) {
+    std::memcpy(&record.words[k], data + (4 * k) % (size - size % 4), 4);
+  }
+  if (options & 8) record.upperEdge = ComputeUpperEdge(record.words);
+
+  Canvas first(width, height);
+  RenderGraph(first, width, height, record, options & 1, options & 2, options & 4, cursorA, cursorB);
+  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    const Color c = first.Pixels()[i];
+    if (c != graph_colors::kBackground && c != graph_colors::kGrid && c != graph_colors::kInk &&
+        c != graph_colors::kCursor) {
+      std::abort();
+    }
+  }
+  if (pixels <= 64 * 64) {
+    Canvas second(width, height);
+    RenderGraph(second, width, height, record, options & 1, options & 2, options & 4, cursorA, cursorB);
+    if (std::memcmp(first.Pixels(), second.Pixels(), pixels * sizeof(Color)) != 0) std::abort();
+  }
+  return 0;
+}
