@@ -10,3 +10,17 @@ start_xvfb() {
   [ -s "$dir/display" ] || { cat "$dir/log" >&2; return 1; }
   export DISPLAY=":$(cat "$dir/display")" QT_QPA_PLATFORM=xcb
 }
+
+# close_with_escape WINDOW PID: presses Esc in the window until the process
+# has ended (a key sent before the focus settles can be lost on a busy
+# machine); fails if it has not ended after a few tries.
+close_with_escape() {
+  local window=$1 pid=$2
+  for _ in 1 2 3 4 5; do
+    xdotool windowfocus --sync "$window" 2>/dev/null || break
+    sleep 0.2
+    xdotool key --clearmodifiers Escape
+    for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.05; done
+  done
+  ! kill -0 "$pid" 2>/dev/null
+}

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,6 +59,19 @@ std::string Le32(std::int32_t value) {
   const auto u = static_cast<std::uint32_t>(value);
   return {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF), static_cast<char>((u >> 16) & 0xFF),
           static_cast<char>(u >> 24)};
+}
+
+std::string RegularFileBytes(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? ReadBytes(path) : std::string();
+}
+
+bool MakeHostileFiles(const TempDir& dir) {
+  WriteBytes(dir / "empty.dat", "");
+  return mkdir((dir / "folder.dat").c_str(), 0755) == 0 && mkfifo((dir / "fifo.dat").c_str(), 0644) == 0 &&
+         symlink((dir / "nowhere.dat").c_str(), (dir / "broken.dat").c_str()) == 0 &&
+         symlink((dir / "loop-b.dat").c_str(), (dir / "loop-a.dat").c_str()) == 0 &&
+         symlink((dir / "loop-a.dat").c_str(), (dir / "loop-b.dat").c_str()) == 0;
 }
 
 HeldByOtherProcess::HeldByOtherProcess(const std::string& path) {

@@ -33,6 +33,15 @@ std::string SpectrumBytes(std::size_t size = 4106, std::size_t offset = 0, const
 // The 4 little-endian bytes of a word.
 std::string Le32(std::int32_t value);
 
+// The bytes of a regular file; empty for anything else or nothing there.
+std::string RegularFileBytes(const std::string& path);
+
+// Files a lab's share can hold that are no spectrum, made in dir:
+// empty.dat (0 bytes), folder.dat (a folder), fifo.dat (a FIFO with no
+// writer), broken.dat (a link to nothing) and loop-a.dat / loop-b.dat
+// (links to each other). Returns false if the system refused one.
+bool MakeHostileFiles(const TempDir& dir);
+
 // Another process that opens `path` and holds an exclusive lock on it until
 // this object goes away, as a second program would.
 class HeldByOtherProcess {

@@ -31,12 +31,6 @@ std::string PathOfLength(const TempDir& dir, std::size_t length) {
   return path + "/" + std::string(length - path.size() - 5, 'n') + ".dat";
 }
 
-// The bytes of a regular file; empty for anything else or nothing there.
-std::string RegularFileBytes(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? ReadBytes(path) : std::string();
-}
-
 struct Outcome {
   int status;
   std::string out, err;
@@ -54,12 +48,7 @@ TEST(HostileInputs, EachGetsItsMessageAndNothingIsLost) {
   TempDir dir;
   const std::string good = dir / "good.dat";
   WriteBytes(good, Spectrum(60));
-  WriteBytes(dir / "empty.dat", "");
-  mkdir((dir / "folder.dat").c_str(), 0755);
-  ASSERT_EQ(mkfifo((dir / "fifo.dat").c_str(), 0644), 0);
-  ASSERT_EQ(symlink((dir / "nowhere.dat").c_str(), (dir / "broken.dat").c_str()), 0);
-  ASSERT_EQ(symlink((dir / "loop-b.dat").c_str(), (dir / "loop-a.dat").c_str()), 0);
-  ASSERT_EQ(symlink((dir / "loop-a.dat").c_str(), (dir / "loop-b.dat").c_str()), 0);
+  ASSERT_TRUE(MakeHostileFiles(dir));
   const std::string p259 = PathOfLength(dir, 259);
   WriteBytes(p259, Spectrum(7));
   const std::string p260 = PathOfLength(dir, 260);

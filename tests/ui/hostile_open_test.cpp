@@ -24,11 +24,6 @@ std::string Spectrum(std::int32_t duration, int seed) {
   return bytes;
 }
 
-std::string RegularFileBytes(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? ReadBytes(path) : std::string();
-}
-
 // What the window shows of the spectrum.
 struct Shown {
   QString upperEdge, duration, raw, result;
@@ -52,12 +47,7 @@ Shown Snapshot(const CTavrindataprocessorDlg& dlg) {
 TEST(HostileOpen, RefusedFilesKeepTheEarlierSpectrumShown) {
   TempDir dir;
   WriteBytes(dir / "first.dat", Spectrum(1800, 3));
-  WriteBytes(dir / "empty.dat", "");
-  mkdir((dir / "folder.dat").c_str(), 0755);
-  ASSERT_EQ(mkfifo((dir / "fifo.dat").c_str(), 0644), 0);
-  ASSERT_EQ(symlink((dir / "nowhere.dat").c_str(), (dir / "broken.dat").c_str()), 0);
-  ASSERT_EQ(symlink((dir / "loop-b.dat").c_str(), (dir / "loop-a.dat").c_str()), 0);
-  ASSERT_EQ(symlink((dir / "loop-a.dat").c_str(), (dir / "loop-b.dat").c_str()), 0);
+  ASSERT_TRUE(MakeHostileFiles(dir));
   WriteBytes(dir / "vanishes.dat", Spectrum(5, 5));
   WriteBytes(dir / "shrinks.dat", Spectrum(6, 6));
   const std::string tooLong = dir / std::string(260 - dir.Path().size() - 1, 'x');

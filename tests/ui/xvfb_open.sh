@@ -52,11 +52,5 @@ echo "text file: $text, $(stat -c %s "$text") bytes, as tavrin-convert writes it
 
 "$check" "$window" "$spectrum"
 
-for _ in 1 2 3 4 5; do  # a key sent before the focus settles can be lost
-  xdotool windowfocus --sync "$window" 2>/dev/null || break
-  sleep 0.2
-  xdotool key --clearmodifiers Escape
-  for _ in $(seq 20); do kill -0 "$app" 2>/dev/null || break 2; sleep 0.05; done
-done
-if kill -0 "$app" 2>/dev/null; then echo "the program did not end"; exit 1; fi
+close_with_escape "$window" "$app" || { echo "the program did not end on Esc"; exit 1; }
 app=
