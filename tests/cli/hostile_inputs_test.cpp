@@ -116,6 +116,11 @@ TEST(HostileInputs, AFolderThatCannotBeWritten) {
   mkdir(locked.c_str(), 0755);
   WriteBytes(locked + "/a.dat", Spectrum(3));
   ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+  // A copy of the program where that user may run it (the build may sit in
+  // a folder only its owner can enter).
+  const std::string program = dir / "tavrin-convert";
+  WriteBytes(program, ReadBytes(TAVRIN_CONVERT));
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
   // Root may write anywhere, so the converter runs as an ordinary user then.
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
@@ -124,7 +129,7 @@ TEST(HostileInputs, AFolderThatCannotBeWritten) {
   if (child == 0) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
     dup2(pipeFds[1], STDERR_FILENO);
-    execl(TAVRIN_CONVERT, TAVRIN_CONVERT, (locked + "/a.dat").c_str(), static_cast<char*>(nullptr));
+    execl(program.c_str(), program.c_str(), (locked + "/a.dat").c_str(), static_cast<char*>(nullptr));
     _exit(101);
   }
   close(pipeFds[1]);
