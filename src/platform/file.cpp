@@ -73,10 +73,8 @@ std::uint64_t File::GetLength() {
 }
 
 void File::Seek(std::uint64_t offset) {
-  if (offset > static_cast<std::uint64_t>(INT64_MAX) ||
-      ::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
-    Fail(offset > static_cast<std::uint64_t>(INT64_MAX) ? EINVAL : errno);
-  }
+  if (offset > static_cast<std::uint64_t>(INT64_MAX)) Fail(EINVAL);
+  if (::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0) Fail(errno);
 }
 
 std::size_t File::Read(void* buffer, std::size_t count) {
