@@ -12,6 +12,7 @@
 
 #include "platform/file.h"
 #include "platform/text.h"
+#include "memory_file.h"
 #include "test_support.h"
 
 namespace {
@@ -31,38 +32,6 @@ bool SameRecord(const SpectrumRecord& a, const SpectrumRecord& b) {
   return std::equal(std::begin(a.words), std::end(a.words), std::begin(b.words)) && a.upperEdge == b.upperEdge &&
          a.loaded == b.loaded;
 }
-
-// Serves a byte string; can stop early (a file that shrank) or fail with an
-// OS error once a given number of bytes has been handed out.
-class FakeFile : public ReadableFile {
- public:
-  FakeFile(std::string bytes, std::uint64_t reportedLength, std::size_t failAfter = SIZE_MAX, int error = EIO)
-      : m_bytes(std::move(bytes)), m_length(reportedLength), m_failAfter(failAfter), m_error(error) {}
-
-  std::uint64_t GetLength() override { return m_length; }
-  void Seek(std::uint64_t offset) override { m_pos = static_cast<std::size_t>(offset); }
-  std::size_t Read(void* buffer, std::size_t count) override {
-    if (m_pos >= m_failAfter) throw FileException(m_name, m_error, "Input/output error");
-    // Hand out odd-sized pieces so that words arrive split across reads.
-    std::size_t n = std::min({count, std::size_t{7}, m_bytes.size() - std::min(m_pos, m_bytes.size())});
-    n = std::min(n, m_failAfter - m_pos);
-    std::memcpy(buffer, m_bytes.data() + m_pos, n);
-    m_pos += n;
-    return n;
-  }
-  void Close() override { closed = true; }
-  const std::u16string& Name() const override { return m_name; }
-
-  bool closed = false;
-
- private:
-  std::string m_bytes;
-  std::uint64_t m_length;
-  std::size_t m_failAfter;
-  int m_error;
-  std::size_t m_pos = 0;
-  std::u16string m_name = u"/lab/fake.dat";
-};
 
 }  // namespace
 
@@ -177,13 +146,16 @@ TEST(LoadSpectrumFile, AnErrorPartWayKeepsTheWordsReadBeforeIt) {
       {"shrank to the header", 6, false},
   };
   for (const auto& c : cases) {
-    FakeFile file(c.osError ? bytes : bytes.substr(0, c.served), 4106, c.osError ? c.served : SIZE_MAX);
+    // Odd-sized pieces, so that words arrive split across reads.
+    const std::string served = c.osError ? bytes : bytes.substr(0, c.served);
+    MemoryFile file(reinterpret_cast<const std::uint8_t*>(served.data()), served.size(), 4106,
+                    {7, c.osError ? c.served : SIZE_MAX, EIO});
     SpectrumRecord record = Filled(-5);
     try {
       LoadSpectrumFile(file, record);
       ADD_FAILURE() << c.what << ": no exception";
     } catch (const FileException& e) {
-      EXPECT_EQ(e.FileName(), u"/lab/fake.dat") << c.what;
+      EXPECT_EQ(e.FileName(), u"/lab/memory.dat") << c.what;
       EXPECT_EQ(e.OsError(), c.osError ? EIO : 0) << c.what;
     }
     const std::size_t complete = (c.served - 6) / 4;
@@ -196,11 +168,11 @@ TEST(LoadSpectrumFile, AnErrorPartWayKeepsTheWordsReadBeforeIt) {
     EXPECT_FALSE(file.closed) << c.what;
   }
   SpectrumRecord fresh{};
-  FakeFile shrunk(bytes.substr(0, 100), 4106);
+  MemoryFile shrunk(reinterpret_cast<const std::uint8_t*>(bytes.data()), 100, 4106);
   EXPECT_THROW(LoadSpectrumFile(shrunk, fresh), FileException);
   EXPECT_FALSE(fresh.loaded);
 
-  FakeFile whole(bytes, 4106);
+  MemoryFile whole(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), 4106, {7, SIZE_MAX, EIO});
   EXPECT_EQ(LoadSpectrumFile(whole, fresh), LoadOutcome::Loaded);
   EXPECT_TRUE(whole.closed);
   EXPECT_EQ(fresh.words[1024], 1025);
