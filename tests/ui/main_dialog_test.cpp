@@ -308,3 +308,25 @@ TEST(AboutBox, ClosesByOkEnterSpaceEscAndTheCloseBox) {
     EXPECT_TRUE(ok->isDefault());
   }
 }
+
+TEST(MainDialog, TheGraphFrameShowsItsThinBlackOutlineUntilThePicture) {
+  CTavrindataprocessorDlg dlg;
+  ShowActive(dlg);
+  auto* frame = Control<GraphFrame>(dlg, IDC_GRAPH);
+  const QImage shown = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const int w = shown.width(), h = shown.height();
+  ASSERT_EQ(shown.size(), frame->size());
+  const QRgb black = qRgb(0, 0, 0);
+  for (int x = 0; x < w; ++x) {
+    EXPECT_EQ(shown.pixel(x, 0), black) << x;
+    EXPECT_EQ(shown.pixel(x, h - 1), black) << x;
+  }
+  for (int y = 0; y < h; ++y) {
+    EXPECT_EQ(shown.pixel(0, y), black) << y;
+    EXPECT_EQ(shown.pixel(w - 1, y), black) << y;
+  }
+  // One pixel thick; the inside is the dialog's own background.
+  EXPECT_NE(shown.pixel(1, 1), black);
+  EXPECT_NE(shown.pixel(w / 2, h / 2), black);
+  EXPECT_EQ(shown.pixel(w / 2, h / 2), dlg.palette().color(QPalette::Window).rgb());
+}
