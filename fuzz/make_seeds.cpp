@@ -16,6 +16,10 @@ std::string Le(std::uint32_t v, int bytes) {
   return s;
 }
 
+// A side above 96 as the render target reads it: both top bits set, and the
+// wanted size modulo 2049.
+std::uint32_t BigSide(std::uint32_t side) { return 2049u * 24u + side; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -32,9 +36,9 @@ int main(int argc, char** argv) {
   Write(out + "/load/one-byte-short", std::string(1, '\0') + example.substr(0, 4105));
 
   const std::string words = example.substr(6);
-  Write(out + "/render/400x300-all", Le(400, 2) + Le(300, 2) + Le(15, 1) + Le(300, 4) + Le(700, 4) + Le(0, 4) + words);
+  Write(out + "/render/400x300-all", Le(BigSide(400), 2) + Le(BigSide(300), 2) + Le(15, 1) + Le(300, 4) + Le(700, 4) + Le(0, 4) + words);
   Write(out + "/render/1x1", Le(1, 2) + Le(1, 2) + Le(7, 1) + Le(1, 4) + Le(1024, 4) + Le(1, 4) + words);
-  Write(out + "/render/min-scale", Le(640, 2) + Le(480, 2) + Le(5, 1) + Le(0x80000000u, 4) + Le(1, 4) +
+  Write(out + "/render/min-scale", Le(BigSide(640), 2) + Le(BigSide(480), 2) + Le(5, 1) + Le(0x80000000u, 4) + Le(1, 4) +
                                        Le(0x80000000u, 4) + Le(0x80000000u, 4) + Le(1, 4));
   Write(out + "/summary/example", Le(3, 4) + Le(1, 4) + words);
   Write(out + "/summary/wrap", Le(1, 4) + Le(1024, 4) + Le(0x7FFFFFFFu, 4));

@@ -20,11 +20,29 @@ T Take(const std::uint8_t*& data, std::size_t& size) {
   return value;
 }
 
+// Every pixel is one of the graph's colours. Kept out of the coverage
+// feedback: comparing millions of pixels would swamp it and the run time.
+__attribute__((no_sanitize("coverage"))) bool OnlyGraphColours(const Color* pixels, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const Color c = pixels[i];
+    if (c != graph_colors::kBackground && c != graph_colors::kGrid && c != graph_colors::kInk &&
+        c != graph_colors::kCursor) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto width = static_cast<std::int32_t>(Take<std::uint16_t>(data, size) % 2049);
-  const auto height = static_cast<std::int32_t>(Take<std::uint16_t>(data, size) % 2049);
+  // Sizes up to 2048; most inputs take small ones, which run far faster, so
+  // the words, options and cursors get more of the time.
+  auto side = [](std::uint16_t v) {
+    return static_cast<std::int32_t>((v & 0xC000) == 0xC000 ? v % 2049 : v % 97);
+  };
+  const std::int32_t width = side(Take<std::uint16_t>(data, size));
+  const std::int32_t height = side(Take<std::uint16_t>(data, size));
   const auto options = Take<std::uint8_t>(data, size);
   const auto cursorA = Take<std::int32_t>(data, size);
   const auto cursorB = Take<std::int32_t>(data, size);
@@ -39,13 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Canvas first(width, height);
   RenderGraph(first, width, height, record, options & 1, options & 2, options & 4, cursorA, cursorB);
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  for (std::size_t i = 0; i < pixels; ++i) {
-    const Color c = first.Pixels()[i];
-    if (c != graph_colors::kBackground && c != graph_colors::kGrid && c != graph_colors::kInk &&
-        c != graph_colors::kCursor) {
-      std::abort();
-    }
-  }
+  if (!OnlyGraphColours(first.Pixels(), pixels)) std::abort();
   if (pixels <= 64 * 64) {
     Canvas second(width, height);
     RenderGraph(second, width, height, record, options & 1, options & 2, options & 4, cursorA, cursorB);
