@@ -112,14 +112,12 @@ bool CTavrindataprocessorDlg::OnInitDialog() {
   m_showLabel->setChecked(true);
 
   // The cursor sliders: channels 1..1024, one per arrow key, ten per page.
-  m_cursorA->setRange(1, 1024);
-  m_cursorA->setSingleStep(1);
-  m_cursorA->setPageStep(10);
-  m_cursorA->setValue(1);
-  m_cursorB->setRange(1, 1024);
-  m_cursorB->setSingleStep(1);
-  m_cursorB->setPageStep(10);
-  m_cursorB->setValue(1024);
+  for (const auto& [slider, position] : {std::pair{m_cursorA, 1}, std::pair{m_cursorB, 1024}}) {
+    slider->setRange(1, 1024);
+    slider->setSingleStep(1);
+    slider->setPageStep(10);
+    slider->setValue(position);
+  }
   m_cursorAPos->setText(QString::number(m_cursorA->value()));
   m_cursorBPos->setText(QString::number(m_cursorB->value()));
 
