@@ -8,10 +8,11 @@ program=$1
 check=$2
 converter=$3
 example=$4
-work=$(mktemp -d)
 source "$(dirname "$0")/../../scripts/xvfb.sh"
+work=$(mktemp -d)
+on_exit 'rm -rf "$work"'
+on_exit '[ -z "${app:-}" ] || kill "$app" 2>/dev/null'
 start_xvfb
-trap 'kill "$XVFB_PID" 2>/dev/null; [ -n "${app:-}" ] && kill "$app" 2>/dev/null; rm -rf "$work"' EXIT
 
 mkdir "$work/lab runs"
 spectrum="$work/lab runs/sample.dat"

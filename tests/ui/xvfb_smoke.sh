@@ -5,10 +5,11 @@
 set -euo pipefail
 program=$1
 shot=$2
-work=$(mktemp -d)
 source "$(dirname "$0")/../../scripts/xvfb.sh"
+work=$(mktemp -d)
+on_exit 'rm -rf "$work"'
+on_exit '[ -z "${app:-}" ] || kill "$app" 2>/dev/null'
 start_xvfb
-trap 'kill "$XVFB_PID" 2>/dev/null; [ -n "${app:-}" ] && kill "$app" 2>/dev/null; rm -rf "$work"' EXIT
 
 # The size the window must have, from the same dialog on the same display.
 expected=$("$shot" "$work/shot.png")
