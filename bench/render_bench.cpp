@@ -8,10 +8,12 @@
 #include <QPolygon>
 
 #include "example_spectra.h"
-#include "graph/canvas.h"
-#include "graph/coordinates.h"
-#include "graph/render_graph.h"
-#include "spectrum/spectrum.h"
+#include "tavrin/canvas.h"
+#include "tavrin/coordinates.h"
+#include "tavrin/render_graph.h"
+#include "tavrin/spectrum.h"
+
+using namespace tavrin;
 
 namespace {
 
@@ -33,7 +35,7 @@ void BM_RenderGraph(benchmark::State& state) {
   const auto h = static_cast<std::int32_t>(state.range(1));
   for (auto _ : state) {
     Canvas canvas(w, h);
-    RenderGraph(canvas, w, h, kRecord, true, true, true, kCursorA, kCursorB);
+    RenderGraph(canvas, kRecord, {true, true, true, kCursorA, kCursorB});
     benchmark::DoNotOptimize(canvas.Pixels());
   }
 }

@@ -1,16 +1,18 @@
 // Cost of the per-file work: load, listing, conversion file, and the three
 // together as one open with "Convert file when open" checked.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "example_spectra.h"
-#include "platform/text.h"
-#include "spectrum/conversion.h"
-#include "spectrum/spectrum.h"
+#include "tavrin/conversion.h"
+#include "tavrin/spectrum.h"
+#include "tavrin/text.h"
+
+using namespace tavrin;
 
 namespace {
 

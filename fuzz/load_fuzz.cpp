@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "memory_file.h"
-#include "platform/file.h"
-#include "spectrum/conversion.h"
-#include "spectrum/spectrum.h"
+#include "tavrin/conversion.h"
+#include "tavrin/file.h"
+#include "tavrin/spectrum.h"
+
+using namespace tavrin;
 
 namespace {
 

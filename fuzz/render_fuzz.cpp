@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "graph/canvas.h"
-#include "graph/render_graph.h"
-#include "spectrum/spectrum.h"
+#include "tavrin/canvas.h"
+#include "tavrin/render_graph.h"
+#include "tavrin/spectrum.h"
+
+using namespace tavrin;
 
 namespace {
 
@@ -38,9 +40,7 @@ __attribute__((no_sanitize("coverage"))) bool OnlyGraphColours(const Color* pixe
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Sizes up to 2048; most inputs take small ones, which run far faster, so
   // the words, options and cursors get more of the time.
-  auto side = [](std::uint16_t v) {
-    return static_cast<std::int32_t>((v & 0xC000) == 0xC000 ? v % 2049 : v % 97);
-  };
+  auto side = [](std::uint16_t v) { return static_cast<std::int32_t>((v & 0xC000) == 0xC000 ? v % 2049 : v % 97); };
   const std::int32_t width = side(Take<std::uint16_t>(data, size));
   const std::int32_t height = side(Take<std::uint16_t>(data, size));
   const auto options = Take<std::uint8_t>(data, size);
@@ -54,13 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (options & 8) record.upperEdge = ComputeUpperEdge(record.words);
 
+  const GraphOptions graph{(options & 1) != 0, (options & 2) != 0, (options & 4) != 0, cursorA, cursorB};
   Canvas first(width, height);
-  RenderGraph(first, width, height, record, options & 1, options & 2, options & 4, cursorA, cursorB);
+  RenderGraph(first, record, graph);
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   if (!OnlyGraphColours(first.Pixels(), pixels)) std::abort();
   if (pixels <= 64 * 64) {
     Canvas second(width, height);
-    RenderGraph(second, width, height, record, options & 1, options & 2, options & 4, cursorA, cursorB);
+    RenderGraph(second, record, graph);
     if (std::memcmp(first.Pixels(), second.Pixels(), pixels * sizeof(Color)) != 0) std::abort();
   }
   return 0;

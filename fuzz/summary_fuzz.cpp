@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "cursor/region_summary.h"
-#include "platform/text.h"
+#include "tavrin/region_summary.h"
+#include "tavrin/text.h"
+
+using namespace tavrin;
 
 namespace {
 
@@ -45,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> lines = Lines(ToUtf8(FormatRegionSummary(a, b, record)));
   Check(lines.size() == 14);
   Check(lines[0].empty() && lines[1] == "Left Pos:" && lines[3] == "Left Count:" && lines[5].empty() &&
-        lines[6] == "Right Pos:" && lines[8] == "Right Count:" && lines[10].empty() &&
-        lines[11] == "------------" && lines[12] == "Area:");
+        lines[6] == "Right Pos:" && lines[8] == "Right Count:" && lines[10].empty() && lines[11] == "------------" &&
+        lines[12] == "Area:");
   const int left = std::min(Clamp(a), Clamp(b));
   const int right = std::max(Clamp(a), Clamp(b));
   Check(Number(lines[2]) == left && Number(lines[7]) == right);

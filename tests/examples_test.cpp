@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "example_spectra.h"
-#include "platform/text.h"
-#include "spectrum/spectrum.h"
+#include "tavrin/spectrum.h"
+#include "tavrin/text.h"
 #include "test_support.h"
+
+using namespace tavrin;
 
 // The bundled examples are exactly what the generator makes, and load.
 TEST(BundledExamples, MatchTheGeneratorAndLoad) {

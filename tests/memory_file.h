@@ -6,17 +6,17 @@
 #include <cstring>
 #include <string>
 
-#include "platform/file.h"
+#include "tavrin/file.h"
 
 // An open file held in memory, for driving the loader through what a disk
 // rarely shows: a reported length that differs from the bytes really there
 // (a file that shrank or grew after the length check), reads that return
 // small pieces, and an OS error once a given offset is reached.
-class MemoryFile final : public ReadableFile {
+class MemoryFile final : public tavrin::ReadableFile {
  public:
   struct Options {
-    std::size_t piece = SIZE_MAX;     // the most bytes one read returns
-    std::size_t failAt = SIZE_MAX;    // a read at or past this offset fails
+    std::size_t piece = SIZE_MAX;   // the most bytes one read returns
+    std::size_t failAt = SIZE_MAX;  // a read at or past this offset fails
     int error = EIO;
   };
 
@@ -26,9 +26,11 @@ class MemoryFile final : public ReadableFile {
       : MemoryFile(data, size, reportedLength, Options()) {}
 
   std::uint64_t GetLength() override { return m_length; }
-  void Seek(std::uint64_t offset) override { m_pos = static_cast<std::size_t>(std::min<std::uint64_t>(offset, m_size)); }
+  void Seek(std::uint64_t offset) override {
+    m_pos = static_cast<std::size_t>(std::min<std::uint64_t>(offset, m_size));
+  }
   std::size_t Read(void* buffer, std::size_t count) override {
-    if (m_pos >= m_options.failAt) throw FileException(m_name, m_options.error, "Input/output error");
+    if (m_pos >= m_options.failAt) throw tavrin::FileException(m_name, m_options.error, "Input/output error");
     const std::size_t n = std::min({count, m_size - m_pos, m_options.piece, m_options.failAt - m_pos});
     if (n > 0) std::memcpy(buffer, m_data + m_pos, n);
     m_pos += n;

@@ -1,17 +1,20 @@
 #include "test_support.h"
 
-#include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/text.h"
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "tavrin/text.h"
+
+using namespace tavrin;
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");

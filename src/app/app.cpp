@@ -2,11 +2,11 @@
 
 #include <QApplication>
 
+#include "tavrin/version.h"
 #include "ui/app_icon.h"
 #include "ui/dialog_builder.h"
 #include "ui/main_dialog.h"
 #include "ui/resource.h"
-#include "version.h"
 
 CTavrindataprocessorApp theApp;
 

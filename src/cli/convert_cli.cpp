@@ -4,14 +4,16 @@
 #include <ostream>
 
 #include "cli/png_writer.h"
-#include "cursor/region_summary.h"
-#include "graph/canvas.h"
-#include "graph/render_graph.h"
-#include "platform/file.h"
-#include "platform/text.h"
-#include "spectrum/conversion.h"
-#include "spectrum/spectrum.h"
-#include "version.h"
+#include "tavrin/canvas.h"
+#include "tavrin/conversion.h"
+#include "tavrin/file.h"
+#include "tavrin/region_summary.h"
+#include "tavrin/render_graph.h"
+#include "tavrin/spectrum.h"
+#include "tavrin/text.h"
+#include "tavrin/version.h"
+
+using namespace tavrin;
 
 namespace {
 
@@ -51,11 +53,7 @@ struct Options {
   bool pictureOption = false;  // a picture option given, with or without --png
   std::int32_t width = 400;
   std::int32_t height = 300;
-  bool grid = false;
-  bool ticks = false;
-  bool connect = false;
-  std::int32_t pictureCursorA = 1;
-  std::int32_t pictureCursorB = kChannelCount;
+  GraphOptions graph;
 };
 
 // Plain decimal digits with a value from 1 to max.
@@ -137,7 +135,8 @@ class Runner {
           break;
       }
       if (m_options.info) {
-        m_out << "Duration(s): " << record.words[0] << "\n" << "Upper edge = " << record.upperEdge << "\n";
+        m_out << "Duration(s): " << record.words[0] << "\n"
+              << "Upper edge = " << record.upperEdge << "\n";
       }
       if (m_options.listing || m_options.convert) {
         const std::u16string listing = FormatRawListing(record.words);
@@ -156,8 +155,7 @@ class Runner {
       }
       if (m_options.png) {
         Canvas canvas(m_options.width, m_options.height);
-        RenderGraph(canvas, m_options.width, m_options.height, record, m_options.grid, m_options.ticks,
-                    m_options.connect, m_options.pictureCursorA, m_options.pictureCursorB);
+        RenderGraph(canvas, record, m_options.graph);
         std::string error;
         if (!WritePng(canvas, m_options.pngPath, error)) return Refuse(PathFromNative(m_options.pngPath), error);
       }
@@ -174,7 +172,8 @@ class Runner {
 };
 
 int BadUsage(std::ostream& err, const std::string& message) {
-  err << kProgram << ": " << message << "\n" << "Try 'tavrin-convert --help' for more information.\n";
+  err << kProgram << ": " << message << "\n"
+      << "Try 'tavrin-convert --help' for more information.\n";
   return 2;
 }
 
@@ -223,13 +222,13 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
       ++i;
     } else if (arg == "--cursors") {
       if (i + 1 >= args.size() ||
-          !ParsePair(args[i + 1], ',', kChannelCount, options.pictureCursorA, options.pictureCursorB)) {
+          !ParsePair(args[i + 1], ',', kChannelCount, options.graph.cursorA, options.graph.cursorB)) {
         return BadUsage(err, "--cursors takes A,B, each a whole number from 1 to 1024");
       }
       options.pictureOption = true;
       ++i;
     } else if (arg == "--grid" || arg == "--ticks" || arg == "--connect") {
-      (arg == "--grid" ? options.grid : arg == "--ticks" ? options.ticks : options.connect) = true;
+      (arg == "--grid" ? options.graph.grid : arg == "--ticks" ? options.graph.ticks : options.graph.joined) = true;
       options.pictureOption = true;
     } else {
       return BadUsage(err, "unknown option '" + arg + "'");

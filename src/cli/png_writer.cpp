@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QImageWriter>
 
-#include "graph/canvas.h"
+#include "tavrin/canvas.h"
+
+using namespace tavrin;
 
 bool WritePng(const Canvas& canvas, const std::string& path, std::string& error) {
   // Canvas colours are 0xFFRRGGBB, the layout of Format_RGB32: no conversion.

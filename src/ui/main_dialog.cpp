@@ -10,18 +10,20 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "cursor/region_summary.h"
-#include "graph/canvas.h"
-#include "graph/render_graph.h"
-#include "platform/file.h"
-#include "spectrum/conversion.h"
-#include "spectrum/spectrum.h"
+#include "tavrin/canvas.h"
+#include "tavrin/conversion.h"
+#include "tavrin/file.h"
+#include "tavrin/region_summary.h"
+#include "tavrin/render_graph.h"
+#include "tavrin/spectrum.h"
 #include "ui/about_dialog.h"
 #include "ui/app_icon.h"
 #include "ui/dialog_builder.h"
 #include "ui/graph_frame.h"
 #include "ui/platform_dialogs.h"
 #include "ui/resource.h"
+
+using namespace tavrin;
 
 namespace {
 
@@ -207,13 +209,17 @@ void CTavrindataprocessorDlg::DrawGraph() {
   const int height = m_graphFrame->height();
   if (width <= 0 || height <= 0) return;  // a frame with no area has nothing to show
   Canvas canvas(width, height);
-  RenderGraph(canvas, width, height, Spectrum, m_showGrid->isChecked(), m_showLabel->isChecked(),
-              m_connectPoints->isChecked(), m_cursorA->value(), m_cursorB->value());
+  RenderGraph(canvas, Spectrum, CurrentGraphOptions());
   // The image takes over the canvas's memory: the finished picture, no copy.
   Color* pixels = canvas.ReleasePixels();
-  m_graphFrame->SetPicture(QImage(reinterpret_cast<uchar*>(pixels), width, height,
-                                  static_cast<qsizetype>(width) * 4, QImage::Format_RGB32, std::free, pixels));
+  m_graphFrame->SetPicture(QImage(reinterpret_cast<uchar*>(pixels), width, height, static_cast<qsizetype>(width) * 4,
+                                  QImage::Format_RGB32, std::free, pixels));
   UpdateRegionSummary();
+}
+
+GraphOptions CTavrindataprocessorDlg::CurrentGraphOptions() const {
+  return {m_showGrid->isChecked(), m_showLabel->isChecked(), m_connectPoints->isChecked(), m_cursorA->value(),
+          m_cursorB->value()};
 }
 
 void CTavrindataprocessorDlg::UpdateRegionSummary() {

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+#include "tavrin/render_graph.h"
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -37,6 +39,8 @@ class CTavrindataprocessorDlg : public QDialog {
 
   void DrawGraph();
   void UpdateRegionSummary();
+  // The picture's options as the check boxes and sliders stand now.
+  tavrin::GraphOptions CurrentGraphOptions() const;
 
   // The window menu's commands, as the platform numbers them.
   static constexpr unsigned SC_MINIMIZE = 0xF020;

@@ -1,13 +1,15 @@
 #include "cli/convert_cli.h"
 
 #include <gtest/gtest.h>
-
-#include <sstream>
 #include <sys/stat.h>
 
-#include "platform/text.h"
-#include "spectrum/spectrum.h"
+#include <sstream>
+
+#include "tavrin/spectrum.h"
+#include "tavrin/text.h"
 #include "test_support.h"
+
+using namespace tavrin;
 
 namespace {
 
@@ -64,8 +66,9 @@ TEST(ConvertCli, InfoListingAndSummaryWithoutConverting) {
   WriteBytes(dir / "a.dat", RampFile(600, 0));
   const CliRun run = Convert({"--no-convert", "--info", "--stdout", "--summary", "3", "1", dir / "a.dat"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "Duration(s): 600\nUpper edge = 1126\n" + Listing(0, "\n") +
-                         "\nLeft Pos:\n1\nLeft Count:\n1\n\nRight Pos:\n3\nRight Count:\n3\n\n------------\nArea:\n6\n");
+  EXPECT_EQ(run.out,
+            "Duration(s): 600\nUpper edge = 1126\n" + Listing(0, "\n") +
+                "\nLeft Pos:\n1\nLeft Count:\n1\n\nRight Pos:\n3\nRight Count:\n3\n\n------------\nArea:\n6\n");
   EXPECT_FALSE(Exists(dir / "a.dat.600s.txt"));
 }
 

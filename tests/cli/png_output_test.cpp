@@ -4,11 +4,13 @@
 #include <sstream>
 
 #include "cli/convert_cli.h"
-#include "graph/canvas.h"
-#include "graph/render_graph.h"
-#include "platform/text.h"
-#include "spectrum/spectrum.h"
+#include "tavrin/canvas.h"
+#include "tavrin/render_graph.h"
+#include "tavrin/spectrum.h"
+#include "tavrin/text.h"
 #include "test_support.h"
+
+using namespace tavrin;
 
 namespace {
 
@@ -57,14 +59,14 @@ TEST(PngOutput, HoldsExactlyTheRenderedPixels) {
 
   ASSERT_EQ(Convert({"--no-convert", "--png", dir / "default.png", dir / "p.dat"}), 0);
   Canvas plain(400, 300);
-  RenderGraph(plain, 400, 300, record, false, false, false, 1, 1024);
+  RenderGraph(plain, record, {});
   ExpectSamePixels(QImage(QString::fromStdString(dir / "default.png")), plain);
 
   ASSERT_EQ(Convert({"--png", dir / "full.png", "--size", "640x257", "--grid", "--ticks", "--connect", "--cursors",
                      "380,420", dir / "p.dat"}),
             0);
   Canvas full(640, 257);
-  RenderGraph(full, 640, 257, record, true, true, true, 380, 420);
+  RenderGraph(full, record, {true, true, true, 380, 420});
   ExpectSamePixels(QImage(QString::fromStdString(dir / "full.png")), full);
   EXPECT_TRUE(Exists(dir / "p.dat.1800s.txt"));  // --png adds a picture; converting still happens
 }
@@ -76,11 +78,16 @@ TEST(PngOutput, BadUsageAndWriteFailures) {
   const std::string file = dir / "p.dat";
   const std::string png = dir / "x.png";
   const std::vector<std::vector<std::string>> usage = {
-      {"--png", png, file, file},         {"--png"},
-      {"--png", png, "--size", "0x10", file}, {"--png", png, "--size", "4097x1", file},
-      {"--png", png, "--size", "10x", file},  {"--png", png, "--size", "10", file},
-      {"--png", png, "--cursors", "0,5", file}, {"--png", png, "--cursors", "5;6", file},
-      {"--grid", file},                    {"--cursors", "1,2", file},
+      {"--png", png, file, file},
+      {"--png"},
+      {"--png", png, "--size", "0x10", file},
+      {"--png", png, "--size", "4097x1", file},
+      {"--png", png, "--size", "10x", file},
+      {"--png", png, "--size", "10", file},
+      {"--png", png, "--cursors", "0,5", file},
+      {"--png", png, "--cursors", "5;6", file},
+      {"--grid", file},
+      {"--cursors", "1,2", file},
   };
   for (const auto& args : usage) {
     EXPECT_EQ(Convert(args), 2);

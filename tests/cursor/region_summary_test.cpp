@@ -1,10 +1,12 @@
-#include "cursor/region_summary.h"
+#include "tavrin/region_summary.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "platform/text.h"
+#include "tavrin/text.h"
+
+using namespace tavrin;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "graph/canvas.h"
+#include "tavrin/canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 #include <cmath>
 #include <set>
 #include <utility>
+
+using namespace tavrin;
 
 namespace {
 
@@ -51,9 +53,8 @@ TEST(Canvas, LinesSetTheStartAndLeaveOutTheEnd) {
   struct Case {
     int x0, y0, x1, y1;
   };
-  const Case cases[] = {{2, 5, 9, 5},  {9, 5, 2, 5},  {4, 1, 4, 8},   {4, 8, 4, 1}, {1, 1, 8, 8},
-                        {8, 1, 1, 8},  {0, 0, 9, 3},  {9, 3, 0, 0},   {2, 9, 5, 0}, {7, 2, 0, 7},
-                        {3, 3, 4, 4},  {0, 9, 1, 0}};
+  const Case cases[] = {{2, 5, 9, 5}, {9, 5, 2, 5}, {4, 1, 4, 8}, {4, 8, 4, 1}, {1, 1, 8, 8}, {8, 1, 1, 8},
+                        {0, 0, 9, 3}, {9, 3, 0, 0}, {2, 9, 5, 0}, {7, 2, 0, 7}, {3, 3, 4, 4}, {0, 9, 1, 0}};
   for (const Case& c : cases) {
     Canvas canvas = WhiteCanvas(10, 10);
     canvas.SelectPen({PenStyle::Solid, 1, kBlack});
@@ -103,6 +104,18 @@ TEST(Canvas, HugeCoordinatesClipToTheSameLine) {
   for (int i = 0; i < 20; ++i) expected.insert({i, i});
   EXPECT_EQ(PixelsOf(canvas, kBlack), expected);
   EXPECT_TRUE(PixelsOf(canvas, kRed).empty());
+}
+
+TEST(Canvas, AFarStartRoundsExactlyWhereProductsPass64Bits) {
+  // Slope 1 - 1/(2^32 - 1): at x = 0 the exact offset 2^31 * (2^32 - 2) / (2^32 - 1)
+  // lies just under a half below 2^31, so the line runs one row under the diagonal.
+  Canvas canvas = WhiteCanvas(20, 30);
+  canvas.SelectPen({PenStyle::Solid, 1, kBlack});
+  canvas.MoveTo(INT32_MIN, INT32_MIN);
+  canvas.LineTo(INT32_MAX, INT32_MAX - 1);
+  Pixels expected;
+  for (int x = 1; x < 20; ++x) expected.insert({x, x - 1});
+  EXPECT_EQ(PixelsOf(canvas, kBlack), expected);
 }
 
 TEST(Canvas, DottedPenAlternatesDotsAndBackground) {

@@ -1,24 +1,22 @@
-#include "graph/coordinates.h"
+#include "tavrin/coordinates.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
+using namespace tavrin;
+
 TEST(Coordinates, WorkedValuesFor400By300AndScale1100) {
-  const struct {
-    std::int32_t channel, x;
-  } points[] = {{1, 0}, {2, 0}, {4, 1}, {512, 199}, {1024, 399}};
+  const struct { std::int32_t channel, x; } points[] = {{1, 0}, {2, 0}, {4, 1}, {512, 199}, {1024, 399}};
   for (const auto& p : points) EXPECT_EQ(PointX(p.channel, 400), p.x) << p.channel;
 
-  const struct {
-    std::int32_t position, x;
-  } cursors[] = {{1, 0}, {3, 1}, {512, 200}, {1024, 400}};
+  const struct { std::int32_t position, x; } cursors[] = {{1, 0}, {3, 1}, {512, 200}, {1024, 400}};
   for (const auto& c : cursors) EXPECT_EQ(CursorX(c.position, 400), c.x) << c.position;
 
   const struct {
     std::int32_t count, y;
-  } rows[] = {{0, 300}, {5, 300}, {6, 299}, {550, 151}, {1000, 28}, {1100, 1}, {1101, 1}, {1102, 0}, {1200, -26},
-              {-1, 300}, {-1000, 573}};
+  } rows[] = {{0, 300},  {5, 300},  {6, 299},    {550, 151}, {1000, 28},  {1100, 1},
+              {1101, 1}, {1102, 0}, {1200, -26}, {-1, 300},  {-1000, 573}};
   for (const auto& r : rows) EXPECT_EQ(PointY(r.count, 1100, 300), r.y) << r.count;
 
   const std::int32_t quarterRows[] = {0, 75, 150, 225, 300, 375};

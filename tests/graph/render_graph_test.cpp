@@ -1,4 +1,4 @@
-#include "graph/render_graph.h"
+#include "tavrin/render_graph.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,9 @@
 #include <set>
 #include <utility>
 
-#include "graph/coordinates.h"
+#include "tavrin/coordinates.h"
+
+using namespace tavrin;
 
 namespace {
 
@@ -15,14 +17,9 @@ using graph_colors::kCursor;
 using graph_colors::kGrid;
 using graph_colors::kInk;
 
-struct Options {
-  bool grid = false, ticks = false, connect = false;
-  int cursorA = 1, cursorB = 1024;
-};
-
-Canvas Render(const SpectrumRecord& s, int w, int h, Options o = {}) {
+Canvas Render(const SpectrumRecord& s, int w, int h, GraphOptions o = {}) {
   Canvas canvas(w, h);
-  RenderGraph(canvas, w, h, s, o.grid, o.ticks, o.connect, o.cursorA, o.cursorB);
+  RenderGraph(canvas, s, o);
   return canvas;
 }
 
@@ -58,8 +55,8 @@ TEST(RenderGraph, DotsLandOnTheWorkedRows) {
   s.words[900] = 1102;  // above the scale: row 0
   s.words[901] = 1200;  // y = -26, off the top
   const Canvas c = Render(s, 400, 300, {false, false, false, 700, 700});
-  std::set<std::pair<int, int>> expected = {{199, 28}, {272, 151}, {0, 151}, {0, 28}, {PointX(801, 400), 299},
-                                            {PointX(900, 400), 0}};
+  std::set<std::pair<int, int>> expected = {
+      {199, 28}, {272, 151}, {0, 151}, {0, 28}, {PointX(801, 400), 299}, {PointX(900, 400), 0}};
   // Every other channel holds 0: row 300, off the field.
   EXPECT_EQ(PixelsOf(c, kInk), expected);
   // The cursor on column 273 hides nothing here; the dot of channel 700 is on 272.
@@ -114,8 +111,8 @@ TEST(RenderGraph, NegativeCountsFallBelowTheField) {
 TEST(RenderGraph, NoCurveWithoutAScaleAndExtremeScales) {
   SpectrumRecord zero{};
   for (int i = 1; i <= 1024; ++i) zero.words[i] = -i;
-  for (const bool connect : {false, true}) {
-    const Canvas c = Render(zero, 400, 300, {true, false, connect, 3, 100});
+  for (const bool joined : {false, true}) {
+    const Canvas c = Render(zero, 400, 300, {true, false, joined, 3, 100});
     EXPECT_EQ(Count(c, kInk), 0u);
     EXPECT_EQ(Count(c, kCursor), 600u);  // the rest is drawn
     EXPECT_GT(Count(c, kGrid), 0u);
@@ -181,8 +178,8 @@ TEST(RenderGraph, AllZeroCountsDrawNoCurveButTheRest) {
   SpectrumRecord s{};
   s.words[0] = 600;
   s.upperEdge = 660;
-  for (const bool connect : {false, true}) {
-    const Canvas c = Render(s, 400, 300, {false, true, connect, 1, 1024});
+  for (const bool joined : {false, true}) {
+    const Canvas c = Render(s, 400, 300, {false, true, joined, 1, 1024});
     for (int y = 0; y < 300; ++y) ASSERT_EQ(c.PixelAt(0, y), kCursor) << y;  // only cursor A shows
     for (int x = 11; x < 398; ++x) {
       for (int y = 11; y < 289; ++y) ASSERT_NE(c.PixelAt(x, y), kInk) << x << "," << y;

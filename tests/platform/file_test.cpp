@@ -1,15 +1,17 @@
-#include "platform/file.h"
+#include "tavrin/file.h"
 
 #include <gtest/gtest.h>
-
-#include <cerrno>
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+
 #include "test_support.h"
+
+using namespace tavrin;
 
 namespace {
 

@@ -1,15 +1,22 @@
-#include "platform/text.h"
+#include "tavrin/text.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
+using namespace tavrin;
+
 TEST(AppendDecimal, FormatsLikePrintfD) {
   const struct {
     std::int32_t value;
     const char* text;
-  } cases[] = {{0, "0"}, {7, "7"}, {-3, "-3"}, {513, "513"}, {1000000, "1000000"},
-               {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"}};
+  } cases[] = {{0, "0"},
+               {7, "7"},
+               {-3, "-3"},
+               {513, "513"},
+               {1000000, "1000000"},
+               {INT32_MAX, "2147483647"},
+               {INT32_MIN, "-2147483648"}};
   for (const auto& c : cases) {
     std::string narrow = "x";
     AppendDecimal(narrow, c.value);
@@ -23,10 +30,10 @@ TEST(AppendDecimal, FormatsLikePrintfD) {
 TEST(NativePaths, EveryByteSequenceSurvivesTheRoundTrip) {
   const std::string cases[] = {
       "/tmp/plain.dat",
-      "/tmp/with space/光谱 测试.dat",       // CJK, 3-byte UTF-8
-      "/tmp/\xF0\x9F\x93\x88.dat",         // outside the BMP: a surrogate pair
-      "/tmp/latin1-\xE9t\xE9.dat",         // not UTF-8
-      "/tmp/\xC0\xAF-overlong",            // overlong '/', must not become '/'
+      "/tmp/with space/光谱 测试.dat",  // CJK, 3-byte UTF-8
+      "/tmp/\xF0\x9F\x93\x88.dat",      // outside the BMP: a surrogate pair
+      "/tmp/latin1-\xE9t\xE9.dat",      // not UTF-8
+      "/tmp/\xC0\xAF-overlong",         // overlong '/', must not become '/'
       "/tmp/\xED\xA0\x80-encoded-surrogate",
       "/tmp/truncated-\xE6\x97",
   };

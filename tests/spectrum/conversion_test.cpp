@@ -1,16 +1,18 @@
-#include "spectrum/conversion.h"
+#include "tavrin/conversion.h"
 
 #include <gtest/gtest.h>
-
-#include <cerrno>
-#include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/file.h"
-#include "platform/text.h"
-#include "spectrum/spectrum.h"
+#include <cerrno>
+#include <climits>
+
+#include "tavrin/file.h"
+#include "tavrin/spectrum.h"
+#include "tavrin/text.h"
 #include "test_support.h"
+
+using namespace tavrin;
 
 TEST(ConversionFileName, AppendsDurationAndTxtToTheWholePath) {
   const struct {
@@ -18,12 +20,9 @@ TEST(ConversionFileName, AppendsDurationAndTxtToTheWholePath) {
     std::int32_t duration;
     const char16_t* name;
   } cases[] = {
-      {u"/lab/co60.dat", 1800, u"/lab/co60.dat.1800s.txt"},
-      {u"/lab/run7.dat", 0, u"/lab/run7.dat.0s.txt"},
-      {u"/lab/run7.dat", -5, u"/lab/run7.dat.-5s.txt"},
-      {u"/lab/run7.spe", 600, u"/lab/run7.spe.600s.txt"},
-      {u"/lab/noext", INT32_MIN, u"/lab/noext.-2147483648s.txt"},
-      {u"/实验/谱.DAT", 60, u"/实验/谱.DAT.60s.txt"},
+      {u"/lab/co60.dat", 1800, u"/lab/co60.dat.1800s.txt"},       {u"/lab/run7.dat", 0, u"/lab/run7.dat.0s.txt"},
+      {u"/lab/run7.dat", -5, u"/lab/run7.dat.-5s.txt"},           {u"/lab/run7.spe", 600, u"/lab/run7.spe.600s.txt"},
+      {u"/lab/noext", INT32_MIN, u"/lab/noext.-2147483648s.txt"}, {u"/实验/谱.DAT", 60, u"/实验/谱.DAT.60s.txt"},
   };
   for (const auto& c : cases) EXPECT_EQ(ConversionFileName(c.path, c.duration), c.name);
 }
@@ -37,8 +36,14 @@ TEST(WriteConversionFile, WritesTheListingAsUtf16LeWithoutBom) {
   ASSERT_EQ(WriteConversionFile(U16(dir / "a.dat"), 300, listing), WriteOutcome::Written);
   const std::string bytes = ReadBytes(dir / "a.dat.300s.txt");
   ASSERT_EQ(bytes.size(), listing.size() * 2);
-  EXPECT_EQ(bytes.substr(0, 12), std::string("1\0\t\0" "1\0" "7\0\r\0\n\0", 12));
-  EXPECT_EQ(bytes.substr(12, 14), std::string("2\0\t\0-\0" "3\0\r\0\n\0" "3\0", 14));
+  EXPECT_EQ(bytes.substr(0, 12), std::string("1\0\t\0"
+                                             "1\0"
+                                             "7\0\r\0\n\0",
+                                             12));
+  EXPECT_EQ(bytes.substr(12, 14), std::string("2\0\t\0-\0"
+                                              "3\0\r\0\n\0"
+                                              "3\0",
+                                              14));
   EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string("\r\0\n\0", 4));
   for (std::size_t i = 0; i < listing.size(); ++i) {
     ASSERT_EQ(static_cast<unsigned char>(bytes[2 * i]), listing[i] & 0xFF);

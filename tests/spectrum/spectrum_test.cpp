@@ -1,19 +1,21 @@
-#include "spectrum/spectrum.h"
+#include "tavrin/spectrum.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
-#include "platform/file.h"
-#include "platform/text.h"
 #include "memory_file.h"
+#include "tavrin/file.h"
+#include "tavrin/text.h"
 #include "test_support.h"
+
+using namespace tavrin;
 
 namespace {
 
@@ -109,9 +111,9 @@ TEST(LoadSpectrumFile, RefusedFilesLeaveTheRecordUntouched) {
     std::string path;
     LoadOutcome outcome;
   } cases[] = {
-      {dir / "empty", LoadOutcome::WrongLength}, {dir / "short", LoadOutcome::WrongLength},
-      {dir / "long", LoadOutcome::WrongLength},  {dir / "huge", LoadOutcome::WrongLength},
-      {dir / "fifo", LoadOutcome::WrongLength},  {"/dev/zero", LoadOutcome::WrongLength},
+      {dir / "empty", LoadOutcome::WrongLength},  {dir / "short", LoadOutcome::WrongLength},
+      {dir / "long", LoadOutcome::WrongLength},   {dir / "huge", LoadOutcome::WrongLength},
+      {dir / "fifo", LoadOutcome::WrongLength},   {"/dev/zero", LoadOutcome::WrongLength},
       {dir / "missing", LoadOutcome::CannotOpen}, {dir.Path(), LoadOutcome::CannotOpen},
       {dir / "held", LoadOutcome::CannotOpen},
   };
@@ -138,8 +140,8 @@ TEST(LoadSpectrumFile, AnErrorPartWayKeepsTheWordsReadBeforeIt) {
 
   const struct {
     const char* what;
-    std::size_t served;   // bytes of the file handed out before the trouble
-    bool osError;         // an error, or the data simply ending
+    std::size_t served;  // bytes of the file handed out before the trouble
+    bool osError;        // an error, or the data simply ending
   } cases[] = {
       {"shrank to 2001 bytes", 2001, false},
       {"I/O error after 2001 bytes", 2001, true},
@@ -182,8 +184,16 @@ TEST(ComputeUpperEdge, TruncatesMTimesOnePointOne) {
   const struct {
     std::int32_t largest;
     std::int32_t edge;
-  } cases[] = {{0, 0}, {1, 1}, {9, 9}, {10, 11}, {99, 108}, {100, 110}, {12345, 13579},
-               {1952257861, 2147483647}, {1952257862, INT32_MIN}, {INT32_MAX, INT32_MIN}};
+  } cases[] = {{0, 0},
+               {1, 1},
+               {9, 9},
+               {10, 11},
+               {99, 108},
+               {100, 110},
+               {12345, 13579},
+               {1952257861, 2147483647},
+               {1952257862, INT32_MIN},
+               {INT32_MAX, INT32_MIN}};
   for (const auto& c : cases) {
     std::int32_t words[kWordCount] = {};
     words[512] = c.largest;

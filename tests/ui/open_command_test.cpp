@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -6,20 +8,20 @@
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QTest>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "cursor/region_summary.h"
-#include "graph/canvas.h"
-#include "graph/render_graph.h"
-#include "platform/text.h"
-#include "spectrum/spectrum.h"
+#include "tavrin/canvas.h"
+#include "tavrin/region_summary.h"
+#include "tavrin/render_graph.h"
+#include "tavrin/spectrum.h"
+#include "tavrin/text.h"
 #include "test_support.h"
-#include "ui_test_support.h"
 #include "ui/dialog_builder.h"
 #include "ui/graph_frame.h"
 #include "ui/main_dialog.h"
 #include "ui/resource.h"
+#include "ui_test_support.h"
+
+using namespace tavrin;
 
 namespace {
 
@@ -77,11 +79,12 @@ class Window {
   QImage Expected() {
     auto* frame = Get<GraphFrame>(IDC_GRAPH);
     Canvas canvas(frame->width(), frame->height());
-    RenderGraph(canvas, frame->width(), frame->height(), Spectrum, Get<QCheckBox>(IDC_SHOW_GRID)->isChecked(),
-                Get<QCheckBox>(IDC_SHOW_LABEL)->isChecked(), Get<QCheckBox>(IDC_CONNECT_POINTS)->isChecked(),
-                Get<QSlider>(IDC_CURSOR_A)->value(), Get<QSlider>(IDC_CURSOR_B)->value());
-    return QImage(reinterpret_cast<const uchar*>(canvas.Pixels()), canvas.Width(), canvas.Height(),
-                  canvas.Width() * 4, QImage::Format_RGB32)
+    RenderGraph(canvas, Spectrum,
+                {Get<QCheckBox>(IDC_SHOW_GRID)->isChecked(), Get<QCheckBox>(IDC_SHOW_LABEL)->isChecked(),
+                 Get<QCheckBox>(IDC_CONNECT_POINTS)->isChecked(), Get<QSlider>(IDC_CURSOR_A)->value(),
+                 Get<QSlider>(IDC_CURSOR_B)->value()});
+    return QImage(reinterpret_cast<const uchar*>(canvas.Pixels()), canvas.Width(), canvas.Height(), canvas.Width() * 4,
+                  QImage::Format_RGB32)
         .copy();
   }
   std::string ExpectedSummary() {
@@ -194,7 +197,7 @@ TEST(OpenCommand, AWriteErrorAfterTheCreateIsReportedWithFileAndCause) {
   EXPECT_NE(w.messages[0].find(dir / "a.dat.5s.txt"), std::string::npos) << w.messages[0];
   EXPECT_NE(w.messages[0].find("No space left on device"), std::string::npos) << w.messages[0];
   EXPECT_EQ(w.Text(IDC_DURATION), "5");  // the spectrum and its texts are new
-  EXPECT_TRUE(w.Picture().isNull());      // the graph was not drawn by this press
+  EXPECT_TRUE(w.Picture().isNull());     // the graph was not drawn by this press
 }
 
 TEST(OpenCommand, ASecondFileReplacesTheListingAndKeepsTheCursors) {

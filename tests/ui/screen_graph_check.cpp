@@ -13,12 +13,14 @@
 #include <cstring>
 
 #include "app/app.h"
-#include "graph/canvas.h"
-#include "graph/render_graph.h"
-#include "spectrum/spectrum.h"
+#include "tavrin/canvas.h"
+#include "tavrin/render_graph.h"
+#include "tavrin/spectrum.h"
 #include "ui/dialog_builder.h"
 #include "ui/main_dialog.h"
 #include "ui/resource.h"
+
+using namespace tavrin;
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -39,7 +41,7 @@ int main(int argc, char** argv) {
   const CTavrindataprocessorDlg layout;
   const QRect frame = FindControl(layout, IDC_GRAPH)->geometry();
   Canvas canvas(frame.width(), frame.height());
-  RenderGraph(canvas, frame.width(), frame.height(), record, false, true, false, 1, 1024);
+  RenderGraph(canvas, record, {false, true, false, 1, 1024});
 
   int mismatches = -1;
   for (int attempt = 0; attempt < 30 && mismatches != 0; ++attempt) {

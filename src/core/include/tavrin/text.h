@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace tavrin {
+
 // Locale-free text helpers. The program's text is UTF-16; the operating
 // system's file names are bytes, normally UTF-8.
 
@@ -22,3 +24,5 @@ bool PathToNative(std::u16string_view path, std::string& bytes);
 
 // UTF-8 for display; unpaired surrogates become U+FFFD.
 std::string ToUtf8(std::u16string_view text);
+
+}  // namespace tavrin

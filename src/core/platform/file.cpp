@@ -1,13 +1,16 @@
-#include "platform/file.h"
+#include "tavrin/file.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/text.h"
+#include <cerrno>
+#include <cstring>
+
+#include "tavrin/text.h"
+
+namespace tavrin {
 
 namespace {
 
@@ -107,3 +110,5 @@ void File::Close() {
   // The descriptor is gone after close() whatever it returns, so no retry.
   if (::close(fd) != 0 && errno != EINTR) Fail(errno);
 }
+
+}  // namespace tavrin

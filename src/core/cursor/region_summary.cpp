@@ -1,7 +1,9 @@
-#include "cursor/region_summary.h"
+#include "tavrin/region_summary.h"
 
-#include "platform/text.h"
-#include "platform/wrap.h"
+#include "tavrin/text.h"
+#include "tavrin/wrap.h"
+
+namespace tavrin {
 
 namespace {
 
@@ -34,3 +36,5 @@ std::u16string FormatRegionSummary(std::int32_t cursorA, std::int32_t cursorB, c
   AppendDecimal(text, area);
   return text;
 }
+
+}  // namespace tavrin

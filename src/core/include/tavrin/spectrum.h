@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tavrin {
+
 class ReadableFile;
 
 // Word 0 is the duration in seconds; word n is the count of channel n.
@@ -38,3 +40,5 @@ std::int32_t ComputeUpperEdge(const std::int32_t (&words)[kWordCount]);
 
 // 1024 lines of "%d\t%d\r\n": channel number and count.
 std::u16string FormatRawListing(const std::int32_t (&words)[kWordCount]);
+
+}  // namespace tavrin

@@ -1,4 +1,6 @@
-#include "platform/text.h"
+#include "tavrin/text.h"
+
+namespace tavrin {
 
 namespace {
 
@@ -54,8 +56,8 @@ bool WalkUtf16(std::u16string_view text, OnCodePoint onCodePoint, OnLone onLone)
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
     if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-      const std::uint32_t cp =
-          0x10000u + ((static_cast<std::uint32_t>(c) - 0xD800u) << 10) + (static_cast<std::uint32_t>(text[i + 1]) - 0xDC00u);
+      const std::uint32_t cp = 0x10000u + ((static_cast<std::uint32_t>(c) - 0xD800u) << 10) +
+                               (static_cast<std::uint32_t>(text[i + 1]) - 0xDC00u);
       onCodePoint(cp);
       ++i;
     } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
@@ -145,3 +147,5 @@ std::string ToUtf8(std::u16string_view text) {
       });
   return out;
 }
+
+}  // namespace tavrin

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace tavrin {
+
 // An operating-system error on a file that is already open. Carries the
 // file's name and the cause so whoever reports it can name both.
 class FileException : public std::runtime_error {
@@ -73,3 +75,5 @@ class File final : public ReadableFile {
   int m_fd = -1;
   std::u16string m_name;
 };
+
+}  // namespace tavrin

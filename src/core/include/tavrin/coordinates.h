@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace tavrin {
+
 // Where things land on a W x H graph. Each quantity is formed in doubles one
 // operation at a time, in the order written, and truncated toward zero; a
 // value beyond the 32-bit range saturates instead of being undefined.
@@ -17,3 +19,5 @@ std::int32_t CursorX(std::int32_t position, std::int32_t width);
 // Grid and tick rows trunc(k * (H * 0.25)) and columns trunc((W * 0.25) * k).
 std::int32_t QuarterRow(std::int32_t k, std::int32_t height);
 std::int32_t QuarterColumn(std::int32_t k, std::int32_t width);
+
+}  // namespace tavrin

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tavrin {
+
 enum class WriteOutcome { Written, CannotCreate };
 
 // The spectrum file's whole path, then ".<duration>s.txt".
@@ -15,3 +17,5 @@ std::string EncodeUtf16Le(const std::u16string& text);
 // spectrum file: one write, one flush, one close. An existing file of that
 // name is replaced. OS errors after the create throw FileException.
 WriteOutcome WriteConversionFile(const std::u16string& path, std::int32_t duration, const std::u16string& listing);
+
+}  // namespace tavrin

@@ -1,7 +1,9 @@
-#include "spectrum/conversion.h"
+#include "tavrin/conversion.h"
 
-#include "platform/file.h"
-#include "platform/text.h"
+#include "tavrin/file.h"
+#include "tavrin/text.h"
+
+namespace tavrin {
 
 std::u16string ConversionFileName(const std::u16string& path, std::int32_t duration) {
   std::u16string name = path;
@@ -30,3 +32,5 @@ WriteOutcome WriteConversionFile(const std::u16string& path, std::int32_t durati
   file.Close();
   return WriteOutcome::Written;
 }
+
+}  // namespace tavrin

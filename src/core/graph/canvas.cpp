@@ -1,19 +1,52 @@
-#include "graph/canvas.h"
+#include "tavrin/canvas.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
+namespace tavrin {
+
 namespace {
 
-__extension__ typedef unsigned __int128 Wide;
+// q = floor((2 * first * a + n) / (2 * n)) and r the remainder, exactly, for
+// 0 <= first, a <= n < 2^33. The numerator can pass 2^64, so the rare lines
+// that need it are divided bit by bit on a pair of 64-bit halves.
+void RoundedStep(std::uint64_t first, std::uint64_t a, std::uint64_t n, std::int64_t& q, std::int64_t& r) {
+  const std::uint64_t divisor = 2 * n;
+  if (first == 0 || a <= (UINT64_MAX - n) / 2 / first) {
+    const std::uint64_t numerator = 2 * first * a + n;
+    q = static_cast<std::int64_t>(numerator / divisor);
+    r = static_cast<std::int64_t>(numerator % divisor);
+    return;
+  }
+  // 2 * first * a from 32-bit pieces, then + n, as hi:lo.
+  const std::uint64_t f = 2 * first;  // < 2^34
+  const std::uint64_t fLo = f & 0xFFFFFFFFu, fHi = f >> 32, aLo = a & 0xFFFFFFFFu, aHi = a >> 32;
+  const std::uint64_t lowProduct = fLo * aLo;
+  const std::uint64_t middle = fHi * aLo + fLo * aHi + (lowProduct >> 32);  // < 2^37
+  std::uint64_t hi = fHi * aHi + (middle >> 32);
+  std::uint64_t lo = (middle << 32) | (lowProduct & 0xFFFFFFFFu);
+  lo += n;
+  if (lo < n) ++hi;
+  std::uint64_t quotient = 0, remainder = 0;  // remainder < divisor < 2^35
+  for (int bit = 127; bit >= 0; --bit) {
+    const std::uint64_t next = bit >= 64 ? (hi >> (bit - 64)) & 1u : (lo >> bit) & 1u;
+    remainder = (remainder << 1) | next;
+    quotient <<= 1;
+    if (remainder >= divisor) {
+      remainder -= divisor;
+      quotient |= 1u;
+    }
+  }
+  q = static_cast<std::int64_t>(quotient);
+  r = static_cast<std::int64_t>(remainder);
+}
 
 std::int32_t NonNegative(std::int32_t v) { return v < 0 ? 0 : v; }
 
 }  // namespace
 
-Canvas::Canvas(std::int32_t width, std::int32_t height)
-    : m_width(NonNegative(width)), m_height(NonNegative(height)) {
+Canvas::Canvas(std::int32_t width, std::int32_t height) : m_width(NonNegative(width)), m_height(NonNegative(height)) {
   const std::size_t count = static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height);
   if (count > SIZE_MAX / sizeof(Color)) throw std::bad_alloc();
   m_pixels.reset(static_cast<Color*>(std::malloc(count == 0 ? 1 : count * sizeof(Color))));
@@ -22,7 +55,8 @@ Canvas::Canvas(std::int32_t width, std::int32_t height)
 
 void Canvas::Clear() const {
   if (!m_blank) return;
-  std::memset(m_pixels.get(), 0, static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) * sizeof(Color));
+  std::memset(m_pixels.get(), 0,
+              static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) * sizeof(Color));
   m_blank = false;
 }
 
@@ -106,9 +140,9 @@ void Canvas::LineTo(std::int32_t x, std::int32_t y) {
 
   // Minor offset of step `first`, exactly: 2 * first * a can pass 2^64.
   const std::int64_t twoN = 2 * n;
-  const Wide numerator = static_cast<Wide>(2 * first) * static_cast<Wide>(a) + static_cast<Wide>(n);
-  std::int64_t offset = static_cast<std::int64_t>(numerator / static_cast<Wide>(twoN));
-  std::int64_t remainder = static_cast<std::int64_t>(numerator % static_cast<Wide>(twoN));
+  std::int64_t offset, remainder;
+  RoundedStep(static_cast<std::uint64_t>(first), static_cast<std::uint64_t>(a), static_cast<std::uint64_t>(n), offset,
+              remainder);
 
   // A wide pen covers `width` pixels across the line, centred on it.
   const std::int64_t across0 = -(m_pen.width / 2);
@@ -133,3 +167,5 @@ void Canvas::LineTo(std::int32_t x, std::int32_t y) {
     }
   }
 }
+
+}  // namespace tavrin

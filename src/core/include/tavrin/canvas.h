@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <memory>
 
+namespace tavrin {
+
 // 0xFFRRGGBB: opaque, and laid out as Qt's RGB32 images expect.
 using Color = std::uint32_t;
 
@@ -76,3 +78,5 @@ class Canvas {
   std::int32_t m_x = 0;
   std::int32_t m_y = 0;
 };
+
+}  // namespace tavrin

@@ -1,6 +1,8 @@
-#include "graph/coordinates.h"
+#include "tavrin/coordinates.h"
 
 #include <cstdint>
+
+namespace tavrin {
 
 namespace {
 
@@ -46,3 +48,5 @@ std::int32_t QuarterRow(std::int32_t k, std::int32_t height) {
 std::int32_t QuarterColumn(std::int32_t k, std::int32_t width) {
   return Trunc((static_cast<double>(width) * 0.25) * static_cast<double>(k));
 }
+
+}  // namespace tavrin

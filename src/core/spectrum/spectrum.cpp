@@ -1,10 +1,12 @@
-#include "spectrum/spectrum.h"
+#include "tavrin/spectrum.h"
 
 #include <cstring>
 
-#include "platform/file.h"
-#include "platform/text.h"
-#include "platform/wrap.h"
+#include "tavrin/file.h"
+#include "tavrin/text.h"
+#include "tavrin/wrap.h"
+
+namespace tavrin {
 
 SpectrumRecord Spectrum;
 
@@ -76,3 +78,5 @@ std::u16string FormatRawListing(const std::int32_t (&words)[kWordCount]) {
   listing.resize(static_cast<std::size_t>(out - listing.data()));
   return listing;
 }
+
+}  // namespace tavrin

@@ -1,7 +1,9 @@
-#include "graph/render_graph.h"
+#include "tavrin/render_graph.h"
 
-#include "graph/canvas.h"
-#include "graph/coordinates.h"
+#include "tavrin/canvas.h"
+#include "tavrin/coordinates.h"
+
+namespace tavrin {
 
 namespace {
 
@@ -17,14 +19,13 @@ std::int32_t Minus(std::int32_t a, std::int32_t b) {
 
 }  // namespace
 
-void RenderGraph(Canvas& canvas, std::int32_t width, std::int32_t height, const SpectrumRecord& spectrum,
-                 bool showGrid, bool showLabel, bool connectPoints, std::int32_t cursorA, std::int32_t cursorB) {
-  const std::int32_t w = width < 0 ? 0 : width;
-  const std::int32_t h = height < 0 ? 0 : height;
+void RenderGraph(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOptions& options) {
+  const std::int32_t w = canvas.Width();
+  const std::int32_t h = canvas.Height();
 
   canvas.FillRect(0, 0, w, h, graph_colors::kBackground);
 
-  if (showGrid) {
+  if (options.grid) {
     canvas.SelectPen(kGridPen);
     for (std::int32_t k = 1; k <= 3; ++k) {
       const std::int32_t gy = QuarterRow(k, h);
@@ -36,7 +37,7 @@ void RenderGraph(Canvas& canvas, std::int32_t width, std::int32_t height, const 
     }
   }
 
-  if (showLabel) {
+  if (options.ticks) {
     canvas.SelectPen(kTickPen);
     for (std::int32_t k = 0; k <= 5; ++k) {
       const std::int32_t length = k % 2 == 0 ? 10 : 5;
@@ -55,7 +56,7 @@ void RenderGraph(Canvas& canvas, std::int32_t width, std::int32_t height, const 
     canvas.SelectPen(kCurvePen);
     // The joined curve starts at x = 1, whatever column channel 1 maps to.
     canvas.MoveTo(1, PointY(spectrum.words[1], u, h));
-    if (connectPoints) {
+    if (options.joined) {
       for (std::int32_t i = 2; i <= kChannelCount; ++i) canvas.LineTo(PointX(i, w), PointY(spectrum.words[i], u, h));
     } else {
       for (std::int32_t i = 1; i <= kChannelCount; ++i) {
@@ -65,9 +66,11 @@ void RenderGraph(Canvas& canvas, std::int32_t width, std::int32_t height, const 
   }
 
   canvas.SelectPen(kCursorPen);
-  for (const std::int32_t position : {cursorA, cursorB}) {
+  for (const std::int32_t position : {options.cursorA, options.cursorB}) {
     const std::int32_t cx = CursorX(position, w);
     canvas.MoveTo(cx, 0);
     canvas.LineTo(cx, h);
   }
 }
+
+}  // namespace tavrin
