@@ -3,6 +3,7 @@
 // step with our handler taken off the slider (only the slider repaints).
 // Steps alternate between the two windows; medians over 1,000 steps each.
 #include <QApplication>
+#include <QCheckBox>
 #include <QSlider>
 #include <QTest>
 #include <algorithm>
@@ -33,8 +34,8 @@ struct Window {
   explicit Window(const QString& spectrum, bool handler) {
     dialog.SetFileDialog([spectrum] { return std::optional<QString>(spectrum); });
     dialog.SetMessageBox([](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
-    dialog.findChild<QWidget*>(QStringLiteral("control%1").arg(IDC_CONVERT_ON_OPEN))->setProperty("checked", false);
-    slider = dynamic_cast<QSlider*>(FindControl(dialog, IDC_CURSOR_A));
+    Control<QCheckBox>(dialog, IDC_CONVERT_ON_OPEN)->setChecked(false);
+    slider = Control<QSlider>(dialog, IDC_CURSOR_A);
     // The last widget to be painted in a step: the graph frame with our
     // handler, the slider itself without it.
     QWidget* last = handler ? FindControl(dialog, IDC_GRAPH) : slider;

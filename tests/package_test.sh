@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Makes the .deb with cpack, checks what it holds and depends on, unpacks it
 # into a scratch root and runs the converter from there.
-# Usage: package_test.sh BUILD_DIR EXAMPLE.dat
+# Usage: package_test.sh BUILD_DIR EXAMPLE.dat VERSION
 set -euo pipefail
 build=$1
 example=$2
+version=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 (cd "$build" && cpack -B "$work/out" >/dev/null)
-deb=$(ls "$work"/out/tavrin-data-processor_1.0.0.4_*.deb)
+deb=$(ls "$work"/out/tavrin-data-processor_${version}_*.deb)
 echo "package: $(basename "$deb")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -26,7 +27,7 @@ for path in ./usr/bin/tavrin-data-processor ./usr/bin/tavrin-convert \
 done
 
 dpkg-deb -x "$deb" "$work/root"
-[ "$("$work/root/usr/bin/tavrin-convert" --version)" = "tavrin-convert 1.0.0.4" ]
+[ "$("$work/root/usr/bin/tavrin-convert" --version)" = "tavrin-convert $version" ]
 cp "$example" "$work/sample.dat"
 "$work/root/usr/bin/tavrin-convert" "$work/sample.dat" >/dev/null
 [ -s "$work/sample.dat".*s.txt ]

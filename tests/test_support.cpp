@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "example_spectra.h"
 #include "tavrin/text.h"
 
 using namespace tavrin;
@@ -50,6 +52,13 @@ std::string ReadBytes(const std::string& path) {
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
 std::u16string U16(const std::string& utf8) { return PathFromNative(utf8); }
+
+std::string SpectrumFile(std::int32_t duration, const std::function<std::int32_t(int channel)>& count) {
+  std::array<std::int32_t, kWordCount> words{};
+  words[0] = duration;
+  for (int n = 1; n <= kChannelCount; ++n) words[static_cast<std::size_t>(n)] = count(n);
+  return EncodeSpectrumFile(words);
+}
 
 std::string SpectrumBytes(std::size_t size, std::size_t offset, const std::string& patch) {
   std::string bytes(size, '\0');

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <functional>
 #include <string>
+
+#include "tavrin/spectrum.h"
 
 // Helpers shared by the test programs: a scratch folder that removes itself,
 // whole-file byte I/O, and a second process that holds a file locked.
@@ -30,6 +35,9 @@ std::u16string U16(const std::string& utf8);
 
 // A file of `size` bytes that are all zero except `patch` written at `offset`.
 std::string SpectrumBytes(std::size_t size = 4106, std::size_t offset = 0, const std::string& patch = "");
+// The bytes of a spectrum file: the duration, then count(n) for channels 1..1024.
+std::string SpectrumFile(std::int32_t duration, const std::function<std::int32_t(int channel)>& count);
+
 // The 4 little-endian bytes of a word.
 std::string Le32(std::int32_t value);
 
@@ -54,4 +62,11 @@ class HeldByOtherProcess {
  private:
   int m_pid = -1;
   int m_release = -1;  // closing this pipe end lets the child exit
+};
+
+// For tests that load spectra or show the window: each starts with the global
+// spectrum as a fresh run has it, whatever the tests before it loaded.
+class FreshSpectrum : public testing::Test {
+ protected:
+  void SetUp() override { tavrin::Spectrum = tavrin::SpectrumRecord{}; }
 };

@@ -6,8 +6,8 @@
 // 660, as a physicist might look at it.
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -23,12 +23,12 @@
 namespace {
 
 void OpenSpectrum(CTavrindataprocessorDlg& dialog, const QString& path) {
-  dynamic_cast<QCheckBox*>(FindControl(dialog, IDC_CONNECT_POINTS))->setChecked(true);
-  dynamic_cast<QCheckBox*>(FindControl(dialog, IDC_SHOW_GRID))->setChecked(true);
-  dynamic_cast<QSlider*>(FindControl(dialog, IDC_CURSOR_A))->setValue(540);
-  dynamic_cast<QSlider*>(FindControl(dialog, IDC_CURSOR_B))->setValue(660);
+  Control<QCheckBox>(dialog, IDC_CONNECT_POINTS)->setChecked(true);
+  Control<QCheckBox>(dialog, IDC_SHOW_GRID)->setChecked(true);
+  Control<QSlider>(dialog, IDC_CURSOR_A)->setValue(540);
+  Control<QSlider>(dialog, IDC_CURSOR_B)->setValue(660);
   dialog.SetFileDialog([path] { return std::optional<QString>(path); });
-  dynamic_cast<QPushButton*>(FindControl(dialog, IDC_OPEN))->click();
+  Control<QPushButton>(dialog, IDC_OPEN)->click();
 }
 
 }  // namespace

@@ -31,3 +31,10 @@ void BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate, const QI
 
 // The control with the identifier, or nullptr.
 QWidget* FindControl(const QWidget& dialog, int id);
+
+// The control with the identifier as the widget class it was made as, or
+// nullptr when there is none of that class.
+template <typename Widget>
+Widget* Control(const QWidget& dialog, int id) {
+  return dynamic_cast<Widget*>(FindControl(dialog, id));
+}

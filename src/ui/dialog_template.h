@@ -16,8 +16,7 @@ enum ControlFlag : unsigned {
   kVerticalScroll = 1u << 4,  // a vertical scroll bar on a multi-line edit
   kRightAligned = 1u << 5,
   kDefaultButton = 1u << 6,
-  kGroup = 1u << 7,
-  kStaticEdge = 1u << 8,      // a sunken edge, for a thin rule
+  kStaticEdge = 1u << 7,  // a sunken edge, for a thin rule
 };
 
 struct ControlTemplate {
@@ -29,7 +28,6 @@ struct ControlTemplate {
 };
 
 struct DialogTemplate {
-  int id;
   const char* caption;
   int width, height;  // client area
   const ControlTemplate* controls;

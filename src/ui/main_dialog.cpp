@@ -30,11 +30,9 @@ namespace {
 template <typename Widget>
 void Bind(const QWidget& dialog, int id, Widget*& member) {
   // Like attaching a control: a member that already has its control keeps it.
-  if (member == nullptr) member = dynamic_cast<Widget*>(FindControl(dialog, id));
+  if (member == nullptr) member = Control<Widget>(dialog, id);
   Q_ASSERT(member != nullptr);
 }
-
-QPushButton* Button(const QWidget& dialog, int id) { return qobject_cast<QPushButton*>(FindControl(dialog, id)); }
 
 QString FromUtf16(const std::u16string& text) { return QString::fromStdU16String(text); }
 
@@ -82,9 +80,11 @@ void CTavrindataprocessorDlg::DoDataExchange() {
 void CTavrindataprocessorDlg::ConnectMessageMap() {
   // The window menu stands in for the system menu (row 1). Painting the
   // minimised window and its drag icon (rows 2 and 3) are the platform's.
-  connect(Button(*this, IDC_ABOUT), &QPushButton::clicked, this, &CTavrindataprocessorDlg::OnBnClickedAbout);
-  connect(Button(*this, IDC_EXIT), &QPushButton::clicked, this, &CTavrindataprocessorDlg::OnBnClickedExit);
-  connect(Button(*this, IDC_OPEN), &QPushButton::clicked, this,
+  connect(Control<QPushButton>(*this, IDC_ABOUT), &QPushButton::clicked, this,
+          &CTavrindataprocessorDlg::OnBnClickedAbout);
+  connect(Control<QPushButton>(*this, IDC_EXIT), &QPushButton::clicked, this,
+          &CTavrindataprocessorDlg::OnBnClickedExit);
+  connect(Control<QPushButton>(*this, IDC_OPEN), &QPushButton::clicked, this,
           [this] { Dispatch(&CTavrindataprocessorDlg::OnBnClickedOpen); });
   // clicked is reported after the box has toggled its own mark, and not for setChecked().
   connect(m_connectPoints, &QCheckBox::clicked, this, &CTavrindataprocessorDlg::OnGraphOptionClicked);
@@ -124,7 +124,7 @@ bool CTavrindataprocessorDlg::OnInitDialog() {
   m_cursorBPos->setText(QString::number(m_cursorB->value()));
 
   // The first tab stop takes the focus: Exit.
-  Button(*this, IDC_EXIT)->setFocus();
+  Control<QPushButton>(*this, IDC_EXIT)->setFocus();
   return true;
 }
 

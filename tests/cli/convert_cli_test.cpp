@@ -7,6 +7,7 @@
 
 #include "tavrin/spectrum.h"
 #include "tavrin/text.h"
+#include "tavrin/version.h"
 #include "test_support.h"
 
 using namespace tavrin;
@@ -27,9 +28,7 @@ CliRun Convert(const std::vector<std::string>& args, bool progress = false) {
 
 // A spectrum with duration d and count n + bump at channel n.
 std::string RampFile(std::int32_t duration, std::int32_t bump) {
-  std::string bytes = SpectrumBytes(4106, 6, Le32(duration));
-  for (int n = 1; n <= 1024; ++n) bytes.replace(6 + 4 * static_cast<std::size_t>(n), 4, Le32(n + bump));
-  return bytes;
+  return SpectrumFile(duration, [bump](int n) { return n + bump; });
 }
 
 std::string Utf16Le(const std::string& ascii) {
@@ -127,7 +126,7 @@ TEST(ConvertCli, HelpVersionAndDoubleDash) {
   EXPECT_NE(help.out.find("Usage: tavrin-convert [OPTIONS] FILE..."), std::string::npos);
   const CliRun version = Convert({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "tavrin-convert 1.0.0.4\n");
+  EXPECT_EQ(version.out, "tavrin-convert " TAVRIN_VERSION "\n");
 
   TempDir dir;
   WriteBytes(dir / "--info", RampFile(2, 0));

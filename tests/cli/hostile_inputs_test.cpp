@@ -1,14 +1,14 @@
 // What a lab's file share can throw at the converter: each input gets the
 // right message, the other files are still done, and no spectrum file is
 // ever changed.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
-#include <functional>
-#include <sstream>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <functional>
+#include <sstream>
 
 #include "cli/convert_cli.h"
 #include "test_support.h"
@@ -16,9 +16,7 @@
 namespace {
 
 std::string Spectrum(std::int32_t duration) {
-  std::string bytes = SpectrumBytes(4106, 6, Le32(duration));
-  for (int n = 1; n <= 1024; ++n) bytes.replace(6 + 4 * static_cast<std::size_t>(n), 4, Le32(n % 97));
-  return bytes;
+  return SpectrumFile(duration, [](int n) { return n % 97; });
 }
 
 // A path of exactly `length` characters: folders of 200 'd's, then a name.

@@ -23,20 +23,15 @@ int Convert(const std::vector<std::string>& args, std::string* err = nullptr) {
 
 // A spectrum with a peak, so that curve, grid and cursors all show.
 std::string PeakFile(SpectrumRecord& record) {
-  std::string bytes = SpectrumBytes(4106, 6, Le32(1800));
-  for (int n = 1; n <= 1024; ++n) {
+  const auto peak = [](int n) {
     const int d = n - 400;
-    const std::int32_t count = 50 + 4000 / (1 + d * d / 16) + n % 13;
-    bytes.replace(6 + 4 * static_cast<std::size_t>(n), 4, Le32(count));
-  }
+    return 50 + 4000 / (1 + d * d / 16) + n % 13;
+  };
   record = {};
   record.words[0] = 1800;
-  for (int n = 1; n <= 1024; ++n) {
-    const int d = n - 400;
-    record.words[n] = 50 + 4000 / (1 + d * d / 16) + n % 13;
-  }
+  for (int n = 1; n <= 1024; ++n) record.words[n] = peak(n);
   record.upperEdge = ComputeUpperEdge(record.words);
-  return bytes;
+  return SpectrumFile(1800, peak);
 }
 
 void ExpectSamePixels(const QImage& image, const Canvas& canvas) {

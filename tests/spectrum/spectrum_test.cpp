@@ -17,6 +17,8 @@
 
 using namespace tavrin;
 
+class SpectrumLoading : public FreshSpectrum {};
+
 namespace {
 
 // Word k sits at byte 6 + 4k.
@@ -37,13 +39,17 @@ bool SameRecord(const SpectrumRecord& a, const SpectrumRecord& b) {
 
 }  // namespace
 
-TEST(SpectrumRecord, StartsEmpty) {
-  EXPECT_FALSE(Spectrum.loaded);
-  EXPECT_EQ(Spectrum.upperEdge, 0);
-  EXPECT_TRUE(std::all_of(std::begin(Spectrum.words), std::end(Spectrum.words), [](std::int32_t w) { return w == 0; }));
+// Taken while the program starts, before any test can load a file.
+const SpectrumRecord kSpectrumAtStart = Spectrum;
+
+TEST(GlobalSpectrum, StartsEmpty) {
+  EXPECT_FALSE(kSpectrumAtStart.loaded);
+  EXPECT_EQ(kSpectrumAtStart.upperEdge, 0);
+  EXPECT_TRUE(std::all_of(std::begin(kSpectrumAtStart.words), std::end(kSpectrumAtStart.words),
+                          [](std::int32_t w) { return w == 0; }));
 }
 
-TEST(LoadSpectrumFile, DecodesLittleEndianSignedWordsIntoTheGlobalRecord) {
+TEST_F(SpectrumLoading, DecodesLittleEndianSignedWordsIntoTheGlobalRecord) {
   TempDir dir;
   std::string bytes = SpectrumBytes();
   bytes.replace(WordOffset(0), 4, Le32(600));
@@ -64,7 +70,7 @@ TEST(LoadSpectrumFile, DecodesLittleEndianSignedWordsIntoTheGlobalRecord) {
   EXPECT_EQ(Spectrum.upperEdge, 660);  // the duration sets the scale
 }
 
-TEST(LoadSpectrumFile, HeaderBytesDoNotMatter) {
+TEST_F(SpectrumLoading, HeaderBytesDoNotMatter) {
   TempDir dir;
   std::string bytes = SpectrumBytes(4106, WordOffset(7), Le32(12345));
   WriteBytes(dir / "a.dat", bytes);
@@ -77,7 +83,7 @@ TEST(LoadSpectrumFile, HeaderBytesDoNotMatter) {
   EXPECT_EQ(a.upperEdge, 13579);
 }
 
-TEST(LoadSpectrumFile, AllFFAndAllZeroFiles) {
+TEST_F(SpectrumLoading, AllFFAndAllZeroFiles) {
   TempDir dir;
   WriteBytes(dir / "ff", std::string(4106, '\xFF'));
   WriteBytes(dir / "zero", std::string(4106, '\0'));
@@ -91,7 +97,7 @@ TEST(LoadSpectrumFile, AllFFAndAllZeroFiles) {
   EXPECT_TRUE(record.loaded);
 }
 
-TEST(LoadSpectrumFile, RefusedFilesLeaveTheRecordUntouched) {
+TEST_F(SpectrumLoading, RefusedFilesLeaveTheRecordUntouched) {
   TempDir dir;
   WriteBytes(dir / "empty", "");
   WriteBytes(dir / "short", std::string(4105, '\x01'));
@@ -125,7 +131,7 @@ TEST(LoadSpectrumFile, RefusedFilesLeaveTheRecordUntouched) {
   }
 }
 
-TEST(LoadSpectrumFile, UnicodePaths) {
+TEST_F(SpectrumLoading, UnicodePaths) {
   TempDir dir;
   const std::string path = dir / "能谱 run 7.dat";
   WriteBytes(path, SpectrumBytes(4106, WordOffset(0), Le32(1800)));
@@ -134,7 +140,7 @@ TEST(LoadSpectrumFile, UnicodePaths) {
   EXPECT_EQ(record.words[0], 1800);
 }
 
-TEST(LoadSpectrumFile, AnErrorPartWayKeepsTheWordsReadBeforeIt) {
+TEST_F(SpectrumLoading, AnErrorPartWayKeepsTheWordsReadBeforeIt) {
   std::string bytes = SpectrumBytes();
   for (std::size_t k = 0; k < 1025; ++k) bytes.replace(WordOffset(k), 4, Le32(static_cast<std::int32_t>(k + 1)));
 

@@ -1,9 +1,7 @@
-#include "ui/platform_dialogs.h"
-
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -11,6 +9,7 @@
 #include <set>
 
 #include "test_support.h"
+#include "ui/platform_dialogs.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -31,12 +30,12 @@ std::set<std::string> Listed(QWidget* dialog) {
 TEST(FileDialog, FiltersListDatInAnyCaseThenEveryNameAndATypedNameComesBack) {
   TempDir dir;
   for (const char* name : {"a.dat", "B.DAT", "c.Dat", "d.txt", "noext"}) WriteBytes(dir / name, "x");
-  const QString previous = QDir::currentPath();
-  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir.Path())));
 
   std::set<std::string> datListed, allListed;
   QString filterShown;
   WhenModalOpens([&](QWidget* dialog) {
+    // The dialog opens where the last one was left; this one looks at the scratch folder.
+    qobject_cast<QFileDialog*>(dialog)->setDirectory(QString::fromStdString(dir.Path()));
     auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     ASSERT_NE(combo, nullptr);
     filterShown = combo->currentText();
@@ -53,7 +52,6 @@ TEST(FileDialog, FiltersListDatInAnyCaseThenEveryNameAndATypedNameComesBack) {
     QTest::keyClick(name, Qt::Key_Return);
   });
   const std::optional<QString> chosen = AskForSpectrumFile(nullptr);
-  QDir::setCurrent(previous);
 
   EXPECT_EQ(filterShown, QStringLiteral("Dat File(*.dat)"));
   EXPECT_EQ(datListed, (std::set<std::string>{"a.dat", "B.DAT", "c.Dat"}));

@@ -1,14 +1,14 @@
 // Hostile files through the window's Open: the right message, the earlier
 // spectrum stays shown when a new one is refused, no spectrum file changes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "test_support.h"
 #include "ui/dialog_builder.h"
@@ -16,12 +16,12 @@
 #include "ui/main_dialog.h"
 #include "ui/resource.h"
 
+class HostileOpen : public FreshSpectrum {};
+
 namespace {
 
 std::string Spectrum(std::int32_t duration, int seed) {
-  std::string bytes = SpectrumBytes(4106, 6, Le32(duration));
-  for (int n = 1; n <= 1024; ++n) bytes.replace(6 + 4 * static_cast<std::size_t>(n), 4, Le32((n * seed) % 251));
-  return bytes;
+  return SpectrumFile(duration, [seed](int n) { return (n * seed) % 251; });
 }
 
 // What the window shows of the spectrum.
@@ -35,16 +35,14 @@ struct Shown {
 };
 
 Shown Snapshot(const CTavrindataprocessorDlg& dlg) {
-  return {dynamic_cast<QLabel*>(FindControl(dlg, IDC_UPPER_EDGE))->text(),
-          dynamic_cast<QLineEdit*>(FindControl(dlg, IDC_DURATION))->text(),
-          dynamic_cast<QPlainTextEdit*>(FindControl(dlg, IDC_RAW_DATA))->toPlainText(),
-          dynamic_cast<QPlainTextEdit*>(FindControl(dlg, IDC_RESULT))->toPlainText(),
-          dynamic_cast<GraphFrame*>(FindControl(dlg, IDC_GRAPH))->Picture()};
+  return {Control<QLabel>(dlg, IDC_UPPER_EDGE)->text(), Control<QLineEdit>(dlg, IDC_DURATION)->text(),
+          Control<QPlainTextEdit>(dlg, IDC_RAW_DATA)->toPlainText(),
+          Control<QPlainTextEdit>(dlg, IDC_RESULT)->toPlainText(), Control<GraphFrame>(dlg, IDC_GRAPH)->Picture()};
 }
 
 }  // namespace
 
-TEST(HostileOpen, RefusedFilesKeepTheEarlierSpectrumShown) {
+TEST_F(HostileOpen, RefusedFilesKeepTheEarlierSpectrumShown) {
   TempDir dir;
   WriteBytes(dir / "first.dat", Spectrum(1800, 3));
   ASSERT_TRUE(MakeHostileFiles(dir));
@@ -66,7 +64,7 @@ TEST(HostileOpen, RefusedFilesKeepTheEarlierSpectrumShown) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
   auto open = [&](const std::string& path) {
     next = path;
-    dynamic_cast<QPushButton*>(FindControl(dlg, IDC_OPEN))->click();
+    Control<QPushButton>(dlg, IDC_OPEN)->click();
     QApplication::processEvents();
   };
   open(dir / "first.dat");
@@ -99,7 +97,7 @@ TEST(HostileOpen, RefusedFilesKeepTheEarlierSpectrumShown) {
     open(c.path);
     beforeAnswer = nullptr;
     EXPECT_EQ(messages, std::vector<std::string>{c.message});
-    EXPECT_EQ(dynamic_cast<QLineEdit*>(FindControl(dlg, IDC_FILE_PATH))->text().toStdString(), c.path);
+    EXPECT_EQ(Control<QLineEdit>(dlg, IDC_FILE_PATH)->text().toStdString(), c.path);
     EXPECT_TRUE(Snapshot(dlg) == first);
     if (!c.between) {
       EXPECT_EQ(RegularFileBytes(c.path), before);
@@ -108,7 +106,7 @@ TEST(HostileOpen, RefusedFilesKeepTheEarlierSpectrumShown) {
   EXPECT_EQ(ReadBytes(dir / "first.dat"), Spectrum(1800, 3));
 }
 
-TEST(HostileOpen, OddNamesOpenAndUnwritableTargetsKeepThePicture) {
+TEST_F(HostileOpen, OddNamesOpenAndUnwritableTargetsKeepThePicture) {
   TempDir dir;
   CTavrindataprocessorDlg dlg;
   std::vector<std::string> messages;
@@ -117,7 +115,7 @@ TEST(HostileOpen, OddNamesOpenAndUnwritableTargetsKeepThePicture) {
   dlg.SetMessageBox([&](const QString& text) { messages.push_back(text.toStdString()); });
   auto open = [&](const std::string& path) {
     next = path;
-    dynamic_cast<QPushButton*>(FindControl(dlg, IDC_OPEN))->click();
+    Control<QPushButton>(dlg, IDC_OPEN)->click();
   };
   int seed = 2;
   for (const std::string name : {"with space.dat", "new\nline.dat", "光谱 测量.dat"}) {

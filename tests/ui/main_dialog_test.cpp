@@ -14,11 +14,15 @@
 #include <QTest>
 
 #include "app/app.h"
+#include "test_support.h"
 #include "ui/about_dialog.h"
 #include "ui/dialog_builder.h"
 #include "ui/graph_frame.h"
 #include "ui/resource.h"
 #include "ui_test_support.h"
+
+class AboutBox : public FreshSpectrum {};
+class MainDialog : public FreshSpectrum {};
 
 namespace {
 
@@ -58,7 +62,7 @@ const Expected kControls[] = {
     {Kind::Label, -1, "0", 9, 236, 8, 8, true},
     {Kind::Label, -1, "512", 138, 236, 13, 8, true},
     {Kind::Label, -1, "1024", 263, 236, 17, 8, true},
-    {Kind::Line, 1015, "1", 285, 250, 31, 12, false},     // filled in at initialisation
+    {Kind::Line, 1015, "1", 285, 250, 31, 12, false},  // filled in at initialisation
     {Kind::Line, 1017, "1024", 285, 263, 31, 12, false},
     {Kind::Label, -1, "For Department of Physics\nCorvane University", 328, 246, 85, 17, true},
     {Kind::Slider, 1003, "", 4, 264, 281, 12, true},
@@ -67,26 +71,40 @@ const Expected kControls[] = {
 
 QString CaptionOf(QWidget* w, Kind kind) {
   switch (kind) {
-    case Kind::Group: return static_cast<QGroupBox*>(w)->title();
+    case Kind::Group:
+      return static_cast<QGroupBox*>(w)->title();
     case Kind::Push:
-    case Kind::Check: return static_cast<QAbstractButton*>(w)->text();
-    case Kind::Line: return static_cast<QLineEdit*>(w)->text();
-    case Kind::Multi: return static_cast<QPlainTextEdit*>(w)->toPlainText();
-    case Kind::Label: return static_cast<QLabel*>(w)->text();
-    default: return QString();
+    case Kind::Check:
+      return static_cast<QAbstractButton*>(w)->text();
+    case Kind::Line:
+      return static_cast<QLineEdit*>(w)->text();
+    case Kind::Multi:
+      return static_cast<QPlainTextEdit*>(w)->toPlainText();
+    case Kind::Label:
+      return static_cast<QLabel*>(w)->text();
+    default:
+      return QString();
   }
 }
 
 bool IsKind(QWidget* w, Kind kind) {
   switch (kind) {
-    case Kind::Group: return qobject_cast<QGroupBox*>(w);
-    case Kind::Push: return qobject_cast<QPushButton*>(w);
-    case Kind::Check: return qobject_cast<QCheckBox*>(w);
-    case Kind::Frame: return dynamic_cast<GraphFrame*>(w);
-    case Kind::Line: return qobject_cast<QLineEdit*>(w);
-    case Kind::Multi: return qobject_cast<QPlainTextEdit*>(w);
-    case Kind::Label: return qobject_cast<QLabel*>(w);
-    case Kind::Slider: return qobject_cast<QSlider*>(w);
+    case Kind::Group:
+      return qobject_cast<QGroupBox*>(w);
+    case Kind::Push:
+      return qobject_cast<QPushButton*>(w);
+    case Kind::Check:
+      return qobject_cast<QCheckBox*>(w);
+    case Kind::Frame:
+      return dynamic_cast<GraphFrame*>(w);
+    case Kind::Line:
+      return qobject_cast<QLineEdit*>(w);
+    case Kind::Multi:
+      return qobject_cast<QPlainTextEdit*>(w);
+    case Kind::Label:
+      return qobject_cast<QLabel*>(w);
+    case Kind::Slider:
+      return qobject_cast<QSlider*>(w);
   }
   return false;
 }
@@ -103,11 +121,6 @@ std::vector<QWidget*> Controls(const QWidget& dialog) {
   return controls;
 }
 
-template <typename T>
-T* Control(const QWidget& dialog, int id) {
-  return dynamic_cast<T*>(FindControl(dialog, id));
-}
-
 void ShowActive(QWidget& w) {
   w.show();
   w.activateWindow();
@@ -116,7 +129,7 @@ void ShowActive(QWidget& w) {
 
 }  // namespace
 
-TEST(MainDialog, HasEveryControlInTemplateOrder) {
+TEST_F(MainDialog, HasEveryControlInTemplateOrder) {
   CTavrindataprocessorDlg dlg;
   const std::vector<QWidget*> controls = Controls(dlg);
   ASSERT_EQ(controls.size(), std::size(kControls));
@@ -152,7 +165,7 @@ TEST(MainDialog, HasEveryControlInTemplateOrder) {
   EXPECT_EQ(Control<QLineEdit>(dlg, IDC_DURATION)->alignment(), Qt::AlignCenter);
 }
 
-TEST(MainDialog, StartsWithItsInitialStates) {
+TEST_F(MainDialog, StartsWithItsInitialStates) {
   CTavrindataprocessorDlg dlg;
   EXPECT_TRUE(Control<QCheckBox>(dlg, IDC_CONVERT_ON_OPEN)->isChecked());
   EXPECT_TRUE(Control<QCheckBox>(dlg, IDC_SHOW_LABEL)->isChecked());
@@ -172,12 +185,12 @@ TEST(MainDialog, StartsWithItsInitialStates) {
   EXPECT_TRUE(Control<GraphFrame>(dlg, IDC_GRAPH)->Picture().isNull());
 }
 
-TEST(MainDialog, TabVisitsTheTwelveStopsFromExit) {
+TEST_F(MainDialog, TabVisitsTheTwelveStopsFromExit) {
   CTavrindataprocessorDlg dlg;
   ShowActive(dlg);
-  const int expected[] = {IDC_EXIT,     IDC_ABOUT,  IDC_CONVERT_ON_OPEN, IDC_OPEN,     IDC_CONNECT_POINTS,
-                          IDC_SHOW_GRID, IDC_SHOW_LABEL, IDC_RESULT,     IDC_RAW_DATA, IDC_DURATION,
-                          IDC_CURSOR_B, IDC_CURSOR_A, IDC_EXIT};
+  const int expected[] = {
+      IDC_EXIT,   IDC_ABOUT,    IDC_CONVERT_ON_OPEN, IDC_OPEN,     IDC_CONNECT_POINTS, IDC_SHOW_GRID, IDC_SHOW_LABEL,
+      IDC_RESULT, IDC_RAW_DATA, IDC_DURATION,        IDC_CURSOR_B, IDC_CURSOR_A,       IDC_EXIT};
   for (const int id : expected) {
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
@@ -186,7 +199,7 @@ TEST(MainDialog, TabVisitsTheTwelveStopsFromExit) {
   }
 }
 
-TEST(MainDialog, EveryWayOfEnding) {
+TEST_F(MainDialog, EveryWayOfEnding) {
   struct Way {
     const char* name;
     std::function<void(CTavrindataprocessorDlg&)> act;
@@ -222,7 +235,7 @@ TEST(MainDialog, EveryWayOfEnding) {
   }
 }
 
-TEST(MainDialog, InitInstanceRunsTheWindowAndReturnsFalse) {
+TEST_F(MainDialog, InitInstanceRunsTheWindowAndReturnsFalse) {
   QWidget* seen = nullptr;
   WhenModalOpens([&](QWidget* modal) {
     seen = modal;
@@ -234,7 +247,7 @@ TEST(MainDialog, InitInstanceRunsTheWindowAndReturnsFalse) {
   EXPECT_EQ(theApp.m_pMainWnd, nullptr);
 }
 
-TEST(MainDialog, TheWindowMenuEndsWithTheAboutItem) {
+TEST_F(MainDialog, TheWindowMenuEndsWithTheAboutItem) {
   CTavrindataprocessorDlg dlg;
   const QList<QAction*> actions = dlg.SystemMenu()->actions();
   ASSERT_GE(actions.size(), 2);
@@ -242,7 +255,7 @@ TEST(MainDialog, TheWindowMenuEndsWithTheAboutItem) {
   EXPECT_EQ(actions.back()->text(), QString::fromUtf8("关于 Tavrin data processor(&A)..."));
 }
 
-TEST(MainDialog, GraphOptionsBeforeAnyFileOnlyToggle) {
+TEST_F(MainDialog, GraphOptionsBeforeAnyFileOnlyToggle) {
   CTavrindataprocessorDlg dlg;
   ShowActive(dlg);
   for (const int id : {IDC_CONNECT_POINTS, IDC_SHOW_GRID, IDC_SHOW_LABEL, IDC_CONVERT_ON_OPEN}) {
@@ -255,7 +268,7 @@ TEST(MainDialog, GraphOptionsBeforeAnyFileOnlyToggle) {
   EXPECT_TRUE(Control<QPlainTextEdit>(dlg, IDC_RESULT)->toPlainText().isEmpty());
 }
 
-TEST(AboutBox, OpensFromTheButtonAndTheWindowMenu) {
+TEST_F(AboutBox, OpensFromTheButtonAndTheWindowMenu) {
   CTavrindataprocessorDlg dlg;
   ShowActive(dlg);
   for (const bool fromMenu : {false, true}) {
@@ -279,15 +292,16 @@ TEST(AboutBox, OpensFromTheButtonAndTheWindowMenu) {
     }
     EXPECT_EQ(title, QStringLiteral("About Tavrin data processor.v4 (Pell)"));
     EXPECT_NE(std::find(texts.begin(), texts.end(), QStringLiteral("Tavrin data processor, Version 1.0")), texts.end());
-    EXPECT_NE(std::find(texts.begin(), texts.end(),
-                        QStringLiteral("Tavrin data processor, convert format and process data collected by Tavrin 3.6")),
-              texts.end());
+    EXPECT_NE(
+        std::find(texts.begin(), texts.end(),
+                  QStringLiteral("Tavrin data processor, convert format and process data collected by Tavrin 3.6")),
+        texts.end());
     EXPECT_TRUE(okFocused);
     EXPECT_TRUE(dlg.isVisible());  // the main window is unchanged
   }
 }
 
-TEST(AboutBox, ClosesByOkEnterSpaceEscAndTheCloseBox) {
+TEST_F(AboutBox, ClosesByOkEnterSpaceEscAndTheCloseBox) {
   const struct {
     const char* name;
     std::function<void(QWidget*)> act;
@@ -309,7 +323,7 @@ TEST(AboutBox, ClosesByOkEnterSpaceEscAndTheCloseBox) {
   }
 }
 
-TEST(MainDialog, TheGraphFrameShowsItsThinBlackOutlineUntilThePicture) {
+TEST_F(MainDialog, TheGraphFrameShowsItsThinBlackOutlineUntilThePicture) {
   CTavrindataprocessorDlg dlg;
   ShowActive(dlg);
   auto* frame = Control<GraphFrame>(dlg, IDC_GRAPH);

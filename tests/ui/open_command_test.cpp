@@ -23,14 +23,10 @@
 
 using namespace tavrin;
 
-namespace {
+class Cursors : public FreshSpectrum {};
+class OpenCommand : public FreshSpectrum {};
 
-// A spectrum file: duration, and count(n) for each channel.
-std::string SpectrumFile(std::int32_t duration, std::int32_t (*count)(int)) {
-  std::string bytes = SpectrumBytes(4106, 6, Le32(duration));
-  for (int n = 1; n <= 1024; ++n) bytes.replace(6 + 4 * static_cast<std::size_t>(n), 4, Le32(count(n)));
-  return bytes;
-}
+namespace {
 
 std::int32_t Peak(int n) { return 20 + (n > 300 && n < 320 ? 900 : 0) + n % 7; }
 std::int32_t Ramp(int n) { return n; }
@@ -64,32 +60,29 @@ class Window {
     QApplication::processEvents();
   }
 
-  template <typename T>
-  T* Get(int id) {
-    return dynamic_cast<T*>(FindControl(dlg, id));
-  }
   std::string Text(int id) {
-    if (auto* line = Get<QLineEdit>(id)) return line->text().toStdString();
-    if (auto* label = Get<QLabel>(id)) return label->text().toStdString();
-    return Get<QPlainTextEdit>(id)->toPlainText().toStdString();
+    if (auto* line = Control<QLineEdit>(dlg, id)) return line->text().toStdString();
+    if (auto* label = Control<QLabel>(dlg, id)) return label->text().toStdString();
+    return Control<QPlainTextEdit>(dlg, id)->toPlainText().toStdString();
   }
-  const QImage& Picture() { return Get<GraphFrame>(IDC_GRAPH)->Picture(); }
+  const QImage& Picture() { return Control<GraphFrame>(dlg, IDC_GRAPH)->Picture(); }
 
   // The picture the renderer makes for the window's current inputs.
   QImage Expected() {
-    auto* frame = Get<GraphFrame>(IDC_GRAPH);
+    auto* frame = Control<GraphFrame>(dlg, IDC_GRAPH);
     Canvas canvas(frame->width(), frame->height());
-    RenderGraph(canvas, Spectrum,
-                {Get<QCheckBox>(IDC_SHOW_GRID)->isChecked(), Get<QCheckBox>(IDC_SHOW_LABEL)->isChecked(),
-                 Get<QCheckBox>(IDC_CONNECT_POINTS)->isChecked(), Get<QSlider>(IDC_CURSOR_A)->value(),
-                 Get<QSlider>(IDC_CURSOR_B)->value()});
+    RenderGraph(
+        canvas, Spectrum,
+        {Control<QCheckBox>(dlg, IDC_SHOW_GRID)->isChecked(), Control<QCheckBox>(dlg, IDC_SHOW_LABEL)->isChecked(),
+         Control<QCheckBox>(dlg, IDC_CONNECT_POINTS)->isChecked(), Control<QSlider>(dlg, IDC_CURSOR_A)->value(),
+         Control<QSlider>(dlg, IDC_CURSOR_B)->value()});
     return QImage(reinterpret_cast<const uchar*>(canvas.Pixels()), canvas.Width(), canvas.Height(), canvas.Width() * 4,
                   QImage::Format_RGB32)
         .copy();
   }
   std::string ExpectedSummary() {
-    QString text = QString::fromStdU16String(
-        FormatRegionSummary(Get<QSlider>(IDC_CURSOR_A)->value(), Get<QSlider>(IDC_CURSOR_B)->value(), Spectrum));
+    QString text = QString::fromStdU16String(FormatRegionSummary(
+        Control<QSlider>(dlg, IDC_CURSOR_A)->value(), Control<QSlider>(dlg, IDC_CURSOR_B)->value(), Spectrum));
     return text.replace("\r\n", "\n").toStdString();
   }
 
@@ -100,7 +93,7 @@ class Window {
 
 }  // namespace
 
-TEST(OpenCommand, LoadedWithConversion) {
+TEST_F(OpenCommand, LoadedWithConversion) {
   TempDir dir;
   WriteBytes(dir / "co60.dat", SpectrumFile(1800, Peak));
   Window w;
@@ -119,14 +112,15 @@ TEST(OpenCommand, LoadedWithConversion) {
   EXPECT_EQ(w.Picture(), w.Expected());
   EXPECT_EQ(w.Text(IDC_RESULT), w.ExpectedSummary());
   // What is on screen is that picture, outline included.
-  EXPECT_EQ(w.Get<GraphFrame>(IDC_GRAPH)->grab().toImage().convertToFormat(QImage::Format_RGB32), w.Expected());
+  EXPECT_EQ(Control<GraphFrame>(w.dlg, IDC_GRAPH)->grab().toImage().convertToFormat(QImage::Format_RGB32),
+            w.Expected());
 }
 
-TEST(OpenCommand, LoadedWithoutConversionDrawsAndWritesNothing) {
+TEST_F(OpenCommand, LoadedWithoutConversionDrawsAndWritesNothing) {
   TempDir dir;
   WriteBytes(dir / "a.spe", SpectrumFile(600, Ramp));
   Window w;
-  w.Get<QCheckBox>(IDC_CONVERT_ON_OPEN)->setChecked(false);
+  Control<QCheckBox>(w.dlg, IDC_CONVERT_ON_OPEN)->setChecked(false);
   w.Open(dir / "a.spe");
   EXPECT_TRUE(w.messages.empty());
   EXPECT_FALSE(Exists(dir / "a.spe.600s.txt"));
@@ -135,7 +129,7 @@ TEST(OpenCommand, LoadedWithoutConversionDrawsAndWritesNothing) {
   EXPECT_FALSE(w.Picture().isNull());
 }
 
-TEST(OpenCommand, RefusalsKeepThePreviousSpectrumShown) {
+TEST_F(OpenCommand, RefusalsKeepThePreviousSpectrumShown) {
   TempDir dir;
   WriteBytes(dir / "good.dat", SpectrumFile(1800, Peak));
   WriteBytes(dir / "short.dat", std::string(4105, '\1'));
@@ -163,13 +157,13 @@ TEST(OpenCommand, RefusalsKeepThePreviousSpectrumShown) {
   }
   // Cancelling changes nothing at all, not even the path.
   w.messages.clear();
-  w.Get<QLineEdit>(IDC_FILE_PATH)->setText("before");
+  Control<QLineEdit>(w.dlg, IDC_FILE_PATH)->setText("before");
   QTest::mouseClick(FindControl(w.dlg, IDC_OPEN), Qt::LeftButton);
   EXPECT_EQ(w.Text(IDC_FILE_PATH), "before");
   EXPECT_TRUE(w.messages.empty());
 }
 
-TEST(OpenCommand, TextFileThatCannotBeCreated) {
+TEST_F(OpenCommand, TextFileThatCannotBeCreated) {
   TempDir dir;
   WriteBytes(dir / "first.dat", SpectrumFile(1800, Peak));
   WriteBytes(dir / "ro.dat", SpectrumFile(600, Ramp));
@@ -187,7 +181,7 @@ TEST(OpenCommand, TextFileThatCannotBeCreated) {
   EXPECT_EQ(ReadBytes(dir / "ro.dat.600s.txt"), "old");
 }
 
-TEST(OpenCommand, AWriteErrorAfterTheCreateIsReportedWithFileAndCause) {
+TEST_F(OpenCommand, AWriteErrorAfterTheCreateIsReportedWithFileAndCause) {
   TempDir dir;
   WriteBytes(dir / "a.dat", SpectrumFile(5, Ramp));
   ASSERT_EQ(symlink("/dev/full", (dir / "a.dat.5s.txt").c_str()), 0);
@@ -200,28 +194,28 @@ TEST(OpenCommand, AWriteErrorAfterTheCreateIsReportedWithFileAndCause) {
   EXPECT_TRUE(w.Picture().isNull());     // the graph was not drawn by this press
 }
 
-TEST(OpenCommand, ASecondFileReplacesTheListingAndKeepsTheCursors) {
+TEST_F(OpenCommand, ASecondFileReplacesTheListingAndKeepsTheCursors) {
   TempDir dir;
   WriteBytes(dir / "a.dat", SpectrumFile(1800, Peak));
   WriteBytes(dir / "b.dat", SpectrumFile(600, Ramp));
   Window w;
   w.Open(dir / "a.dat");
-  w.Get<QSlider>(IDC_CURSOR_A)->setValue(300);
-  w.Get<QSlider>(IDC_CURSOR_B)->setValue(320);
+  Control<QSlider>(w.dlg, IDC_CURSOR_A)->setValue(300);
+  Control<QSlider>(w.dlg, IDC_CURSOR_B)->setValue(320);
   w.Open(dir / "b.dat");
   EXPECT_EQ(w.Text(IDC_RAW_DATA), Listing(Ramp));
-  EXPECT_EQ(w.Get<QSlider>(IDC_CURSOR_A)->value(), 300);
-  EXPECT_EQ(w.Get<QSlider>(IDC_CURSOR_B)->value(), 320);
+  EXPECT_EQ(Control<QSlider>(w.dlg, IDC_CURSOR_A)->value(), 300);
+  EXPECT_EQ(Control<QSlider>(w.dlg, IDC_CURSOR_B)->value(), 320);
   EXPECT_EQ(w.Picture(), w.Expected());
   EXPECT_NE(w.Text(IDC_RESULT).find("Area:\n6510"), std::string::npos) << w.Text(IDC_RESULT);
 }
 
-TEST(Cursors, AKeyMovesTheCursorAndRedrawsBoxGraphAndResult) {
+TEST_F(Cursors, AKeyMovesTheCursorAndRedrawsBoxGraphAndResult) {
   TempDir dir;
   WriteBytes(dir / "a.dat", SpectrumFile(1800, Peak));
   Window w;
   w.Open(dir / "a.dat");
-  auto* slider = w.Get<QSlider>(IDC_CURSOR_A);
+  auto* slider = Control<QSlider>(w.dlg, IDC_CURSOR_A);
   slider->setFocus();
   QTest::keyClick(slider, Qt::Key_Right);
   EXPECT_EQ(slider->value(), 2);
@@ -240,9 +234,9 @@ TEST(Cursors, AKeyMovesTheCursorAndRedrawsBoxGraphAndResult) {
   ASSERT_TRUE(WaitFor([&] { return w.Text(IDC_CURSOR_A_POS) == "1024"; }));
 }
 
-TEST(Cursors, BeforeAnyFileOnlyThePositionBoxFollows) {
+TEST_F(Cursors, BeforeAnyFileOnlyThePositionBoxFollows) {
   Window w;
-  auto* slider = w.Get<QSlider>(IDC_CURSOR_B);
+  auto* slider = Control<QSlider>(w.dlg, IDC_CURSOR_B);
   slider->setFocus();
   QTest::keyClick(slider, Qt::Key_Left);
   ASSERT_TRUE(WaitFor([&] { return w.Text(IDC_CURSOR_B_POS) == "1023"; }));
@@ -250,20 +244,20 @@ TEST(Cursors, BeforeAnyFileOnlyThePositionBoxFollows) {
   EXPECT_EQ(w.Text(IDC_RESULT), "");
 }
 
-TEST(Cursors, OptionBoxesRedrawAndASliderPaintReplacesTypedResultText) {
+TEST_F(Cursors, OptionBoxesRedrawAndASliderPaintReplacesTypedResultText) {
   TempDir dir;
   WriteBytes(dir / "a.dat", SpectrumFile(1800, Peak));
   Window w;
   w.Open(dir / "a.dat");
   for (const int id : {IDC_SHOW_GRID, IDC_CONNECT_POINTS, IDC_SHOW_LABEL}) {
     const QImage before = w.Picture();
-    auto* box = w.Get<QCheckBox>(id);
+    auto* box = Control<QCheckBox>(w.dlg, id);
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
     EXPECT_EQ(w.Picture(), w.Expected()) << id;
     EXPECT_NE(w.Picture(), before) << id;
   }
-  auto* result = w.Get<QPlainTextEdit>(IDC_RESULT);
+  auto* result = Control<QPlainTextEdit>(w.dlg, IDC_RESULT);
   result->setPlainText("typed by hand");
-  w.Get<QSlider>(IDC_CURSOR_B)->update();  // a repaint without a move
+  Control<QSlider>(w.dlg, IDC_CURSOR_B)->update();  // a repaint without a move
   ASSERT_TRUE(WaitFor([&] { return w.Text(IDC_RESULT) == w.ExpectedSummary(); }));
 }

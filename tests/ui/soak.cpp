@@ -57,10 +57,10 @@ int main(int argc, char** argv) {
   dialog.SetFileDialog([&] { return std::optional<QString>(spectra[static_cast<int>(opened++ % spectra.size())]); });
   dialog.SetMessageBox([&](const QString&) { ++messages; });
   dialog.show();
-  auto* open = dynamic_cast<QPushButton*>(FindControl(dialog, IDC_OPEN));
-  auto* cursorA = dynamic_cast<QSlider*>(FindControl(dialog, IDC_CURSOR_A));
-  auto* cursorB = dynamic_cast<QSlider*>(FindControl(dialog, IDC_CURSOR_B));
-  auto* grid = dynamic_cast<QCheckBox*>(FindControl(dialog, IDC_SHOW_GRID));
+  auto* open = Control<QPushButton>(dialog, IDC_OPEN);
+  auto* cursorA = Control<QSlider>(dialog, IDC_CURSOR_A);
+  auto* cursorB = Control<QSlider>(dialog, IDC_CURSOR_B);
+  auto* grid = Control<QCheckBox>(dialog, IDC_SHOW_GRID);
 
   // Work in ten rounds; memory after the first round is the baseline.
   std::pair<long, long> warm{};
@@ -80,8 +80,9 @@ int main(int argc, char** argv) {
   const auto end = Memory();
   const long growth = end.first - warm.first;
   std::printf("opens=%ld steps=%ld messages=%ld\n", opens, steps, messages);
-  std::printf("resident after the first tenth: %ld KiB (peak %ld KiB); at the end: %ld KiB (peak %ld KiB); growth %ld KiB\n",
-              warm.first, warm.second, end.first, end.second, growth);
+  std::printf(
+      "resident after the first tenth: %ld KiB (peak %ld KiB); at the end: %ld KiB (peak %ld KiB); growth %ld KiB\n",
+      warm.first, warm.second, end.first, end.second, growth);
 #ifdef __SANITIZE_ADDRESS__
   // The sanitizer keeps freed memory in quarantine, so resident size says
   // nothing here; this build looks for leaks at exit instead.

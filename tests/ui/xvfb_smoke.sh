@@ -24,7 +24,8 @@ echo "window $window: '$title' ${WIDTH}x${HEIGHT}, expected $expected"
 [ "${WIDTH}x${HEIGHT}" = "$expected" ]
 
 close_with_escape "$window" "$app" || { echo "the program did not end on Esc"; exit 1; }
-wait "$app"
-status=$?
+status=0
+wait "$app" || status=$?
 app=
 echo "ended on Esc with status $status"
+[ "$status" -eq 0 ] || { echo "the program must end with status 0 on Esc"; exit 1; }
