@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QFontMetrics>
-#include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +11,7 @@
 #include <QSlider>
 #include <QVariant>
 
+#include "ui/classic_group_box.h"
 #include "ui/graph_frame.h"
 
 namespace {
@@ -27,7 +27,7 @@ QWidget* CreateControl(QDialog& dialog, const ControlTemplate& control, const QI
   const QString caption = QString::fromUtf8(control.caption);
   switch (control.kind) {
     case ControlKind::GroupBox:
-      return new QGroupBox(caption, &dialog);
+      return new ClassicGroupBox(caption, &dialog);
     case ControlKind::PushButton: {
       auto* button = new QPushButton(caption, &dialog);
       button->setAutoDefault(true);  // drawn as the default button while focused

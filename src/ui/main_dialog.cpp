@@ -205,8 +205,10 @@ void CTavrindataprocessorDlg::OnCustomDrawCursorB() {
 
 void CTavrindataprocessorDlg::DrawGraph() {
   if (!Spectrum.loaded) return;
-  const int width = m_graphFrame->width();
-  const int height = m_graphFrame->height();
+  // The picture has the frame's size in device pixels.
+  const QSize size = m_graphFrame->DevicePictureSize();
+  const int width = size.width();
+  const int height = size.height();
   if (width <= 0 || height <= 0) return;  // a frame with no area has nothing to show
   Canvas canvas(width, height);
   RenderGraph(canvas, Spectrum, CurrentGraphOptions());
