@@ -23,11 +23,11 @@ start_xvfb() {
 # machine); fails if it has not ended after a few tries.
 close_with_escape() {
   local window=$1 pid=$2
-  for _ in 1 2 3 4 5; do
+  for _ in $(seq 8); do
     xdotool windowfocus --sync "$window" 2>/dev/null || break
     sleep 0.2
     xdotool key --clearmodifiers Escape
-    for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.05; done
+    for _ in $(seq 60); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.05; done
   done
   ! kill -0 "$pid" 2>/dev/null
 }

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include "ui/classic_group_box.h"
+#include "ui/fixed_size_guard.h"
 #include "ui/graph_frame.h"
 
 namespace {
@@ -125,6 +126,7 @@ void BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate, const QI
     if (!(control.flags & kTabStop)) widget->setFocusPolicy(Qt::NoFocus);
   }
   dialog.setFixedSize(units.X(dialogTemplate.width), units.Y(dialogTemplate.height));
+  new FixedSizeGuard(dialog);
 }
 
 QWidget* FindControl(const QWidget& dialog, int id) {

@@ -1,5 +1,6 @@
 #include "ui/main_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -8,7 +9,10 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
 #include <QSlider>
+#include <QWindow>
 
 #include "tavrin/canvas.h"
 #include "tavrin/conversion.h"
@@ -96,6 +100,60 @@ void CTavrindataprocessorDlg::ConnectMessageMap() {
   // Enter in a multi-line box is the dialog's Enter, as in any dialog box.
   m_result->installEventFilter(this);
   m_rawData->installEventFilter(this);
+  connect(&m_frameWatch, &QTimer::timeout, this, &CTavrindataprocessorDlg::CheckFrame);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
+  // The platform's keys for the window menu and for a context menu.
+  connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this), &QShortcut::activated, this,
+          [this] { m_systemMenu->popup(mapToGlobal(QPoint(0, 0))); });
+  connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this), &QShortcut::activated, this,
+          &CTavrindataprocessorDlg::OpenContextMenuFromKeyboard);
+}
+
+void CTavrindataprocessorDlg::OnFocusChanged(QWidget* now) {
+  if (now == nullptr || now->window() != this || qobject_cast<QPushButton*>(now) != nullptr) return;
+  for (QPushButton* button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) button->setDefault(false);
+}
+
+void CTavrindataprocessorDlg::OpenContextMenuFromKeyboard() {
+  QWidget* target = focusWidget() != nullptr ? focusWidget() : this;
+  const QPoint at = target->rect().center();
+  QContextMenuEvent event(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at));
+  // Unhandled, it travels up to the dialog, whose menu is the window menu.
+  QApplication::sendEvent(target, &event);
+}
+
+void CTavrindataprocessorDlg::CentreOnScreen() {
+  QWindow* native = windowHandle();
+  if (native == nullptr || native->screen() == nullptr) return;
+  const QRect area = native->screen()->availableGeometry();
+  m_centredFrame = native->frameMargins();  // as far as the platform has told
+  const QSize outer = size().grownBy(m_centredFrame);
+  native->setFramePosition(
+      QPoint(area.left() + (area.width() - outer.width()) / 2, area.top() + (area.height() - outer.height()) / 2));
+  m_centredAt = native->position();
+}
+
+void CTavrindataprocessorDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (event->spontaneous()) return;
+  CentreOnScreen();
+  // A window manager tells the frame it put round the window only after the
+  // window is shown, and without an event of its own: look for it a little
+  // while, and centre again counting it, unless the user has moved the window.
+  m_frameChecks = 40;
+  m_frameWatch.start(50);
+}
+
+void CTavrindataprocessorDlg::CheckFrame() {
+  QWindow* native = windowHandle();
+  if (--m_frameChecks <= 0 || native == nullptr || !isVisible() || native->position() != m_centredAt) {
+    m_frameWatch.stop();
+    return;
+  }
+  if (native->frameMargins() != m_centredFrame) {
+    CentreOnScreen();
+    m_frameWatch.stop();
+  }
 }
 
 bool CTavrindataprocessorDlg::OnInitDialog() {

@@ -2,7 +2,9 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QMargins>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
@@ -62,11 +64,21 @@ class CTavrindataprocessorDlg : public QDialog {
  protected:
   bool OnInitDialog();
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void DoDataExchange();
+  // Only a focused push button shows the default-button frame: the window
+  // has no default button of its own.
+  void OnFocusChanged(QWidget* now);
+  // Centres the window, frame included, on its screen's free area.
+  void CentreOnScreen();
+  void CheckFrame();
+  // The keyboard's way to a context menu: the focused control's own, or the
+  // window menu where the control has none.
+  void OpenContextMenuFromKeyboard();
   void ConnectMessageMap();
   // Runs a handler; a file error that leaves it ends the command with a box
   // that names the file and the cause.
@@ -89,6 +101,11 @@ class CTavrindataprocessorDlg : public QDialog {
   QPlainTextEdit* m_result = nullptr;
 
   QMenu* m_systemMenu = nullptr;
+  // Where the window was last centred, and with which frame.
+  QPoint m_centredAt;
+  QMargins m_centredFrame;
+  QTimer m_frameWatch;
+  int m_frameChecks = 0;
   FileDialogFn m_fileDialog;
   MessageBoxFn m_messageBox;
 };

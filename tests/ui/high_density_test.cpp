@@ -61,12 +61,16 @@ TEST_F(HighDensity, TheFrameOutlineIsOneDevicePixelRoundTheDevicePixelEdge) {
   for (int x = 0; x < w; ++x) {
     ASSERT_EQ(shown.pixel(x, 0), black) << x;
     ASSERT_EQ(shown.pixel(x, h - 1), black) << x;
-    if (x > 0 && x < w - 1) ASSERT_NE(shown.pixel(x, 1), black) << x;  // one device pixel thick
+    if (x > 0 && x < w - 1) {
+      ASSERT_NE(shown.pixel(x, 1), black) << x;  // one device pixel thick
+    }
   }
   for (int y = 0; y < h; ++y) {
     ASSERT_EQ(shown.pixel(0, y), black) << y;
     ASSERT_EQ(shown.pixel(w - 1, y), black) << y;
-    if (y > 0 && y < h - 1) ASSERT_NE(shown.pixel(1, y), black) << y;
+    if (y > 0 && y < h - 1) {
+      ASSERT_NE(shown.pixel(1, y), black) << y;
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTest>
 
@@ -253,6 +254,64 @@ TEST_F(MainDialog, TheWindowMenuEndsWithTheAboutItem) {
   ASSERT_GE(actions.size(), 2);
   EXPECT_TRUE(actions[actions.size() - 2]->isSeparator());
   EXPECT_EQ(actions.back()->text(), QString::fromUtf8("关于 Tavrin data processor(&A)..."));
+}
+
+TEST_F(MainDialog, OpensCentredOnTheScreensFreeArea) {
+  CTavrindataprocessorDlg dlg;
+  ShowActive(dlg);
+  const QRect area = dlg.screen()->availableGeometry();
+  const QRect outer = dlg.frameGeometry();
+  EXPECT_EQ(outer.left() - area.left(), (area.width() - outer.width()) / 2);
+  EXPECT_EQ(outer.top() - area.top(), (area.height() - outer.height()) / 2);
+}
+
+TEST_F(MainDialog, OnlyAFocusedPushButtonShowsTheDefaultFrame) {
+  CTavrindataprocessorDlg dlg;
+  ShowActive(dlg);
+  auto* exitButton = Control<QPushButton>(dlg, IDC_EXIT);
+  auto* about = Control<QPushButton>(dlg, IDC_ABOUT);
+  ASSERT_TRUE(exitButton->hasFocus());
+  EXPECT_TRUE(exitButton->isDefault());
+  for (const int id : {IDC_CONVERT_ON_OPEN, IDC_CURSOR_A, IDC_RAW_DATA, IDC_DURATION}) {
+    FindControl(dlg, id)->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return FindControl(dlg, id)->hasFocus(); })) << id;
+    EXPECT_FALSE(exitButton->isDefault()) << id;
+    EXPECT_FALSE(about->isDefault()) << id;
+    about->setFocus();  // a push button takes the frame while it has the focus
+    ASSERT_TRUE(WaitFor([&] { return about->hasFocus(); }));
+    EXPECT_TRUE(about->isDefault()) << id;
+    EXPECT_FALSE(exitButton->isDefault()) << id;
+  }
+  // Enter with the focus off a push button still ends the window as OK.
+  auto* box = FindControl(dlg, IDC_CONVERT_ON_OPEN);
+  box->setFocus();
+  ASSERT_TRUE(WaitFor([&] { return box->hasFocus(); }));
+  QTest::keyClick(box, Qt::Key_Return);
+  EXPECT_EQ(dlg.result(), IDOK);
+  EXPECT_FALSE(dlg.isVisible());
+}
+
+TEST_F(MainDialog, AltSpaceAndShiftF10OpenTheWindowMenu) {
+  const struct {
+    const char* name;
+    int focused;
+    QKeyCombination key;
+  } ways[] = {
+      {"Alt+Space on Exit", IDC_EXIT, Qt::ALT | Qt::Key_Space},
+      {"Alt+Space in Raw Data", IDC_RAW_DATA, Qt::ALT | Qt::Key_Space},
+      {"Shift+F10 on a check box", IDC_SHOW_GRID, Qt::SHIFT | Qt::Key_F10},
+      {"Shift+F10 on a slider", IDC_CURSOR_A, Qt::SHIFT | Qt::Key_F10},
+  };
+  for (const auto& way : ways) {
+    CTavrindataprocessorDlg dlg;
+    ShowActive(dlg);
+    FindControl(dlg, way.focused)->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return FindControl(dlg, way.focused)->hasFocus(); })) << way.name;
+    QTest::keyClick(QApplication::focusWidget(), way.key.key(), way.key.keyboardModifiers());
+    EXPECT_TRUE(WaitFor([&] { return dlg.SystemMenu()->isVisible(); })) << way.name;
+    dlg.SystemMenu()->close();
+    EXPECT_TRUE(dlg.isVisible()) << way.name;
+  }
 }
 
 TEST_F(MainDialog, GraphOptionsBeforeAnyFileOnlyToggle) {

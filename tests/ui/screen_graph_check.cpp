@@ -3,7 +3,9 @@
 // window's start-up options (label on, grid and joined curve off, cursors 1
 // and 1024). Usage: screen_graph_check WINDOW_ID SPECTRUM_FILE
 // With "--center ID" instead, prints the centre of that control in window
-// coordinates, for a test to click it.
+// coordinates, for a test to click it. With "--bounds RRGGBB", prints the
+// rectangle "x y w h" that the pixels of that colour span on the whole screen
+// (a window's background, for finding it where the desktop does not say).
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
@@ -32,6 +34,19 @@ int main(int argc, char** argv) {
     if (control == nullptr) return 2;
     std::printf("%d %d\n", control->geometry().center().x(), control->geometry().center().y());
     return 0;
+  }
+  if (std::strcmp(argv[1], "--bounds") == 0) {
+    const QRgb colour = static_cast<QRgb>(std::strtoul(argv[2], nullptr, 16)) & 0xFFFFFFu;
+    const QImage screen =
+        QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    QRect bounds;
+    for (int y = 0; y < screen.height(); ++y) {
+      for (int x = 0; x < screen.width(); ++x) {
+        if ((screen.pixel(x, y) & 0xFFFFFFu) == colour) bounds |= QRect(x, y, 1, 1);
+      }
+    }
+    std::printf("%d %d %d %d\n", bounds.x(), bounds.y(), bounds.width(), bounds.height());
+    return bounds.isEmpty() ? 1 : 0;
   }
   const WId window = static_cast<WId>(std::strtoull(argv[1], nullptr, 0));
 

@@ -22,6 +22,10 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "window $window: '$title' ${WIDTH}x${HEIGHT}, expected $expected"
 [ "$title" = "Tavrin data processor" ]
 [ "${WIDTH}x${HEIGHT}" = "$expected" ]
+# Without a window manager there is no frame: the window itself is centred.
+read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+echo "at $X,$Y on ${screen_w}x$screen_h"
+[ "$X,$Y" = "$(((screen_w - WIDTH) / 2)),$(((screen_h - HEIGHT) / 2))" ] || { echo "the window is not centred"; exit 1; }
 
 close_with_escape "$window" "$app" || { echo "the program did not end on Esc"; exit 1; }
 status=0

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The window on Wayland: weston runs inside a virtual X display (so xdotool
+# can type into it), the widget test runs there, then the real program:
+# a spectrum opened through the real file dialog by keys, a cursor moved, the
+# title bar's maximise button clicked; the program must live on at its size
+# and end on Esc with status 0.
+# Usage: wayland.sh WAYLAND_TEST PROGRAM TAVRIN_CONVERT EXAMPLE.dat
+set -euo pipefail
+widget_test=$(realpath "$1")
+program=$(realpath "$2")
+converter=$(realpath "$3")
+example=$(realpath "$4")
+here=$(dirname "$0")
+check=$(dirname "$widget_test")/screen_graph_check
+source "$here/../../scripts/xvfb.sh"
+work=$(mktemp -d)
+on_exit 'rm -rf "$work"'
+on_exit '[ -z "${app:-}" ] || kill "$app" 2>/dev/null'
+on_exit '[ -z "${weston:-}" ] || kill "$weston" 2>/dev/null'
+start_xvfb
+
+# A plain desktop: one colour, no panel, so the window is easy to find.
+cat >"$work/weston.ini" <<'INI'
+[core]
+idle-time=0
+[shell]
+panel-position=none
+background-color=0xff203040
+INI
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+weston --config="$work/weston.ini" --backend=x11-backend.so --use-pixman --width=1200 --height=900 \
+  --socket=wayland-tavrin >"$work/weston.log" 2>&1 &
+weston=$!
+for _ in $(seq 200); do [ -S "$XDG_RUNTIME_DIR/wayland-tavrin" ] && break; sleep 0.05; done
+[ -S "$XDG_RUNTIME_DIR/wayland-tavrin" ] || { cat "$work/weston.log"; exit 1; }
+x11_display=$DISPLAY
+export WAYLAND_DISPLAY=wayland-tavrin
+
+echo "== the widget test"
+QT_QPA_PLATFORM=wayland "$widget_test"
+
+echo "== the real program"
+compositor=$(timeout 20 xdotool search --sync --onlyvisible --class weston | head -n 1)
+# The rectangle of the dialog's background colour on screen, title bar included.
+bounds() { QT_QPA_PLATFORM=xcb DISPLAY=$x11_display "$check" --bounds efefef || echo "0 0 0 0"; }
+mkdir "$work/lab"
+cp "$example" "$work/lab/sample.dat"
+# The client's protocol log shows what the compositor asked of the window.
+(cd "$work/lab" && exec env QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$program" 2>"$work/protocol.log") &
+app=$!
+for _ in $(seq 100); do
+  read -r x y w h < <(bounds)
+  [ "$w" -gt 400 ] && break
+  sleep 0.2
+done
+[ "$w" -gt 400 ] || { echo "the window did not show"; exit 1; }
+echo "window at $x,$y, ${w}x$h"
+
+# From Exit, the first stop: About, "Convert file when open", Open.
+xdotool windowfocus --sync "$compositor"
+xdotool mousemove 5 5
+xdotool key Tab Tab Tab space
+sleep 1
+xdotool key ctrl+a
+xdotool type --delay 5 "$work/lab/sample.dat"
+xdotool key Return
+duration=$(od -An -t d4 -j 6 -N 4 "$example" | tr -d ' ')
+text="$work/lab/sample.dat.${duration}s.txt"
+for _ in $(seq 100); do [ -s "$text" ] && break; sleep 0.1; done
+[ -s "$text" ] || { echo "no text file at $text"; exit 1; }
+cp "$example" "$work/reference.dat"
+"$converter" "$work/reference.dat" >/dev/null
+cmp "$text" "$work/reference.dat.${duration}s.txt"
+echo "the file dialog opened the spectrum; its text file is as tavrin-convert writes it"
+
+# Open keeps the focus; seven stops on is the lower cursor's slider.
+before=$(QT_QPA_PLATFORM=xcb DISPLAY=$x11_display xwd -root -silent | md5sum)
+xdotool key Tab Tab Tab Tab Tab Tab Tab Left
+sleep 1
+after=$(QT_QPA_PLATFORM=xcb DISPLAY=$x11_display xwd -root -silent | md5sum)
+[ "$before" != "$after" ] || { echo "moving the cursor changed nothing on screen"; exit 1; }
+
+# The maximise button of Qt's title bar: 40 pixels in from the right, in the bar.
+xdotool mousemove $((x + w - 40)) $((y + 13)) click 1
+maximised='xdg_toplevel@[0-9]+\.configure\([0-9]{4}, [0-9]+, '
+for _ in $(seq 50); do grep -Eq "$maximised" "$work/protocol.log" && break; sleep 0.1; done
+grep -Em1 "$maximised" "$work/protocol.log" || { echo "the compositor never maximised the window"; exit 1; }
+for _ in $(seq 50); do
+  read -r _ _ gw gh < <(bounds)
+  [ "${gw}x$gh" = "${w}x$h" ] && break
+  sleep 0.1
+done
+echo "after the maximise button: ${gw}x$gh"
+[ "${gw}x$gh" = "${w}x$h" ] || { echo "the window did not come back to its size"; exit 1; }
+kill -0 "$app" || { echo "the program died"; exit 1; }
+xdotool key Tab
+sleep 0.5
+kill -0 "$app" || { echo "the program died on a repaint"; exit 1; }
+
+xdotool key Escape
+status=0
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+wait "$app" || status=$?
+app=
+[ "$status" -eq 0 ] || { echo "the program ended with status $status"; exit 1; }
+echo "alive at its size through the maximise, ended on Esc with status 0"
