@@ -5,8 +5,9 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # Debian packages the build, the tests and the benchmarks need.
 # fonts-liberation2: the dialog font; fonts-wqy-microhei: the Chinese texts;
 # xvfb and xdotool: the tests on a real X display; clang with its runtime
-# libraries: the fuzz targets (libFuzzer); dpkg-dev and file: the .deb package.
-TAVRIN_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qt6-base-dev
+# libraries: the fuzz targets (libFuzzer); dpkg-dev and file: the .deb package;
+# libstb-dev: the converter's header-only PNG encoder.
+TAVRIN_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qt6-base-dev libstb-dev
   fonts-liberation2 fonts-wqy-microhei xvfb xdotool clang libclang-rt-14-dev dpkg-dev file)
 
 ensure_packages() {
