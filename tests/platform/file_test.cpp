@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -169,4 +170,39 @@ TEST(FileRead, ReadsUpToTheCountAndZeroAtTheEnd) {
   EXPECT_EQ(file.Read(buffer, sizeof buffer), 4u);
   EXPECT_EQ(std::string(buffer), "6789");
   EXPECT_EQ(file.Read(buffer, sizeof buffer), 0u);
+}
+
+TEST(FileRead, EachReadGoesOnWhereTheLastEndedAndSeekMovesThePlace) {
+  TempDir dir;
+  WriteBytes(dir / "f", "0123456789");
+  File file;
+  ASSERT_TRUE(file.OpenForRead(U16(dir / "f")));
+  const struct {
+    std::uint64_t seek;  // UINT64_MAX: no seek before this read
+    std::size_t count;
+    std::string expected;
+  } steps[] = {{UINT64_MAX, 3, "012"},
+               {UINT64_MAX, 3, "345"},
+               {2, 3, "234"},
+               {UINT64_MAX, 2, "56"},
+               {9, 8, "9"},
+               {UINT64_MAX, 8, ""},
+               {20, 8, ""},
+               {0, 10, "0123456789"}};
+  for (const auto& step : steps) {
+    if (step.seek != UINT64_MAX) file.Seek(step.seek);
+    char buffer[16] = {};
+    ASSERT_EQ(file.Read(buffer, step.count), step.expected.size()) << step.expected;
+    EXPECT_EQ(std::string(buffer, step.expected.size()), step.expected);
+  }
+}
+
+TEST(FileRead, ADeviceIsReadAsAStream) {
+  File file;
+  ASSERT_TRUE(file.OpenForRead(u"/dev/zero"));
+  file.Seek(6);
+  char buffer[8];
+  std::fill(std::begin(buffer), std::end(buffer), 'x');
+  EXPECT_EQ(file.Read(buffer, sizeof buffer), sizeof buffer);
+  EXPECT_TRUE(std::all_of(std::begin(buffer), std::end(buffer), [](char c) { return c == 0; }));
 }

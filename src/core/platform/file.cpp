@@ -50,40 +50,50 @@ bool File::Open(const std::u16string& path, bool forWriting) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
 
+  // Lock first: the one fstat then sees the file as nobody else can change
+  // it, so its length serves GetLength, and a file that is still empty
+  // (just created) needs no truncating.
   struct stat st {};
-  bool usable = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-  if (usable && forWriting && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) {
+  bool usable = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  const bool regular = S_ISREG(st.st_mode);
+  if (usable && forWriting && regular && (st.st_mode & 0222) == 0) {
     usable = false;  // read-only, even for a user whom the OS would let write
   }
-  if (usable) usable = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-  if (usable && forWriting && S_ISREG(st.st_mode)) usable = ::ftruncate(fd, 0) == 0;
+  if (usable && forWriting && regular && st.st_size != 0) usable = ::ftruncate(fd, 0) == 0;
   if (!usable) {
     ::close(fd);
     return false;
   }
   m_fd = fd;
   m_name = path;
+  // FIFOs and character devices report no length and so are never read.
+  m_length = regular && !forWriting ? static_cast<std::uint64_t>(st.st_size) : 0u;
+  m_positioned = regular;
+  m_offset = 0;
   return true;
 }
 
 void File::Fail(int osError) const { throw FileException(m_name, osError, Describe(osError)); }
 
-std::uint64_t File::GetLength() {
-  struct stat st {};
-  if (::fstat(m_fd, &st) != 0) Fail(errno);
-  // FIFOs and character devices report no length and so are never read.
-  return S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0u;
-}
+std::uint64_t File::GetLength() { return m_length; }
 
 void File::Seek(std::uint64_t offset) {
   if (offset > static_cast<std::uint64_t>(INT64_MAX)) Fail(EINVAL);
-  if (::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0) Fail(errno);
+  if (m_positioned) {
+    m_offset = offset;  // the next pread starts there: no system call now
+  } else if (::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    Fail(errno);
+  }
 }
 
 std::size_t File::Read(void* buffer, std::size_t count) {
   for (;;) {
-    const ssize_t got = ::read(m_fd, buffer, count);
-    if (got >= 0) return static_cast<std::size_t>(got);
+    const ssize_t got =
+        m_positioned ? ::pread(m_fd, buffer, count, static_cast<off_t>(m_offset)) : ::read(m_fd, buffer, count);
+    if (got >= 0) {
+      m_offset += static_cast<std::uint64_t>(got);
+      return static_cast<std::size_t>(got);
+    }
     if (errno != EINTR) Fail(errno);
   }
 }

@@ -59,6 +59,7 @@ class File final : public ReadableFile {
   bool IsOpen() const { return m_fd >= 0; }
   const std::u16string& Name() const override { return m_name; }
 
+  // The length when the file was opened and locked; 0 for FIFOs and devices.
   std::uint64_t GetLength() override;
   void Seek(std::uint64_t offset) override;
   std::size_t Read(void* buffer, std::size_t count) override;
@@ -74,6 +75,10 @@ class File final : public ReadableFile {
 
   int m_fd = -1;
   std::u16string m_name;
+  std::uint64_t m_length = 0;
+  // Regular files are read at m_offset with pread; others with plain read.
+  bool m_positioned = false;
+  std::uint64_t m_offset = 0;
 };
 
 }  // namespace tavrin
