@@ -5,6 +5,7 @@
 // beside /bin/true. All pairs run interleaved, so both see the same load.
 //
 // Usage: batch_convert_bench [FILES [RUNS [PARENT_DIR [STARTUP_RUNS]]]]
+// (defaults 2000 7 /tmp 301).
 // PARENT_DIR decides the file system: /dev/shm for tmpfs, a disk folder for
 // the cost with real fsyncs.
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -58,38 +60,27 @@ double RunProgram(std::vector<std::string> args) {
   return took;
 }
 
-struct LoopFile {
-  std::string input;
-  std::string output;
-  std::size_t outputSize;
-};
-
 // The floor: per file one open, read and close of the spectrum, then one
-// open (O_TRUNC), write, fsync and close of a file of the text's size. Run in
-// a child process, as the converter is.
-double RunCLoop(const std::vector<LoopFile>& files, const std::vector<char>& text) {
-  const auto start = Clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    char spectrum[4106];
-    for (const LoopFile& f : files) {
-      int fd = open(f.input.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0 || read(fd, spectrum, sizeof spectrum) != static_cast<ssize_t>(sizeof spectrum)) _exit(1);
-      close(fd);
-      fd = open(f.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-      if (fd < 0 || write(fd, text.data(), f.outputSize) != static_cast<ssize_t>(f.outputSize)) _exit(1);
-      if (fsync(fd) != 0 || close(fd) != 0) _exit(1);
-    }
-    _exit(0);
+// open (O_TRUNC), write, fsync and close of a file of the text's size.
+// Arguments: pairs of a spectrum's name and the size to write beside it.
+// Runs as a program of its own (this one, started again), so that it pays
+// for starting a process as the converter does.
+int CLoop(int count, char** pairs) {
+  static char text[40000];
+  std::memset(text, 'x', sizeof text);
+  char spectrum[4106];
+  char output[4096];
+  for (int i = 0; i + 1 < count; i += 2) {
+    const std::size_t size = std::strtoul(pairs[i + 1], nullptr, 10);
+    int fd = open(pairs[i], O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || read(fd, spectrum, sizeof spectrum) != static_cast<ssize_t>(sizeof spectrum)) return 1;
+    close(fd);
+    if (size > sizeof text || std::snprintf(output, sizeof output, "%s.loop.txt", pairs[i]) >= 4096) return 1;
+    fd = open(output, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0 || write(fd, text, size) != static_cast<ssize_t>(size)) return 1;
+    if (fsync(fd) != 0 || close(fd) != 0) return 1;
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  const double took = Micros(start);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "the C loop failed (status %d)\n", status);
-    std::exit(1);
-  }
-  return took;
+  return 0;
 }
 
 double Median(std::vector<double> v) {
@@ -108,6 +99,7 @@ std::size_t TextSize(const std::array<std::int32_t, 1025>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--c-loop") == 0) return CLoop(argc - 2, argv + 2);
   const int files = argc > 1 ? std::atoi(argv[1]) : 2000;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
   const std::string parent = argc > 3 ? argv[3] : "/tmp";
@@ -118,9 +110,8 @@ int main(int argc, char** argv) {
 
   ExampleSpectrum example = BundledExamples().front();
   std::vector<std::string> names;
-  std::vector<LoopFile> loop;
+  std::vector<std::string> loopArgs = {"/proc/self/exe", "--c-loop"};
   std::vector<std::size_t> textSizes;
-  std::size_t largest = 0;
   for (int i = 0; i < files; ++i) {
     example.seed = 0x1234567u + static_cast<std::uint32_t>(i);
     example.duration = 60 + i;
@@ -128,33 +119,53 @@ int main(int argc, char** argv) {
     names.push_back(dir + "/run" + std::to_string(i) + ".dat");
     std::ofstream(names.back(), std::ios::binary) << EncodeSpectrumFile(words);
     textSizes.push_back(TextSize(words));
-    loop.push_back({names.back(), names.back() + ".loop.txt", textSizes.back()});
-    largest = std::max(largest, textSizes.back());
+    loopArgs.push_back(names.back());
+    loopArgs.push_back(std::to_string(textSizes.back()));
   }
-  const std::vector<char> text(largest, 'x');
 
   std::vector<std::string> convertArgs = {TAVRIN_CONVERT_PATH};
   convertArgs.insert(convertArgs.end(), names.begin(), names.end());
   std::vector<std::string> loadArgs = convertArgs;
   loadArgs.insert(loadArgs.begin() + 1, "--no-convert");
 
-  std::vector<double> convert, cLoop, loadOnly;
+  // Each run first converts into a folder without the text files (both
+  // create them), then again over what it wrote (both replace them).
+  std::vector<double> fresh, freshLoop, rewrite, rewriteLoop, loadOnly;
   for (int r = 0; r < runs; ++r) {
-    convert.push_back(RunProgram(convertArgs));
+    for (int i = 0; i < files; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      std::remove((names[k] + "." + std::to_string(60 + i) + "s.txt").c_str());
+      std::remove((names[k] + ".loop.txt").c_str());
+    }
+    // The order within a pair alternates, so neither always runs first.
+    if (r % 2 == 0) {
+      fresh.push_back(RunProgram(convertArgs));
+      freshLoop.push_back(RunProgram(loopArgs));
+    } else {
+      freshLoop.push_back(RunProgram(loopArgs));
+      fresh.push_back(RunProgram(convertArgs));
+    }
     if (r == 0) {
       // The floor writes as much as the converter does, or the ratio means nothing.
       for (int i = 0; i < files; ++i) {
+        const auto k = static_cast<std::size_t>(i);
         struct stat st {};
-        const std::string written = names[static_cast<std::size_t>(i)] + "." + std::to_string(60 + i) + "s.txt";
+        const std::string written = names[k] + "." + std::to_string(60 + i) + "s.txt";
         Check(stat(written.c_str(), &st) == 0, written.c_str());
-        if (static_cast<std::size_t>(st.st_size) != textSizes[static_cast<std::size_t>(i)]) {
+        if (static_cast<std::size_t>(st.st_size) != textSizes[k]) {
           std::fprintf(stderr, "%s: %lld bytes, the C loop writes %zu\n", written.c_str(),
-                       static_cast<long long>(st.st_size), textSizes[static_cast<std::size_t>(i)]);
+                       static_cast<long long>(st.st_size), textSizes[k]);
           return 1;
         }
       }
     }
-    cLoop.push_back(RunCLoop(loop, text));
+    if (r % 2 == 0) {
+      rewrite.push_back(RunProgram(convertArgs));
+      rewriteLoop.push_back(RunProgram(loopArgs));
+    } else {
+      rewriteLoop.push_back(RunProgram(loopArgs));
+      rewrite.push_back(RunProgram(convertArgs));
+    }
     loadOnly.push_back(RunProgram(loadArgs));
   }
 
@@ -164,14 +175,13 @@ int main(int argc, char** argv) {
     floorStart.push_back(RunProgram({"/bin/true"}));
   }
 
-  const double perFile = Median(convert) / files;
-  const double perFileLoop = Median(cLoop) / files;
-  const double perFileLoad = Median(loadOnly) / files;
-  std::printf("files=%d runs=%d in %s\n", files, runs, parent.c_str());
-  std::printf("median per file, tavrin-convert (load, listing, fsync'd text): %.1f us\n", perFile);
-  std::printf("median per file, C loop (read, write same size, fsync):        %.1f us\n", perFileLoop);
-  std::printf("median per file, tavrin-convert --no-convert:                 %.1f us\n", perFileLoad);
-  std::printf("ratio tavrin-convert / C loop: %.3f\n", perFile / perFileLoop);
+  const auto perFile = [files](const std::vector<double>& v) { return Median(v) / files; };
+  std::printf("files=%d runs=%d in %s; medians per file\n", files, runs, parent.c_str());
+  std::printf("new text files:       tavrin-convert %.1f us, C loop %.1f us, ratio %.3f\n", perFile(fresh),
+              perFile(freshLoop), perFile(fresh) / perFile(freshLoop));
+  std::printf("replaced text files:  tavrin-convert %.1f us, C loop %.1f us, ratio %.3f\n", perFile(rewrite),
+              perFile(rewriteLoop), perFile(rewrite) / perFile(rewriteLoop));
+  std::printf("load only (--no-convert): %.1f us\n", perFile(loadOnly));
   std::printf("start-up, median of %d: tavrin-convert --version %.0f us, /bin/true %.0f us, ratio %.3f\n", startupRuns,
               Median(version), Median(floorStart), Median(version) / Median(floorStart));
   const std::string cleanup = "rm -rf '" + dir + "'";

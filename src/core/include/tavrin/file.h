@@ -52,8 +52,10 @@ class File final : public ReadableFile {
 
   // An existing file, read only. Never blocks, even on a FIFO or a device.
   bool OpenForRead(const std::u16string& path);
-  // Creates the file, or empties an existing one once it is safely locked.
-  // An existing file without any write permission bit counts as read-only.
+  // Creates the file, or replaces an existing one once it is safely locked:
+  // after the first Write (or a Flush or Close without one) the file holds
+  // exactly the bytes written. An existing file without any write permission
+  // bit counts as read-only.
   bool CreateForWrite(const std::u16string& path);
 
   bool IsOpen() const { return m_fd >= 0; }
@@ -76,7 +78,11 @@ class File final : public ReadableFile {
   int m_fd = -1;
   std::u16string m_name;
   std::uint64_t m_length = 0;
-  // Regular files are read at m_offset with pread; others with plain read.
+  // Length of an existing file opened for writing, until its old bytes are
+  // dropped by the first Write, Flush or Close.
+  std::uint64_t m_staleLength = 0;
+  // Regular files are read and written at m_offset with pread and pwrite;
+  // others with plain read and write.
   bool m_positioned = false;
   std::uint64_t m_offset = 0;
 };
