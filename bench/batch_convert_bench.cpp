@@ -9,6 +9,7 @@
 // PARENT_DIR decides the file system: /dev/shm for tmpfs, a disk folder for
 // the cost with real fsyncs.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,11 +39,21 @@ void Check(bool ok, const char* what) {
   std::exit(1);
 }
 
-// Runs a program to its end with stdout on /dev/null; microseconds taken.
-double RunProgram(std::vector<std::string> args) {
+// Microseconds a program took: on the clock, and on a CPU (user + system).
+// The CPU time hardly depends on what else the machine is doing.
+struct Timing {
+  double wall;
+  double cpu;
+};
+
+double Micros(const timeval& t) { return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec); }
+
+// Runs a program to its end with stdout on /dev/null.
+Timing RunProgram(std::vector<std::string> args) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::fflush(nullptr);  // or the child would print what is still buffered
   const auto start = Clock::now();
   const pid_t child = fork();
   if (child == 0) {
@@ -51,13 +62,14 @@ double RunProgram(std::vector<std::string> args) {
     _exit(127);
   }
   int status = 0;
-  waitpid(child, &status, 0);
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
   const double took = Micros(start);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "%s failed (status %d)\n", args[0].c_str(), status);
     std::exit(1);
   }
-  return took;
+  return {took, Micros(usage.ru_utime) + Micros(usage.ru_stime)};
 }
 
 // The floor: per file one open, read and close of the spectrum, then one
@@ -86,6 +98,12 @@ int CLoop(int count, char** pairs) {
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double Median(const std::vector<Timing>& timings, double Timing::*part) {
+  std::vector<double> v;
+  for (const Timing& t : timings) v.push_back(t.*part);
+  return Median(v);
 }
 
 // Bytes of the converted text: 1024 "n<TAB>count<CR><LF>" lines in UTF-16.
@@ -130,7 +148,7 @@ int main(int argc, char** argv) {
 
   // Each run first converts into a folder without the text files (both
   // create them), then again over what it wrote (both replace them).
-  std::vector<double> fresh, freshLoop, rewrite, rewriteLoop, loadOnly;
+  std::vector<Timing> fresh, freshLoop, rewrite, rewriteLoop, loadOnly;
   for (int r = 0; r < runs; ++r) {
     for (int i = 0; i < files; ++i) {
       const auto k = static_cast<std::size_t>(i);
@@ -169,21 +187,26 @@ int main(int argc, char** argv) {
     loadOnly.push_back(RunProgram(loadArgs));
   }
 
-  std::vector<double> version, floorStart;
+  std::printf("files=%d runs=%d in %s; medians per file, on the clock (on a CPU)\n", files, runs, parent.c_str());
+  const auto report = [files](const char* what, const std::vector<Timing>& ours, const std::vector<Timing>& floor) {
+    const double wall = Median(ours, &Timing::wall) / files, wallFloor = Median(floor, &Timing::wall) / files;
+    const double cpu = Median(ours, &Timing::cpu) / files, cpuFloor = Median(floor, &Timing::cpu) / files;
+    std::printf("%s: tavrin-convert %.1f us (%.1f), C loop %.1f us (%.1f), ratio %.3f (%.3f)\n", what, wall, cpu,
+                wallFloor, cpuFloor, wall / wallFloor, cpu / cpuFloor);
+  };
+  report("new text files     ", fresh, freshLoop);
+  report("replaced text files", rewrite, rewriteLoop);
+  std::printf("load only (--no-convert): %.1f us (%.1f)\n", Median(loadOnly, &Timing::wall) / files,
+              Median(loadOnly, &Timing::cpu) / files);
+
+  std::vector<Timing> version, floorStart;
   for (int r = 0; r < startupRuns; ++r) {
     version.push_back(RunProgram({TAVRIN_CONVERT_PATH, "--version"}));
     floorStart.push_back(RunProgram({"/bin/true"}));
   }
-
-  const auto perFile = [files](const std::vector<double>& v) { return Median(v) / files; };
-  std::printf("files=%d runs=%d in %s; medians per file\n", files, runs, parent.c_str());
-  std::printf("new text files:       tavrin-convert %.1f us, C loop %.1f us, ratio %.3f\n", perFile(fresh),
-              perFile(freshLoop), perFile(fresh) / perFile(freshLoop));
-  std::printf("replaced text files:  tavrin-convert %.1f us, C loop %.1f us, ratio %.3f\n", perFile(rewrite),
-              perFile(rewriteLoop), perFile(rewrite) / perFile(rewriteLoop));
-  std::printf("load only (--no-convert): %.1f us\n", perFile(loadOnly));
+  const double start = Median(version, &Timing::wall), startFloor = Median(floorStart, &Timing::wall);
   std::printf("start-up, median of %d: tavrin-convert --version %.0f us, /bin/true %.0f us, ratio %.3f\n", startupRuns,
-              Median(version), Median(floorStart), Median(version) / Median(floorStart));
+              start, startFloor, start / startFloor);
   const std::string cleanup = "rm -rf '" + dir + "'";
   return std::system(cleanup.c_str()) == 0 ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "tavrin/spectrum.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "tavrin/file.h"
@@ -78,10 +79,10 @@ LoadOutcome LoadSpectrumFile(ReadableFile& file, SpectrumRecord& into) {
 }
 
 std::int32_t ComputeUpperEdge(const std::int32_t (&words)[kWordCount]) {
-  std::int32_t m = 0;
-  for (const std::int32_t w : words) {
-    if (w > m) m = w;
-  }
+  // Word 0 on its own leaves 1024 words, a whole number of vector widths,
+  // so the compiler can take the maximum several words at a time.
+  std::int32_t m = std::max(words[0], 0);
+  for (std::size_t k = 1; k < kWordCount; ++k) m = std::max(m, words[k]);
   const double scaled = static_cast<double>(m) * 1.1;
   // Converting a product of 2^31 or more would be undefined; its defined
   // counterpart is the "integer indefinite" value.
