@@ -9,6 +9,7 @@
 // PARENT_DIR decides the file system: /dev/shm for tmpfs, a disk folder for
 // the cost with real fsyncs.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -76,19 +77,24 @@ Timing RunProgram(std::vector<std::string> args) {
 // open (O_TRUNC), write, fsync and close of a file of the text's size.
 // Arguments: pairs of a spectrum's name and the size to write beside it.
 // Runs as a program of its own (this one, started again), so that it pays
-// for starting a process as the converter does.
-int CLoop(int count, char** pairs) {
+// for starting a process as the converter does. `locked` adds what the
+// converter keeps for safety, an flock and an fstat on each file, to show
+// what those system calls alone cost.
+int CLoop(int count, char** pairs, bool locked) {
   static char text[40000];
   std::memset(text, 'x', sizeof text);
   char spectrum[4106];
   char output[4096];
   for (int i = 0; i + 1 < count; i += 2) {
     const std::size_t size = std::strtoul(pairs[i + 1], nullptr, 10);
+    struct stat st {};
     int fd = open(pairs[i], O_RDONLY | O_CLOEXEC);
+    if (locked && (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &st) != 0)) return 1;
     if (fd < 0 || read(fd, spectrum, sizeof spectrum) != static_cast<ssize_t>(sizeof spectrum)) return 1;
     close(fd);
     if (size > sizeof text || std::snprintf(output, sizeof output, "%s.loop.txt", pairs[i]) >= 4096) return 1;
     fd = open(output, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (locked && (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &st) != 0)) return 1;
     if (fd < 0 || write(fd, text, size) != static_cast<ssize_t>(size)) return 1;
     if (fsync(fd) != 0 || close(fd) != 0) return 1;
   }
@@ -117,7 +123,8 @@ std::size_t TextSize(const std::array<std::int32_t, 1025>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--c-loop") == 0) return CLoop(argc - 2, argv + 2);
+  if (argc > 1 && std::strcmp(argv[1], "--c-loop") == 0) return CLoop(argc - 2, argv + 2, false);
+  if (argc > 1 && std::strcmp(argv[1], "--c-loop-locked") == 0) return CLoop(argc - 2, argv + 2, true);
   const int files = argc > 1 ? std::atoi(argv[1]) : 2000;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
   const std::string parent = argc > 3 ? argv[3] : "/tmp";
@@ -148,7 +155,9 @@ int main(int argc, char** argv) {
 
   // Each run first converts into a folder without the text files (both
   // create them), then again over what it wrote (both replace them).
-  std::vector<Timing> fresh, freshLoop, rewrite, rewriteLoop, loadOnly;
+  std::vector<std::string> lockedArgs = loopArgs;
+  lockedArgs[1] = "--c-loop-locked";
+  std::vector<Timing> fresh, freshLoop, freshLocked, rewrite, rewriteLoop, rewriteLocked, loadOnly;
   for (int r = 0; r < runs; ++r) {
     for (int i = 0; i < files; ++i) {
       const auto k = static_cast<std::size_t>(i);
@@ -163,6 +172,7 @@ int main(int argc, char** argv) {
       freshLoop.push_back(RunProgram(loopArgs));
       fresh.push_back(RunProgram(convertArgs));
     }
+    freshLocked.push_back(RunProgram(lockedArgs));
     if (r == 0) {
       // The floor writes as much as the converter does, or the ratio means nothing.
       for (int i = 0; i < files; ++i) {
@@ -184,6 +194,7 @@ int main(int argc, char** argv) {
       rewriteLoop.push_back(RunProgram(loopArgs));
       rewrite.push_back(RunProgram(convertArgs));
     }
+    rewriteLocked.push_back(RunProgram(lockedArgs));
     loadOnly.push_back(RunProgram(loadArgs));
   }
 
@@ -196,6 +207,14 @@ int main(int argc, char** argv) {
   };
   report("new text files     ", fresh, freshLoop);
   report("replaced text files", rewrite, rewriteLoop);
+  const auto floorOfLocks = [files](const char* what, const std::vector<Timing>& locked,
+                                    const std::vector<Timing>& floor) {
+    std::printf("%s: C loop with flock and fstat per file / C loop: ratio %.3f (%.3f)\n", what,
+                Median(locked, &Timing::wall) / Median(floor, &Timing::wall),
+                Median(locked, &Timing::cpu) / Median(floor, &Timing::cpu));
+  };
+  floorOfLocks("new text files     ", freshLocked, freshLoop);
+  floorOfLocks("replaced text files", rewriteLocked, rewriteLoop);
   std::printf("load only (--no-convert): %.1f us (%.1f)\n", Median(loadOnly, &Timing::wall) / files,
               Median(loadOnly, &Timing::cpu) / files);
 
