@@ -1,24 +1,61 @@
-// Runs tavrin-convert over N generated spectra several times and reports the
-// median cost per file, with and without writing the text files.
+// Runs tavrin-convert over N generated spectra several times beside the floor
+// for the same work, a plain C loop that reads each file and writes, fsyncs
+// and closes a file of the converted text's size, and reports medians per
+// file and their ratio. Then the start-up of `tavrin-convert --version`
+// beside /bin/true. All pairs run interleaved, so both see the same load.
+//
+// Usage: batch_convert_bench [FILES [RUNS [PARENT_DIR [STARTUP_RUNS]]]]
+// (defaults 2000 7 /tmp 301).
+// PARENT_DIR decides the file system: /dev/shm for tmpfs, a disk folder for
+// the cost with real fsyncs.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "example_spectra.h"
 
 namespace {
 
-double RunOnce(std::vector<std::string> args) {
+using Clock = std::chrono::steady_clock;
+
+double Micros(Clock::time_point start) {
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+void Check(bool ok, const char* what) {
+  if (ok) return;
+  std::perror(what);
+  std::exit(1);
+}
+
+// Microseconds a program took: on the clock, and on a CPU (user + system).
+// The CPU time hardly depends on what else the machine is doing.
+struct Timing {
+  double wall;
+  double cpu;
+};
+
+double Micros(const timeval& t) { return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec); }
+
+// Runs a program to its end with stdout on /dev/null.
+Timing RunProgram(std::vector<std::string> args) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
+  std::fflush(nullptr);  // or the child would print what is still buffered
+  const auto start = Clock::now();
   const pid_t child = fork();
   if (child == 0) {
     if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
@@ -26,13 +63,42 @@ double RunOnce(std::vector<std::string> args) {
     _exit(127);
   }
   int status = 0;
-  waitpid(child, &status, 0);
-  const auto end = std::chrono::steady_clock::now();
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  const double took = Micros(start);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "tavrin-convert failed (status %d)\n", status);
+    std::fprintf(stderr, "%s failed (status %d)\n", args[0].c_str(), status);
     std::exit(1);
   }
-  return std::chrono::duration<double, std::micro>(end - start).count();
+  return {took, Micros(usage.ru_utime) + Micros(usage.ru_stime)};
+}
+
+// The floor: per file one open, read and close of the spectrum, then one
+// open (O_TRUNC), write, fsync and close of a file of the text's size.
+// Arguments: pairs of a spectrum's name and the size to write beside it.
+// Runs as a program of its own (this one, started again), so that it pays
+// for starting a process as the converter does. `locked` adds what the
+// converter keeps for safety, an flock and an fstat on each file, to show
+// what those system calls alone cost.
+int CLoop(int count, char** pairs, bool locked) {
+  static char text[40000];
+  std::memset(text, 'x', sizeof text);
+  char spectrum[4106];
+  char output[4096];
+  for (int i = 0; i + 1 < count; i += 2) {
+    const std::size_t size = std::strtoul(pairs[i + 1], nullptr, 10);
+    struct stat st {};
+    int fd = open(pairs[i], O_RDONLY | O_CLOEXEC);
+    if (locked && (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &st) != 0)) return 1;
+    if (fd < 0 || read(fd, spectrum, sizeof spectrum) != static_cast<ssize_t>(sizeof spectrum)) return 1;
+    close(fd);
+    if (size > sizeof text || std::snprintf(output, sizeof output, "%s.loop.txt", pairs[i]) >= 4096) return 1;
+    fd = open(output, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (locked && (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &st) != 0)) return 1;
+    if (fd < 0 || write(fd, text, size) != static_cast<ssize_t>(size)) return 1;
+    if (fsync(fd) != 0 || close(fd) != 0) return 1;
+  }
+  return 0;
 }
 
 double Median(std::vector<double> v) {
@@ -40,38 +106,126 @@ double Median(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+double Median(const std::vector<Timing>& timings, double Timing::*part) {
+  std::vector<double> v;
+  for (const Timing& t : timings) v.push_back(t.*part);
+  return Median(v);
+}
+
+// Bytes of the converted text: 1024 "n<TAB>count<CR><LF>" lines in UTF-16.
+std::size_t TextSize(const std::array<std::int32_t, 1025>& words) {
+  std::size_t units = 0;
+  for (int n = 1; n <= 1024; ++n)
+    units += std::to_string(n).size() + std::to_string(words[static_cast<std::size_t>(n)]).size() + 3;
+  return units * 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int files = argc > 1 ? std::atoi(argv[1]) : 1000;
+  if (argc > 1 && std::strcmp(argv[1], "--c-loop") == 0) return CLoop(argc - 2, argv + 2, false);
+  if (argc > 1 && std::strcmp(argv[1], "--c-loop-locked") == 0) return CLoop(argc - 2, argv + 2, true);
+  const int files = argc > 1 ? std::atoi(argv[1]) : 2000;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
-  std::string dir = "/tmp/tavrin-batch-XXXXXX";
-  if (mkdtemp(dir.data()) == nullptr) return 1;
+  const std::string parent = argc > 3 ? argv[3] : "/tmp";
+  const int startupRuns = argc > 4 ? std::atoi(argv[4]) : 301;
+  std::string dir = parent + "/tavrin-batch-XXXXXX";
+  Check(files > 0 && runs > 0 && startupRuns > 0, "arguments");
+  Check(mkdtemp(dir.data()) != nullptr, "mkdtemp");
 
   ExampleSpectrum example = BundledExamples().front();
   std::vector<std::string> names;
+  std::vector<std::string> loopArgs = {"/proc/self/exe", "--c-loop"};
+  std::vector<std::size_t> textSizes;
   for (int i = 0; i < files; ++i) {
     example.seed = 0x1234567u + static_cast<std::uint32_t>(i);
     example.duration = 60 + i;
+    const auto words = GenerateWords(example);
     names.push_back(dir + "/run" + std::to_string(i) + ".dat");
-    std::ofstream(names.back(), std::ios::binary) << EncodeSpectrumFile(GenerateWords(example));
+    std::ofstream(names.back(), std::ios::binary) << EncodeSpectrumFile(words);
+    textSizes.push_back(TextSize(words));
+    loopArgs.push_back(names.back());
+    loopArgs.push_back(std::to_string(textSizes.back()));
   }
 
-  std::vector<double> convert, loadOnly;
+  std::vector<std::string> convertArgs = {TAVRIN_CONVERT_PATH};
+  convertArgs.insert(convertArgs.end(), names.begin(), names.end());
+  std::vector<std::string> loadArgs = convertArgs;
+  loadArgs.insert(loadArgs.begin() + 1, "--no-convert");
+
+  // Each run first converts into a folder without the text files (both
+  // create them), then again over what it wrote (both replace them).
+  std::vector<std::string> lockedArgs = loopArgs;
+  lockedArgs[1] = "--c-loop-locked";
+  std::vector<Timing> fresh, freshLoop, freshLocked, rewrite, rewriteLoop, rewriteLocked, loadOnly;
   for (int r = 0; r < runs; ++r) {
-    // Interleaved, so that both see the same machine load.
-    std::vector<std::string> args = {TAVRIN_CONVERT_PATH};
-    args.insert(args.end(), names.begin(), names.end());
-    convert.push_back(RunOnce(args));
-    args.insert(args.begin() + 1, "--no-convert");
-    loadOnly.push_back(RunOnce(args));
+    for (int i = 0; i < files; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      std::remove((names[k] + "." + std::to_string(60 + i) + "s.txt").c_str());
+      std::remove((names[k] + ".loop.txt").c_str());
+    }
+    // The order within a pair alternates, so neither always runs first.
+    if (r % 2 == 0) {
+      fresh.push_back(RunProgram(convertArgs));
+      freshLoop.push_back(RunProgram(loopArgs));
+    } else {
+      freshLoop.push_back(RunProgram(loopArgs));
+      fresh.push_back(RunProgram(convertArgs));
+    }
+    freshLocked.push_back(RunProgram(lockedArgs));
+    if (r == 0) {
+      // The floor writes as much as the converter does, or the ratio means nothing.
+      for (int i = 0; i < files; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        struct stat st {};
+        const std::string written = names[k] + "." + std::to_string(60 + i) + "s.txt";
+        Check(stat(written.c_str(), &st) == 0, written.c_str());
+        if (static_cast<std::size_t>(st.st_size) != textSizes[k]) {
+          std::fprintf(stderr, "%s: %lld bytes, the C loop writes %zu\n", written.c_str(),
+                       static_cast<long long>(st.st_size), textSizes[k]);
+          return 1;
+        }
+      }
+    }
+    if (r % 2 == 0) {
+      rewrite.push_back(RunProgram(convertArgs));
+      rewriteLoop.push_back(RunProgram(loopArgs));
+    } else {
+      rewriteLoop.push_back(RunProgram(loopArgs));
+      rewrite.push_back(RunProgram(convertArgs));
+    }
+    rewriteLocked.push_back(RunProgram(lockedArgs));
+    loadOnly.push_back(RunProgram(loadArgs));
   }
-  const double perFile = Median(convert) / files;
-  const double perFileLoad = Median(loadOnly) / files;
-  std::printf("files=%d runs=%d\n", files, runs);
-  std::printf("median per file, load+listing+conversion (fsync'd): %.1f us\n", perFile);
-  std::printf("median per file, load only (--no-convert):          %.1f us\n", perFileLoad);
-  std::printf("ratio conversion/load-only: %.2f\n", perFile / perFileLoad);
+
+  std::printf("files=%d runs=%d in %s; medians per file, on the clock (on a CPU)\n", files, runs, parent.c_str());
+  const auto report = [files](const char* what, const std::vector<Timing>& ours, const std::vector<Timing>& floor) {
+    const double wall = Median(ours, &Timing::wall) / files, wallFloor = Median(floor, &Timing::wall) / files;
+    const double cpu = Median(ours, &Timing::cpu) / files, cpuFloor = Median(floor, &Timing::cpu) / files;
+    std::printf("%s: tavrin-convert %.1f us (%.1f), C loop %.1f us (%.1f), ratio %.3f (%.3f)\n", what, wall, cpu,
+                wallFloor, cpuFloor, wall / wallFloor, cpu / cpuFloor);
+  };
+  report("new text files     ", fresh, freshLoop);
+  report("replaced text files", rewrite, rewriteLoop);
+  const auto floorOfLocks = [files](const char* what, const std::vector<Timing>& locked,
+                                    const std::vector<Timing>& floor) {
+    std::printf("%s: C loop with flock and fstat per file / C loop: ratio %.3f (%.3f)\n", what,
+                Median(locked, &Timing::wall) / Median(floor, &Timing::wall),
+                Median(locked, &Timing::cpu) / Median(floor, &Timing::cpu));
+  };
+  floorOfLocks("new text files     ", freshLocked, freshLoop);
+  floorOfLocks("replaced text files", rewriteLocked, rewriteLoop);
+  std::printf("load only (--no-convert): %.1f us (%.1f)\n", Median(loadOnly, &Timing::wall) / files,
+              Median(loadOnly, &Timing::cpu) / files);
+
+  std::vector<Timing> version, floorStart;
+  for (int r = 0; r < startupRuns; ++r) {
+    version.push_back(RunProgram({TAVRIN_CONVERT_PATH, "--version"}));
+    floorStart.push_back(RunProgram({"/bin/true"}));
+  }
+  const double start = Median(version, &Timing::wall), startFloor = Median(floorStart, &Timing::wall);
+  std::printf("start-up, median of %d: tavrin-convert --version %.0f us, /bin/true %.0f us, ratio %.3f\n", startupRuns,
+              start, startFloor, start / startFloor);
   const std::string cleanup = "rm -rf '" + dir + "'";
   return std::system(cleanup.c_str()) == 0 ? 0 : 1;
 }

@@ -89,7 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Check(pos == listing.size());
   const std::string bytes = EncodeUtf16Le(listing);
-  Check(bytes.size() == 2 * listing.size() && bytes[0] == '1' && bytes[1] == '\0');
+  Check(bytes.size() == 2 * listing.size());
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    Check(static_cast<unsigned char>(bytes[2 * i]) == (listing[i] & 0xFFu) &&
+          static_cast<unsigned char>(bytes[2 * i + 1]) == listing[i] >> 8);
+  }
+  // What the conversion file gets: the same bytes, copied or not.
+  std::string scratch;
+  Check(Utf16LeBytes(listing, scratch) == bytes);
   const std::u16string name = ConversionFileName(u"/lab/x.dat", record.words[0]);
   Check(name.compare(0, 11, u"/lab/x.dat.") == 0 && name.compare(name.size() - 5, 5, u"s.txt") == 0);
   return 0;

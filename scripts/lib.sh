@@ -6,8 +6,9 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # fonts-liberation2: the dialog font; fonts-wqy-microhei: the Chinese texts;
 # xvfb and xdotool: the tests on a real X display; clang with its runtime
 # libraries: the fuzz targets (libFuzzer); dpkg-dev and file: the .deb package;
-# weston, qt6-wayland and x11-apps (xwd): the window's test on Wayland.
-TAVRIN_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qt6-base-dev
+# weston, qt6-wayland and x11-apps (xwd): the window's test on Wayland;
+# libstb-dev: the converter's header-only PNG encoder.
+TAVRIN_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qt6-base-dev libstb-dev
   fonts-liberation2 fonts-wqy-microhei xvfb xdotool clang libclang-rt-14-dev dpkg-dev file
   weston qt6-wayland x11-apps)
 

@@ -28,6 +28,8 @@ done
 
 dpkg-deb -x "$deb" "$work/root"
 [ "$("$work/root/usr/bin/tavrin-convert" --version)" = "tavrin-convert $version" ]
+# The window needs Qt (the Depends above); the converter on its own does not.
+bash "$(dirname "$0")/cli/no_toolkit_test.sh" "$work/root/usr/bin/tavrin-convert"
 cp "$example" "$work/sample.dat"
 "$work/root/usr/bin/tavrin-convert" "$work/sample.dat" >/dev/null
 [ -s "$work/sample.dat".*s.txt ]

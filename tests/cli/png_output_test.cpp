@@ -93,3 +93,42 @@ TEST(PngOutput, BadUsageAndWriteFailures) {
   EXPECT_EQ(Convert({"--no-convert", "--png", dir / "no/such/dir.png", file}, &err), 1);
   EXPECT_EQ(err.rfind("tavrin-convert: " + dir / "no/such/dir.png: ", 0), 0u) << err;
 }
+
+// Each failure names the picture and the operating system's reason, whether
+// the file cannot be made or the bytes cannot be put into it.
+TEST(PngOutput, FailuresNameTheFileAndTheCause) {
+  TempDir dir;
+  SpectrumRecord record;
+  WriteBytes(dir / "p.dat", PeakFile(record));
+  const struct {
+    std::string png;
+    std::string reason;
+  } cases[] = {
+      {dir / "no/such/dir.png", "Cannot open for writing: No such file or directory"},
+      {dir.Path(), "Cannot open for writing: Is a directory"},
+      {"/dev/full", "Cannot write: No space left on device"},
+  };
+  for (const auto& c : cases) {
+    std::string err;
+    EXPECT_EQ(Convert({"--no-convert", "--png", c.png, dir / "p.dat"}, &err), 1) << c.png;
+    EXPECT_EQ(err, "tavrin-convert: " + c.png + ": " + c.reason + "\n");
+  }
+}
+
+// Extreme shapes: a single pixel, and rows as long as the option allows.
+TEST(PngOutput, SmallestAndWidestPicturesKeepTheirPixels) {
+  TempDir dir;
+  SpectrumRecord record;
+  WriteBytes(dir / "p.dat", PeakFile(record));
+  const struct {
+    std::string size;
+    std::int32_t width, height;
+  } shapes[] = {{"1x1", 1, 1}, {"4096x3", 4096, 3}, {"2x4096", 2, 4096}};
+  for (const auto& shape : shapes) {
+    const std::string png = dir / (shape.size + ".png");
+    ASSERT_EQ(Convert({"--no-convert", "--png", png, "--size", shape.size, "--connect", dir / "p.dat"}), 0);
+    Canvas canvas(shape.width, shape.height);
+    RenderGraph(canvas, record, {false, false, true, 1, 1024});
+    ExpectSamePixels(QImage(QString::fromStdString(png)), canvas);
+  }
+}

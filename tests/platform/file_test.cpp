@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <functional>
 
 #include "test_support.h"
 
@@ -169,4 +171,122 @@ TEST(FileRead, ReadsUpToTheCountAndZeroAtTheEnd) {
   EXPECT_EQ(file.Read(buffer, sizeof buffer), 4u);
   EXPECT_EQ(std::string(buffer), "6789");
   EXPECT_EQ(file.Read(buffer, sizeof buffer), 0u);
+}
+
+TEST(FileRead, EachReadGoesOnWhereTheLastEndedAndSeekMovesThePlace) {
+  TempDir dir;
+  WriteBytes(dir / "f", "0123456789");
+  File file;
+  ASSERT_TRUE(file.OpenForRead(U16(dir / "f")));
+  const struct {
+    std::uint64_t seek;  // UINT64_MAX: no seek before this read
+    std::size_t count;
+    std::string expected;
+  } steps[] = {{UINT64_MAX, 3, "012"},
+               {UINT64_MAX, 3, "345"},
+               {2, 3, "234"},
+               {UINT64_MAX, 2, "56"},
+               {9, 8, "9"},
+               {UINT64_MAX, 8, ""},
+               {20, 8, ""},
+               {0, 10, "0123456789"}};
+  for (const auto& step : steps) {
+    if (step.seek != UINT64_MAX) file.Seek(step.seek);
+    char buffer[16] = {};
+    ASSERT_EQ(file.Read(buffer, step.count), step.expected.size()) << step.expected;
+    EXPECT_EQ(std::string(buffer, step.expected.size()), step.expected);
+  }
+}
+
+TEST(FileRead, ADeviceIsReadAsAStream) {
+  File file;
+  ASSERT_TRUE(file.OpenForRead(u"/dev/zero"));
+  file.Seek(6);
+  char buffer[8];
+  std::fill(std::begin(buffer), std::end(buffer), 'x');
+  EXPECT_EQ(file.Read(buffer, sizeof buffer), sizeof buffer);
+  EXPECT_TRUE(std::all_of(std::begin(buffer), std::end(buffer), [](char c) { return c == 0; }));
+}
+
+// An existing file keeps its bytes until the first write, which must leave
+// exactly the new bytes whatever was there: longer, as long, shorter, none.
+TEST(FileWrite, ReplacingLeavesExactlyTheNewBytes) {
+  TempDir dir;
+  const std::string fresh(300, 'n');
+  const std::string old[] = {std::string(1000, 'o'), std::string(300, 'o'), std::string(299, 'o'), "o", ""};
+  for (const std::string& before : old) {
+    const std::string path = dir / "out";
+    WriteBytes(path, before);
+    File file;
+    ASSERT_TRUE(file.CreateForWrite(U16(path)));
+    file.Write(fresh.data(), 100);
+    file.Write(fresh.data() + 100, 200);
+    file.Flush();
+    file.Close();
+    EXPECT_EQ(ReadBytes(path), fresh) << before.size() << " bytes before";
+  }
+}
+
+// Every way of finishing without a write still empties the old file.
+TEST(FileWrite, NoWriteStillEmptiesTheOldFile) {
+  TempDir dir;
+  const std::string path = dir / "out";
+  const std::function<void(File&)> finishes[] = {
+      [](File& f) { f.Close(); },
+      [](File& f) {
+        f.Flush();
+        f.Close();
+      },
+      [](File&) {},  // the destructor
+  };
+  for (const auto& finish : finishes) {
+    WriteBytes(path, "old bytes");
+    {
+      File file;
+      ASSERT_TRUE(file.CreateForWrite(U16(path)));
+      finish(file);
+    }
+    EXPECT_EQ(ReadBytes(path), "");
+  }
+}
+
+TEST(FileWrite, AFirstWriteAfterASeekFindsNoOldBytesBeforeIt) {
+  TempDir dir;
+  const std::string path = dir / "out";
+  WriteBytes(path, std::string(50, 'o'));
+  File file;
+  ASSERT_TRUE(file.CreateForWrite(U16(path)));
+  file.Seek(10);
+  file.Write("new", 3);
+  file.Close();
+  EXPECT_EQ(ReadBytes(path), std::string(10, '\0') + "new");
+}
+
+// A write cut short over a longer old file leaves the new bytes that made it
+// and none of the old ones.
+TEST(FileWrite, AShortWriteOverALongerFileKeepsNoOldBytes) {
+  TempDir dir;
+  const std::string path = dir / "limited";
+  WriteBytes(path, std::string(1000, 'o'));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100, 100};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    File file;
+    if (!file.CreateForWrite(U16(path))) _exit(10);
+    const std::string data(1000, 'x');
+    try {
+      file.Write(data.data(), data.size());
+    } catch (const FileException& e) {
+      _exit(e.OsError() == ENOSPC ? 0 : 11);
+    }
+    _exit(12);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadBytes(path), std::string(100, 'x'));
 }

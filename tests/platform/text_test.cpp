@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <vector>
 
 using namespace tavrin;
 
@@ -24,6 +27,31 @@ TEST(AppendDecimal, FormatsLikePrintfD) {
     std::u16string wide = u"x";
     AppendDecimal(wide, c.value);
     EXPECT_EQ(ToUtf8(wide), narrow);
+  }
+}
+
+// Every digit count and both signs, at the edges where the count changes,
+// against printf itself.
+TEST(WriteDecimal, MatchesPrintfAtEveryLengthEdge) {
+  std::vector<std::int32_t> values = {0, INT32_MAX, INT32_MIN, INT32_MIN + 1};
+  for (std::int64_t p = 1; p <= 1000000000; p *= 10) {
+    for (const std::int64_t v : {p - 1, p, p + 1, 2 * p, 5 * p - 1, 9 * p + 1}) {
+      if (v > INT32_MAX) continue;
+      values.push_back(static_cast<std::int32_t>(v));
+      values.push_back(static_cast<std::int32_t>(-v));
+    }
+  }
+  for (const std::int32_t value : values) {
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "%d", value);
+    char16_t buffer[12];
+    std::fill(std::begin(buffer), std::end(buffer), u'#');
+    char16_t* end = WriteDecimal(buffer, value);
+    EXPECT_EQ(ToUtf8(std::u16string(buffer, end)), expected);
+    EXPECT_EQ(end[0], u'#') << value;  // nothing written past the end
+    std::string narrow;
+    AppendDecimal(narrow, value);
+    EXPECT_EQ(narrow, expected);
   }
 }
 

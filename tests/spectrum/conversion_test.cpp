@@ -92,3 +92,19 @@ TEST(WriteConversionFile, AFullDiskRaisesNamingTheTextFile) {
     EXPECT_EQ(e.OsError(), ENOSPC);
   }
 }
+
+// Units above 0xFF show the byte order; the file's bytes must not depend on
+// whether they were copied.
+TEST(Utf16LeBytes, SameBytesAsTheEncoderLowByteFirst) {
+  const std::u16string texts[] = {u"", u"1\t-7\r\n", u"\u5149\u8C31 \U0001F4C8 \u00E9\uFFFF\u0100"};
+  for (const std::u16string& text : texts) {
+    const std::string encoded = EncodeUtf16Le(text);
+    ASSERT_EQ(encoded.size(), text.size() * 2);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      EXPECT_EQ(static_cast<unsigned char>(encoded[2 * i]), text[i] & 0xFF);
+      EXPECT_EQ(static_cast<unsigned char>(encoded[2 * i + 1]), text[i] >> 8);
+    }
+    std::string scratch;
+    EXPECT_EQ(Utf16LeBytes(text, scratch), encoded);
+  }
+}

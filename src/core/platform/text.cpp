@@ -4,28 +4,10 @@ namespace tavrin {
 
 namespace {
 
-template <typename Unit>
-Unit* WriteDecimalTo(Unit* out, std::int32_t value) {
-  // Work on the magnitude as unsigned so that -2147483648 needs no negation.
-  std::uint32_t magnitude = static_cast<std::uint32_t>(value);
-  if (value < 0) {
-    *out++ = '-';
-    magnitude = 0u - magnitude;
-  }
-  char digits[10];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10u);
-    magnitude /= 10u;
-  } while (magnitude != 0u);
-  while (count > 0) *out++ = static_cast<Unit>(digits[--count]);
-  return out;
-}
-
 template <typename String>
 void AppendDecimalTo(String& out, std::int32_t value) {
   typename String::value_type buffer[11];
-  out.append(buffer, WriteDecimalTo(buffer, value));
+  out.append(buffer, text_detail::WriteDecimal(buffer, value));
 }
 
 void AppendUtf8(std::string& out, std::uint32_t cp) {
@@ -73,7 +55,6 @@ bool WalkUtf16(std::u16string_view text, OnCodePoint onCodePoint, OnLone onLone)
 
 void AppendDecimal(std::u16string& out, std::int32_t value) { AppendDecimalTo(out, value); }
 void AppendDecimal(std::string& out, std::int32_t value) { AppendDecimalTo(out, value); }
-char16_t* WriteDecimal(char16_t* out, std::int32_t value) { return WriteDecimalTo(out, value); }
 
 std::u16string PathFromNative(std::string_view bytes) {
   std::u16string out;
@@ -125,10 +106,15 @@ std::u16string PathFromNative(std::string_view bytes) {
 }
 
 bool PathToNative(std::u16string_view path, std::string& bytes) {
-  bytes.clear();
-  bytes.reserve(path.size() * 3);
+  // Names are mostly ASCII: that start is copied unit for byte in one go.
+  std::size_t ascii = 0;
+  while (ascii < path.size() && path[ascii] < 0x80) ++ascii;
+  bytes.resize(ascii);
+  for (std::size_t i = 0; i < ascii; ++i) bytes[i] = static_cast<char>(path[i]);
+  if (ascii == path.size()) return true;
+  bytes.reserve(ascii + (path.size() - ascii) * 3);
   return WalkUtf16(
-      path, [&](std::uint32_t cp) { AppendUtf8(bytes, cp); },
+      path.substr(ascii), [&](std::uint32_t cp) { AppendUtf8(bytes, cp); },
       [&](char16_t lone) {
         if (lone < 0xDC80 || lone > 0xDCFF) return false;
         bytes.push_back(static_cast<char>(lone - 0xDC00));

@@ -22,11 +22,23 @@ std::string EncodeUtf16Le(const std::u16string& text) {
   return bytes;
 }
 
+std::string_view Utf16LeBytes(const std::u16string& text, std::string& scratch) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // The code units in memory already are the little-endian bytes.
+  static_cast<void>(scratch);
+  return {reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t)};
+#else
+  scratch = EncodeUtf16Le(text);
+  return scratch;
+#endif
+}
+
 WriteOutcome WriteConversionFile(const std::u16string& path, std::int32_t duration, const std::u16string& listing) {
   File file;
   if (!file.CreateForWrite(ConversionFileName(path, duration))) return WriteOutcome::CannotCreate;
 
-  const std::string bytes = EncodeUtf16Le(listing);
+  std::string scratch;
+  const std::string_view bytes = Utf16LeBytes(listing, scratch);
   file.Write(bytes.data(), bytes.size());
   file.Flush();
   file.Close();

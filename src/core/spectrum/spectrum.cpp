@@ -1,5 +1,6 @@
 #include "tavrin/spectrum.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "tavrin/file.h"
@@ -12,11 +13,30 @@ SpectrumRecord Spectrum;
 
 namespace {
 
-std::int32_t DecodeWord(const unsigned char* b) {
+// Byte by byte, for hosts whose int32 is not little-endian.
+[[maybe_unused]] std::int32_t DecodeWord(const unsigned char* b) {
   const std::uint32_t u = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
                           (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
   return WrapToInt32(u);
 }
+
+// Every line's "<channel><TAB>", made once, each in a slot of 8 units so that
+// a line starts with one copy of fixed size.
+struct LineStarts {
+  char16_t units[kChannelCount + 1][8];
+  std::uint8_t length[kChannelCount + 1];
+  constexpr LineStarts() : units(), length() {
+    for (int n = 1; n <= kChannelCount; ++n) {
+      int count = 0;
+      for (int v = n; v != 0; v /= 10) ++count;
+      int v = n;
+      for (int i = count - 1; i >= 0; --i, v /= 10) units[n][i] = static_cast<char16_t>(u'0' + v % 10);
+      units[n][count] = u'\t';
+      length[n] = static_cast<std::uint8_t>(count + 1);
+    }
+  }
+};
+constexpr LineStarts kLineStarts{};
 
 }  // namespace
 
@@ -44,7 +64,13 @@ LoadOutcome LoadSpectrumFile(ReadableFile& file, SpectrumRecord& into) {
       throw FileException(file.Name(), 0, "unexpected end of file");
     }
     have += got;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // The file's words are already this host's int32 layout.
+    std::memcpy(into.words + decoded, bytes + decoded * 4, (have / 4 - decoded) * 4);
+    decoded = have / 4;
+#else
     for (; decoded < have / 4; ++decoded) into.words[decoded] = DecodeWord(bytes + decoded * 4);
+#endif
   }
   file.Close();
   into.loaded = true;
@@ -53,10 +79,10 @@ LoadOutcome LoadSpectrumFile(ReadableFile& file, SpectrumRecord& into) {
 }
 
 std::int32_t ComputeUpperEdge(const std::int32_t (&words)[kWordCount]) {
-  std::int32_t m = 0;
-  for (const std::int32_t w : words) {
-    if (w > m) m = w;
-  }
+  // Word 0 on its own leaves 1024 words, a whole number of vector widths,
+  // so the compiler can take the maximum several words at a time.
+  std::int32_t m = std::max(words[0], 0);
+  for (std::size_t k = 1; k < kWordCount; ++k) m = std::max(m, words[k]);
   const double scaled = static_cast<double>(m) * 1.1;
   // Converting a product of 2^31 or more would be undefined; its defined
   // counterpart is the "integer indefinite" value.
@@ -66,14 +92,17 @@ std::int32_t ComputeUpperEdge(const std::int32_t (&words)[kWordCount]) {
 
 std::u16string FormatRawListing(const std::int32_t (&words)[kWordCount]) {
   // Written into room for the longest lines (4 + 1 + 11 + 2), then trimmed.
+  // The 8-unit copy of a line's start never passes the end of that room:
+  // at least a digit and CR LF follow it.
   std::u16string listing(static_cast<std::size_t>(kChannelCount) * 18, u'\0');
   char16_t* out = listing.data();
   for (int n = 1; n <= kChannelCount; ++n) {
-    out = WriteDecimal(out, n);
-    *out++ = u'\t';
+    std::memcpy(out, kLineStarts.units[n], sizeof kLineStarts.units[n]);
+    out += kLineStarts.length[n];
     out = WriteDecimal(out, words[n]);
-    *out++ = u'\r';
-    *out++ = u'\n';
+    out[0] = u'\r';
+    out[1] = u'\n';
+    out += 2;
   }
   listing.resize(static_cast<std::size_t>(out - listing.data()));
   return listing;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tavrin {
 
@@ -12,6 +13,9 @@ std::u16string ConversionFileName(const std::u16string& path, std::int32_t durat
 
 // The text's UTF-16 code units as little-endian bytes, whatever the host.
 std::string EncodeUtf16Le(const std::u16string& text);
+// The same bytes without a copy where the host is little-endian: a view of
+// the text's own storage. Elsewhere EncodeUtf16Le's result, kept in scratch.
+std::string_view Utf16LeBytes(const std::u16string& text, std::string& scratch);
 
 // Writes the listing as UTF-16LE without a byte-order mark beside the
 // spectrum file: one write, one flush, one close. An existing file of that

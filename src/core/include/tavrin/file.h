@@ -52,13 +52,16 @@ class File final : public ReadableFile {
 
   // An existing file, read only. Never blocks, even on a FIFO or a device.
   bool OpenForRead(const std::u16string& path);
-  // Creates the file, or empties an existing one once it is safely locked.
-  // An existing file without any write permission bit counts as read-only.
+  // Creates the file, or replaces an existing one once it is safely locked:
+  // after the first Write (or a Flush or Close without one) the file holds
+  // exactly the bytes written. An existing file without any write permission
+  // bit counts as read-only.
   bool CreateForWrite(const std::u16string& path);
 
   bool IsOpen() const { return m_fd >= 0; }
   const std::u16string& Name() const override { return m_name; }
 
+  // The length when the file was opened and locked; 0 for FIFOs and devices.
   std::uint64_t GetLength() override;
   void Seek(std::uint64_t offset) override;
   std::size_t Read(void* buffer, std::size_t count) override;
@@ -74,6 +77,14 @@ class File final : public ReadableFile {
 
   int m_fd = -1;
   std::u16string m_name;
+  std::uint64_t m_length = 0;
+  // Length of an existing file opened for writing, until its old bytes are
+  // dropped by the first Write, Flush or Close.
+  std::uint64_t m_staleLength = 0;
+  // Regular files are read and written at m_offset with pread and pwrite;
+  // others with plain read and write.
+  bool m_positioned = false;
+  std::uint64_t m_offset = 0;
 };
 
 }  // namespace tavrin

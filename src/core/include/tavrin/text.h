@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -12,8 +13,9 @@ namespace tavrin {
 // Appends value as printf's "%d" would: signed decimal, no padding, no grouping.
 void AppendDecimal(std::u16string& out, std::int32_t value);
 void AppendDecimal(std::string& out, std::int32_t value);
-// The same into raw storage of at least 11 units; returns the end.
-char16_t* WriteDecimal(char16_t* out, std::int32_t value);
+// The same into raw storage of at least 11 units; returns the end. Inline,
+// because a listing writes a thousand numbers in a row.
+inline char16_t* WriteDecimal(char16_t* out, std::int32_t value);
 
 // File names as the OS sees them. Bytes that are not valid UTF-8 become lone
 // low surrogates U+DC80..U+DCFF and go back to the same bytes, so every name
@@ -24,5 +26,58 @@ bool PathToNative(std::u16string_view path, std::string& bytes);
 
 // UTF-8 for display; unpaired surrogates become U+FFFD.
 std::string ToUtf8(std::u16string_view text);
+
+namespace text_detail {
+
+// "00" to "99" in the output's own code units: one division by 100 gives two
+// digits, copied together.
+template <typename Unit>
+struct DigitPairs {
+  Unit units[200];
+  constexpr DigitPairs() : units() {
+    for (int i = 0; i < 100; ++i) {
+      units[2 * i] = static_cast<Unit>('0' + i / 10);
+      units[2 * i + 1] = static_cast<Unit>('0' + i % 10);
+    }
+  }
+};
+template <typename Unit>
+inline constexpr DigitPairs<Unit> kDigitPairs{};
+
+inline int DigitCount(std::uint32_t v) {
+  // Counts in a spectrum are mostly short, so the short cases come first.
+  if (v < 10000u) return v < 100u ? (v < 10u ? 1 : 2) : (v < 1000u ? 3 : 4);
+  if (v < 100000000u) return v < 1000000u ? (v < 100000u ? 5 : 6) : (v < 10000000u ? 7 : 8);
+  return v < 1000000000u ? 9 : 10;
+}
+
+template <typename Unit>
+inline Unit* WriteDecimal(Unit* out, std::int32_t value) {
+  // Work on the magnitude as unsigned so that -2147483648 needs no negation.
+  std::uint32_t magnitude = static_cast<std::uint32_t>(value);
+  if (value < 0) {
+    *out++ = '-';
+    magnitude = 0u - magnitude;
+  }
+  Unit* const end = out + DigitCount(magnitude);
+  Unit* p = end;
+  const Unit* const pairs = kDigitPairs<Unit>.units;
+  while (magnitude >= 100u) {
+    const std::uint32_t pair = (magnitude % 100u) * 2u;
+    magnitude /= 100u;
+    p -= 2;
+    std::memcpy(p, pairs + pair, 2 * sizeof(Unit));
+  }
+  if (magnitude >= 10u) {
+    std::memcpy(p - 2, pairs + magnitude * 2u, 2 * sizeof(Unit));
+  } else {
+    p[-1] = static_cast<Unit>('0' + magnitude);
+  }
+  return end;
+}
+
+}  // namespace text_detail
+
+inline char16_t* WriteDecimal(char16_t* out, std::int32_t value) { return text_detail::WriteDecimal(out, value); }
 
 }  // namespace tavrin
