@@ -1,18 +1,22 @@
 #include "tavrin/text.h"
 
+#include <type_traits>
+
 namespace tavrin {
 
 namespace {
 
-template <typename Unit>
-Unit* WriteDecimalTo(Unit* out, std::int32_t value) {
-  // Work on the magnitude as unsigned so that -2147483648 needs no negation.
-  std::uint32_t magnitude = static_cast<std::uint32_t>(value);
+template <typename Unit, typename Signed>
+Unit* WriteDecimalTo(Unit* out, Signed value) {
+  // Work on the magnitude as unsigned so that the most negative value needs
+  // no negation.
+  using Unsigned = std::make_unsigned_t<Signed>;
+  Unsigned magnitude = static_cast<Unsigned>(value);
   if (value < 0) {
     *out++ = '-';
-    magnitude = 0u - magnitude;
+    magnitude = static_cast<Unsigned>(Unsigned{0} - magnitude);
   }
-  char digits[10];
+  char digits[20];
   int count = 0;
   do {
     digits[count++] = static_cast<char>('0' + magnitude % 10u);
@@ -22,9 +26,9 @@ Unit* WriteDecimalTo(Unit* out, std::int32_t value) {
   return out;
 }
 
-template <typename String>
-void AppendDecimalTo(String& out, std::int32_t value) {
-  typename String::value_type buffer[11];
+template <typename String, typename Signed>
+void AppendDecimalTo(String& out, Signed value) {
+  typename String::value_type buffer[21];
   out.append(buffer, WriteDecimalTo(buffer, value));
 }
 
@@ -73,6 +77,8 @@ bool WalkUtf16(std::u16string_view text, OnCodePoint onCodePoint, OnLone onLone)
 
 void AppendDecimal(std::u16string& out, std::int32_t value) { AppendDecimalTo(out, value); }
 void AppendDecimal(std::string& out, std::int32_t value) { AppendDecimalTo(out, value); }
+void AppendDecimal(std::u16string& out, std::int64_t value) { AppendDecimalTo(out, value); }
+void AppendDecimal(std::string& out, std::int64_t value) { AppendDecimalTo(out, value); }
 char16_t* WriteDecimal(char16_t* out, std::int32_t value) { return WriteDecimalTo(out, value); }
 
 std::u16string PathFromNative(std::string_view bytes) {
