@@ -20,11 +20,7 @@
 namespace {
 
 std::string PeakFile() {
-  std::string bytes = SpectrumBytes(4106, 6, Le32(1800));
-  for (int n = 1; n <= 1024; ++n) {
-    bytes.replace(6 + 4 * static_cast<std::size_t>(n), 4, Le32(20 + (n > 300 && n < 320 ? 900 : 0) + n % 7));
-  }
-  return bytes;
+  return SpectrumFile(1800, [](int n) { return 20 + (n > 300 && n < 320 ? 900 : 0) + n % 7; });
 }
 
 // The window with its dialogs replaced: the open dialog answers `toOpen`,
@@ -34,7 +30,7 @@ class Window {
   Window() {
     dlg.SetFileDialog([this]() -> std::optional<QString> { return QString::fromStdString(toOpen); });
     dlg.SetMessageBox([this](const QString& text) { messages.push_back(text.toStdString()); });
-    frame = dynamic_cast<GraphFrame*>(FindControl(dlg, IDC_GRAPH));
+    frame = Control<GraphFrame>(dlg, IDC_GRAPH);
     frame->SetSaveDialog([this](const QString& proposed) -> std::optional<QString> {
       proposals.push_back(proposed.toStdString());
       if (!saveAs) return std::nullopt;
@@ -50,9 +46,11 @@ class Window {
     QApplication::processEvents();
   }
 
-  // Right-clicks the graph and returns the menu that opened.
+  // Right-clicks the graph, through the window as the platform delivers a
+  // click, and returns the menu that opened.
   QMenu* RightClickGraph() {
-    QTest::mouseClick(frame, Qt::RightButton, {}, QPoint(frame->width() / 2, frame->height() / 2));
+    const QPoint middle = frame->mapTo(&dlg, QPoint(frame->width() / 2, frame->height() / 2));
+    QTest::mouseClick(dlg.windowHandle(), Qt::RightButton, {}, middle);
     if (!WaitFor([] { return QApplication::activePopupWidget() != nullptr; })) return nullptr;
     return qobject_cast<QMenu*>(QApplication::activePopupWidget());
   }
@@ -74,9 +72,11 @@ class Window {
 
 QImage AsRgb32(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
 
+class GraphMenu : public FreshSpectrum {};
+
 }  // namespace
 
-TEST(GraphMenu, GreyedBeforeASpectrumThenCopiesExactlyThePicture) {
+TEST_F(GraphMenu, GreyedBeforeASpectrumThenCopiesExactlyThePicture) {
   TempDir dir;
   WriteBytes(dir / "co60.dat", PeakFile());
   Window w;
@@ -108,7 +108,7 @@ TEST(GraphMenu, GreyedBeforeASpectrumThenCopiesExactlyThePicture) {
   EXPECT_TRUE(w.messages.empty());
 }
 
-TEST(GraphMenu, SaveProposesANameBesideTheSpectrumAndWritesExactlyThePixels) {
+TEST_F(GraphMenu, SaveProposesANameBesideTheSpectrumAndWritesExactlyThePixels) {
   TempDir dir;
   WriteBytes(dir / "co60.dat", PeakFile());
   Window w;
@@ -138,7 +138,7 @@ TEST(GraphMenu, SaveProposesANameBesideTheSpectrumAndWritesExactlyThePixels) {
   EXPECT_TRUE(w.messages.empty());
 }
 
-TEST(GraphMenu, ARefusedSaveNamesTheFileAndTheCauseAndChangesNothing) {
+TEST_F(GraphMenu, ARefusedSaveNamesTheFileAndTheCauseAndChangesNothing) {
   TempDir dir;
   WriteBytes(dir / "co60.dat", PeakFile());
   ASSERT_EQ(mkdir((dir / "folder.png").c_str(), 0755), 0);
