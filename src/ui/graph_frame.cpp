@@ -9,6 +9,8 @@
 #include <QSaveFile>
 #include <cmath>
 
+#include "ui/platform_dialogs.h"
+
 namespace {
 
 // The device pixel where a logical coordinate of the window falls: edges are
@@ -16,8 +18,6 @@ namespace {
 int DevicePixel(int logical, qreal ratio) { return static_cast<int>(std::lround(logical * ratio)); }
 
 }  // namespace
-
-#include "ui/platform_dialogs.h"
 
 GraphFrame::GraphFrame(QWidget* parent)
     : QWidget(parent),

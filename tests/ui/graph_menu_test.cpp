@@ -105,6 +105,7 @@ TEST_F(GraphMenu, GreyedBeforeASpectrumThenCopiesExactlyThePicture) {
   const QImage copied = QGuiApplication::clipboard()->image();
   ASSERT_FALSE(copied.isNull());
   EXPECT_EQ(AsRgb32(copied), AsRgb32(w.frame->Picture()));
+  EXPECT_EQ(copied.size(), w.frame->DevicePictureSize());
   EXPECT_TRUE(w.messages.empty());
 }
 
@@ -132,7 +133,8 @@ TEST_F(GraphMenu, SaveProposesANameBesideTheSpectrumAndWritesExactlyThePixels) {
   EXPECT_EQ(w.proposals.size(), 2u);
   const QImage saved(QString::fromStdString(dir / "graph.png"));
   ASSERT_FALSE(saved.isNull());
-  EXPECT_EQ(saved.size(), w.frame->Picture().size());
+  // At any display density: the frame's own device pixels.
+  EXPECT_EQ(saved.size(), w.frame->DevicePictureSize());
   EXPECT_FALSE(saved.hasAlphaChannel());
   EXPECT_EQ(AsRgb32(saved), AsRgb32(w.frame->Picture()));
   EXPECT_TRUE(w.messages.empty());
