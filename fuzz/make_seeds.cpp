@@ -41,6 +41,6 @@ int main(int argc, char** argv) {
   Write(out + "/render/min-scale", Le(BigSide(640), 2) + Le(BigSide(480), 2) + Le(5, 1) + Le(0x80000000u, 4) + Le(1, 4) +
                                        Le(0x80000000u, 4) + Le(0x80000000u, 4) + Le(1, 4));
   Write(out + "/summary/example", Le(3, 4) + Le(1, 4) + words);
-  Write(out + "/summary/wrap", Le(1, 4) + Le(1024, 4) + Le(0x7FFFFFFFu, 4));
+  Write(out + "/summary/beyond-32-bits", Le(1, 4) + Le(1024, 4) + Le(0x7FFFFFFFu, 4));
   return 0;
 }

@@ -1,6 +1,6 @@
 // FormatRegionSummary with any words and cursors: the text has its 14 lines,
 // the positions ordered within 1..1024, the counts of those channels, and the
-// Area equal to the true sum reduced modulo 2^32.
+// Area equal to the true sum.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -55,7 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(Number(lines[4]) == record.words[left] && Number(lines[9]) == record.words[right]);
   long long sum = 0;
   for (int c = left; c <= right; ++c) sum += record.words[c];
-  const long long wrapped = ((sum % 4294967296LL) + 4294967296LL) % 4294967296LL;
-  Check(Number(lines[13]) == (wrapped >= 2147483648LL ? wrapped - 4294967296LL : wrapped));
+  Check(Number(lines[13]) == sum);
   return 0;
 }

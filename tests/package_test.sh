@@ -22,7 +22,8 @@ for path in ./usr/bin/tavrin-data-processor ./usr/bin/tavrin-convert \
             ./usr/share/applications/tavrin-data-processor.desktop \
             ./usr/share/icons/hicolor/scalable/apps/tavrin-data-processor.svg \
             ./usr/share/icons/hicolor/48x48/apps/tavrin-data-processor.png \
-            ./usr/share/man/man1/tavrin-convert.1; do
+            ./usr/share/man/man1/tavrin-convert.1 \
+            ./usr/share/bash-completion/completions/tavrin-convert; do
   grep -qx -- "$path" <<<"$contents" || { echo "missing $path"; exit 1; }
 done
 
@@ -34,4 +35,7 @@ cp "$example" "$work/sample.dat"
 "$work/root/usr/bin/tavrin-convert" "$work/sample.dat" >/dev/null
 [ -s "$work/sample.dat".*s.txt ]
 head -n 1 "$work/root/usr/share/man/man1/tavrin-convert.1" | grep -q '^\.TH TAVRIN-CONVERT 1 '
+# The installed completion registers itself for the command.
+bash -c 'source "$1" && complete -p tavrin-convert' _ "$work/root/usr/share/bash-completion/completions/tavrin-convert" \
+  | grep -q -- '-F _tavrin_convert tavrin-convert$'
 echo "installed files, dependencies and the unpacked converter are right"

@@ -1,7 +1,13 @@
 #include "cli/convert_cli.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <iomanip>
+#include <locale>
 #include <ostream>
+#include <set>
+#include <sstream>
+#include <system_error>
 
 #include "cli/png_writer.h"
 #include "tavrin/canvas.h"
@@ -28,7 +34,11 @@ constexpr const char* kUsage =
     "  --stdout         print each FILE's raw listing on stdout (UTF-8, LF)\n"
     "  --info           print \"Duration(s): <d>\" and \"Upper edge = <u>\" for each FILE\n"
     "  --summary A B    print the region summary between cursors A and B (1..1024)\n"
-    "  --png OUT.png    draw the graph of the one FILE into OUT.png, with:\n"
+    "  --csv            print what --info (the default here) and --summary give as\n"
+    "                   one CSV table, a row per FILE, and no names of files written\n"
+    "  --png OUT        draw the graph of one FILE into OUT, or of each FILE into\n"
+    "                   OUT/<FILE's own name>.png when OUT is an existing folder\n"
+    "                   (it must be one with several FILEs), with:\n"
     "    --size WxH       picture size in pixels, 1..4096 each (default 400x300)\n"
     "    --grid           dotted grid at the quarters\n"
     "    --ticks          tick marks along the left and bottom edges\n"
@@ -37,6 +47,8 @@ constexpr const char* kUsage =
     "  -h, --help       show this help\n"
     "  --version        show the version\n"
     "\n"
+    "With several FILEs, what --info, --summary and --stdout print comes in one\n"
+    "block per FILE, headed \"==> FILE <==\".\n"
     "Exit status: 0 when every FILE was done, 1 when any failed, 2 for bad usage.\n";
 
 struct Options {
@@ -44,12 +56,14 @@ struct Options {
   bool listing = false;
   bool info = false;
   bool summary = false;
+  bool csv = false;
   std::int32_t cursorA = 1;
   std::int32_t cursorB = 1;
   std::vector<std::string> files;
   // The picture, when --png asks for one.
   std::string pngPath;
   bool png = false;
+  bool pngIntoFolder = false;  // pngPath is an existing folder
   bool pictureOption = false;  // a picture option given, with or without --png
   std::int32_t width = 400;
   std::int32_t height = 300;
@@ -96,12 +110,55 @@ void PutWithLf(std::ostream& out, const std::u16string& text) {
   out << lf;
 }
 
+// A field of a CSV table (RFC 4180): quoted when it holds a comma, a double
+// quote, CR or LF, with the quotes inside doubled.
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted.push_back('"');
+    quoted.push_back(c);
+  }
+  quoted.push_back('"');
+  return quoted;
+}
+
+// The Area per second as C's "%.6g" in the C locale, whatever the process's
+// locale; empty when there is no positive duration to divide by.
+std::string AreaPerSecond(std::int64_t area, std::int32_t duration) {
+  if (duration <= 0) return {};
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  text << std::setprecision(6) << static_cast<double>(area) / static_cast<double>(duration);
+  return text.str();
+}
+
+bool IsFolder(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(std::filesystem::path(path), error);
+}
+
+// The last part of a file's path: "runs/run7.dat" gives "run7.dat".
+std::string OwnName(const std::string& file) { return std::filesystem::path(file).filename().string(); }
+
+// Where --png puts the picture of `file`: OUT itself, or a file in the folder OUT.
+std::string PicturePath(const Options& options, const std::string& file) {
+  if (!options.pngIntoFolder) return options.pngPath;
+  const bool endsWithSlash = options.pngPath.back() == '/';
+  return options.pngPath + (endsWithSlash ? "" : "/") + OwnName(file) + ".png";
+}
+
 class Runner {
  public:
   Runner(const Options& options, std::ostream& out, std::ostream& err, bool showProgress)
-      : m_options(options), m_out(out), m_err(err), m_progress(showProgress && options.files.size() > 1) {}
+      : m_options(options),
+        m_out(out),
+        m_err(err),
+        m_progress(showProgress && options.files.size() > 1),
+        m_blocks(options.files.size() > 1 && !options.csv && (options.info || options.listing || options.summary)) {}
 
   int Run() {
+    if (m_options.csv) PutCsvHeader();
     bool allDone = true;
     const std::size_t total = m_options.files.size();
     for (std::size_t i = 0; i < total; ++i) {
@@ -134,7 +191,12 @@ class Runner {
         case LoadOutcome::Loaded:
           break;
       }
-      if (m_options.info) {
+      if (m_options.csv) {
+        PutCsvRow(argument, record);
+      } else {
+        BeginBlock(argument);
+      }
+      if (m_options.info && !m_options.csv) {
         m_out << "Duration(s): " << record.words[0] << "\n"
               << "Upper edge = " << record.upperEdge << "\n";
       }
@@ -146,18 +208,20 @@ class Runner {
           if (WriteConversionFile(path, duration, listing) == WriteOutcome::CannotCreate) {
             return Refuse(ConversionFileName(path, duration), "Unable to write file!");
           }
-          m_out << Display(ConversionFileName(path, duration)) << "\n";
+          // With --csv the table is all that stdout holds.
+          if (!m_options.csv) m_out << Display(ConversionFileName(path, duration)) << "\n";
         }
       }
-      if (m_options.summary) {
+      if (m_options.summary && !m_options.csv) {
         PutWithLf(m_out, FormatRegionSummary(m_options.cursorA, m_options.cursorB, record));
         m_out << "\n";
       }
       if (m_options.png) {
+        const std::string picture = PicturePath(m_options, argument);
         Canvas canvas(m_options.width, m_options.height);
         RenderGraph(canvas, record, m_options.graph);
         std::string error;
-        if (!WritePng(canvas, m_options.pngPath, error)) return Refuse(PathFromNative(m_options.pngPath), error);
+        if (!WritePng(canvas, picture, error)) return Refuse(PathFromNative(picture), error);
       }
     } catch (const FileException& e) {
       return Refuse(e.FileName(), e.Cause());
@@ -165,10 +229,45 @@ class Runner {
     return true;
   }
 
+  // With several FILEs each file's block starts with "==> FILE <==", and an
+  // empty line separates it from the one before, as head(1) does.
+  void BeginBlock(const std::string& argument) {
+    if (!m_blocks) return;
+    if (m_blockCount++ > 0) m_out << "\n";
+    m_out << "==> " << argument << " <==\n";
+  }
+
+  void PutCsvHeader() {
+    m_out << "file,duration_s,upper_edge";
+    if (m_options.summary) m_out << ",left_pos,left_count,right_pos,right_count,area,area_per_s";
+    m_out << "\n";
+  }
+
+  void PutCsvRow(const std::string& argument, const SpectrumRecord& record) {
+    std::string row = CsvField(argument);
+    for (const std::int32_t value : {record.words[0], record.upperEdge}) {
+      row.push_back(',');
+      AppendDecimal(row, value);
+    }
+    if (m_options.summary) {
+      const RegionSummary region = SummariseRegion(m_options.cursorA, m_options.cursorB, record);
+      for (const std::int32_t value : {region.left, region.leftCount, region.right, region.rightCount}) {
+        row.push_back(',');
+        AppendDecimal(row, value);
+      }
+      row.push_back(',');
+      AppendDecimal(row, region.area);
+      row += "," + AreaPerSecond(region.area, record.words[0]);
+    }
+    m_out << row << "\n";
+  }
+
   const Options& m_options;
   std::ostream& m_out;
   std::ostream& m_err;
   bool m_progress;
+  bool m_blocks;  // several FILEs, each with a block of output
+  std::size_t m_blockCount = 0;
 };
 
 int BadUsage(std::ostream& err, const std::string& message) {
@@ -200,6 +299,8 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
       options.listing = true;
     } else if (arg == "--info") {
       options.info = true;
+    } else if (arg == "--csv") {
+      options.csv = true;
     } else if (arg == "--summary") {
       if (i + 2 >= args.size()) {
         return BadUsage(err, "--summary needs two cursor positions A and B");
@@ -211,7 +312,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
       options.summary = true;
       i += 2;
     } else if (arg == "--png") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) return BadUsage(err, "--png needs an output file name");
+      if (i + 1 >= args.size() || args[i + 1].empty()) return BadUsage(err, "--png needs an output file or folder");
       options.png = true;
       options.pngPath = args[++i];
     } else if (arg == "--size") {
@@ -235,7 +336,26 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
   }
   if (options.files.empty()) return BadUsage(err, "no FILE given");
-  if (options.pictureOption && !options.png) return BadUsage(err, "picture options need --png OUT.png");
-  if (options.png && options.files.size() != 1) return BadUsage(err, "--png takes exactly one FILE");
+  if (options.pictureOption && !options.png) return BadUsage(err, "picture options need --png OUT");
+  if (options.csv) {
+    if (options.listing) return BadUsage(err, "--csv prints only its table: it cannot go with --stdout");
+    if (!options.summary) options.info = true;  // --csv alone is --info --csv
+  }
+  if (options.png) {
+    options.pngIntoFolder = IsFolder(options.pngPath);
+    if (options.files.size() > 1 && !options.pngIntoFolder) {
+      return BadUsage(err, "--png with several FILEs needs OUT to be an existing folder");
+    }
+    if (options.pngIntoFolder) {
+      // Two FILEs of one name would silently overwrite each other's picture.
+      std::set<std::string> names;
+      for (const std::string& file : options.files) {
+        const std::string name = OwnName(file);
+        if (!name.empty() && !names.insert(name).second) {
+          return BadUsage(err, "--png: two FILEs named '" + name + "' would write the same picture");
+        }
+      }
+    }
+  }
   return Runner(options, out, err, showProgress).Run();
 }

@@ -1,7 +1,15 @@
 #include "ui/graph_frame.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QMenu>
 #include <QPainter>
+#include <QSaveFile>
 #include <cmath>
+
+#include "ui/platform_dialogs.h"
 
 namespace {
 
@@ -11,7 +19,16 @@ int DevicePixel(int logical, qreal ratio) { return static_cast<int>(std::lround(
 
 }  // namespace
 
-GraphFrame::GraphFrame(QWidget* parent) : QWidget(parent) {}
+GraphFrame::GraphFrame(QWidget* parent)
+    : QWidget(parent),
+      m_menu(new QMenu(this)),
+      m_saveDialog([this](const QString& proposed) { return AskForPictureFile(window(), proposed); }),
+      m_messageBox([this](const QString& text) { ShowMessageBox(window(), text); }) {
+  m_copy = m_menu->addAction(QStringLiteral("&Copy Graph"), this, &GraphFrame::OnCopyGraph);
+  m_save = m_menu->addAction(QStringLiteral("&Save Graph As..."), this, &GraphFrame::OnSaveGraphAs);
+  m_copy->setEnabled(false);
+  m_save->setEnabled(false);
+}
 
 QSize GraphFrame::DevicePictureSize() const {
   const qreal ratio = devicePixelRatioF();
@@ -24,6 +41,8 @@ void GraphFrame::SetPicture(QImage picture) {
   m_picture = std::move(picture);
   // Until the picture covers the frame the parent shows through the inside.
   setAttribute(Qt::WA_OpaquePaintEvent, !m_picture.isNull());
+  m_copy->setEnabled(!m_picture.isNull());
+  m_save->setEnabled(!m_picture.isNull());
   // Painted whole at the next paint: often this runs inside a slider's
   // paint, where painting another widget at once is not allowed.
   update();
@@ -46,4 +65,44 @@ void GraphFrame::paintEvent(QPaintEvent*) {
   painter.setPen(QPen(Qt::black, 0));
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(0, 0, size.width() - 1, size.height() - 1);
+}
+
+void GraphFrame::contextMenuEvent(QContextMenuEvent* event) {
+  // Taken here, so the window's own menu does not open as well.
+  m_menu->popup(event->globalPos());
+  event->accept();
+}
+
+void GraphFrame::OnCopyGraph() {
+  if (m_picture.isNull()) return;
+  QGuiApplication::clipboard()->setImage(m_picture);
+}
+
+void GraphFrame::OnSaveGraphAs() {
+  if (m_picture.isNull()) return;
+  const std::optional<QString> chosen = m_saveDialog(m_spectrumFile + QStringLiteral(".png"));
+  if (!chosen) return;
+  QString cause;
+  if (!SavePicture(m_picture, *chosen, cause)) {
+    m_messageBox(QStringLiteral("An error occurred with the file\n%1\n\n%2.").arg(*chosen, cause));
+  }
+}
+
+bool SavePicture(const QImage& picture, const QString& path, QString& cause) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    cause = file.errorString();
+    return false;
+  }
+  QImageWriter writer(&file, "png");
+  if (!writer.write(picture)) {
+    cause = writer.errorString();
+    file.cancelWriting();
+    return false;
+  }
+  if (!file.commit()) {
+    cause = file.errorString();
+    return false;
+  }
+  return true;
 }

@@ -100,6 +100,8 @@ void CTavrindataprocessorDlg::ConnectMessageMap() {
   // Enter in a multi-line box is the dialog's Enter, as in any dialog box.
   m_result->installEventFilter(this);
   m_rawData->installEventFilter(this);
+  // The graph's context menu reports through the window's message box.
+  m_graphFrame->SetMessageBox([this](const QString& text) { m_messageBox(text); });
   connect(&m_frameWatch, &QTimer::timeout, this, &CTavrindataprocessorDlg::CheckFrame);
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
   // The platform's keys for the window menu and for a context menu.
@@ -236,6 +238,7 @@ void CTavrindataprocessorDlg::OnBnClickedOpen() {
     case LoadOutcome::Loaded:
       break;
   }
+  m_graphFrame->SetSpectrumFile(*chosen);  // "Save Graph As..." proposes a name beside it
   m_upperEdgeLabel->setText(QStringLiteral("Upper edge = %1").arg(Spectrum.upperEdge));
   m_duration->setText(QString::number(Spectrum.words[0]));
   const std::u16string listing = FormatRawListing(Spectrum.words);

@@ -28,6 +28,18 @@ std::optional<QString> AskForSpectrumFile(QWidget* owner) {
   return dialog.selectedFiles().constFirst();
 }
 
+std::optional<QString> AskForPictureFile(QWidget* owner, const QString& proposed) {
+  QFileDialog dialog(owner);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(QStringLiteral("PNG Image(*.png)"));
+  dialog.setDefaultSuffix(QStringLiteral("png"));
+  dialog.selectFile(proposed);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().constFirst();
+}
+
 void ShowMessageBox(QWidget* owner, const QString& text) {
   QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), text, QMessageBox::Ok, owner);
   box.exec();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <locale>
 #include <sstream>
 
 #include "tavrin/spectrum.h"
@@ -144,4 +145,136 @@ TEST(ConvertCli, ProgressOnlyForSeveralFiles) {
   EXPECT_NE(two.err.find("\rtavrin-convert: 2/2"), std::string::npos);
   EXPECT_NE(two.err.find("\r\033[Ktavrin-convert: " + dir / "missing: Unable to open file!\n"), std::string::npos);
   EXPECT_EQ(two.err.substr(two.err.size() - 4), "\r\033[K");
+}
+
+TEST(ConvertCli, SeveralFilesHeadTheirBlocksLikeHead) {
+  TempDir dir;
+  WriteBytes(dir / "a.dat", RampFile(600, 0));
+  WriteBytes(dir / "b.dat", RampFile(7, 1));
+  const std::string a = dir / "a.dat";
+  const std::string b = dir / "b.dat";
+  const std::string summaryA =
+      "\nLeft Pos:\n1\nLeft Count:\n1\n\nRight Pos:\n2\nRight Count:\n2\n\n------------\nArea:\n3\n";
+  const std::string summaryB =
+      "\nLeft Pos:\n1\nLeft Count:\n2\n\nRight Pos:\n2\nRight Count:\n3\n\n------------\nArea:\n5\n";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  } cases[] = {
+      {{"--no-convert", "--info", a, b},
+       0,
+       "==> " + a + " <==\nDuration(s): 600\nUpper edge = 1126\n\n==> " + b +
+           " <==\nDuration(s): 7\nUpper edge = 1127\n"},
+      // A refused file prints no block; the first block printed has no empty line before it.
+      {{"--no-convert", "--summary", "2", "1", dir / "missing.dat", a, dir / "short.dat", b},
+       1,
+       "==> " + a + " <==\n" + summaryA + "\n==> " + b + " <==\n" + summaryB},
+      {{"--no-convert", "--stdout", a, b},
+       0,
+       "==> " + a + " <==\n" + Listing(0, "\n") + "\n==> " + b + " <==\n" + Listing(1, "\n")},
+      // Converting too: the name written belongs to its file's block.
+      {{"--info", a, a},
+       0,
+       "==> " + a + " <==\nDuration(s): 600\nUpper edge = 1126\n" + a + ".600s.txt\n\n==> " + a +
+           " <==\nDuration(s): 600\nUpper edge = 1126\n" + a + ".600s.txt\n"},
+      // One FILE, or no block output: no headers.
+      {{"--no-convert", "--info", a}, 0, "Duration(s): 600\nUpper edge = 1126\n"},
+      {{a, b}, 0, a + ".600s.txt\n" + b + ".7s.txt\n"},
+  };
+  WriteBytes(dir / "short.dat", std::string(4105, '\0'));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args[1]);
+    const CliRun run = Convert(c.args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, c.out);
+  }
+}
+
+TEST(ConvertCli, CsvTableWithQuotingZeroDurationAndARefusedFile) {
+  TempDir dir;
+  const std::string odd = dir / "run 7, \"cold\".dat";  // a comma and quotes: the field is quoted
+  const std::string lf = dir / "two\nlines.dat";
+  const std::string zero = dir / "zero.dat";
+  const std::string negative = dir / "negative.dat";
+  const std::string big = dir / "big.dat";
+  WriteBytes(odd, RampFile(7, 0));
+  WriteBytes(lf, RampFile(600, 0));
+  WriteBytes(zero, RampFile(0, 2));
+  WriteBytes(negative, RampFile(-5, 0));
+  std::string bigBytes = SpectrumBytes(4106, 6, Le32(3));
+  bigBytes.replace(10, 8, Le32(INT32_MAX) + Le32(INT32_MAX));  // channels 1 and 2
+  WriteBytes(big, bigBytes);
+  WriteBytes(dir / "short.dat", std::string(4105, '\0'));
+
+  const std::string quotedOdd = "\"" + dir.Path() + "/run 7, \"\"cold\"\".dat\"";
+  const std::string quotedLf = "\"" + dir.Path() + "/two\nlines.dat\"";
+  const std::string bigEdge = std::to_string(ComputeUpperEdge([] {
+    SpectrumRecord r{};
+    r.words[0] = 3;
+    r.words[1] = r.words[2] = INT32_MAX;
+    return r;
+  }()
+                                                                  .words));
+
+  const CliRun run = Convert({"--csv", "--no-convert", "--summary", "3", "1", odd, dir / "short.dat", lf, zero,
+                              negative, big, dir / "missing.dat"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "file,duration_s,upper_edge,left_pos,left_count,right_pos,right_count,area,area_per_s\n" +
+                         quotedOdd + ",7,1126,1,1,3,3,6,0.857143\n" + quotedLf + ",600,1126,1,1,3,3,6,0.01\n" + zero +
+                         ",0,1128,1,3,3,5,12,\n" + negative + ",-5,1126,1,1,3,3,6,\n" + big + ",3," + bigEdge +
+                         ",1,2147483647,3,0,4294967294,1.43166e+09\n");
+  EXPECT_EQ(run.err, "tavrin-convert: " + dir / "short.dat: The length of the file is not right!\n" +
+                         "tavrin-convert: " + dir / "missing.dat: Unable to open file!\n");
+
+  // --csv alone is --info --csv; the text files are written, their names not printed.
+  const CliRun info = Convert({"--csv", zero, negative});
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_EQ(info.out, "file,duration_s,upper_edge\n" + zero + ",0,1128\n" + negative + ",-5,1126\n");
+  EXPECT_TRUE(Exists(zero + ".0s.txt"));
+  EXPECT_TRUE(Exists(negative + ".-5s.txt"));
+  EXPECT_EQ(Convert({"--info", "--csv", "--no-convert", zero}).out,
+            "file,duration_s,upper_edge\n" + zero + ",0,1128\n");
+
+  // Every file refused: the header alone.
+  const CliRun none = Convert({"--csv", "--summary", "1", "2", dir / "missing.dat"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "file,duration_s,upper_edge,left_pos,left_count,right_pos,right_count,area,area_per_s\n");
+}
+
+// A locale whose decimal point is a comma, as in much of Europe.
+struct CommaDecimal : std::numpunct<char> {
+  char do_decimal_point() const override { return ','; }
+};
+
+TEST(ConvertCli, CsvNumbersIgnoreTheProcessLocale) {
+  TempDir dir;
+  WriteBytes(dir / "a.dat", RampFile(7, 0));
+  const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+  const CliRun run = Convert({"--csv", "--no-convert", "--summary", "1", "3", dir / "a.dat"});
+  std::locale::global(previous);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "file,duration_s,upper_edge,left_pos,left_count,right_pos,right_count,area,area_per_s\n" +
+                         dir / "a.dat,7,1126,1,1,3,3,6,0.857143\n");
+}
+
+TEST(ConvertCli, CsvRowStaysWhenTheTextFileCannotBeWritten) {
+  TempDir dir;
+  WriteBytes(dir / "ro.dat", RampFile(7, 0));
+  WriteBytes(dir / "ro.dat.7s.txt", "old");
+  ASSERT_EQ(chmod((dir / "ro.dat.7s.txt").c_str(), 0444), 0);
+  const CliRun run = Convert({"--csv", dir / "ro.dat"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "file,duration_s,upper_edge\n" + dir / "ro.dat,7,1126\n");
+  EXPECT_EQ(run.err, "tavrin-convert: " + dir / "ro.dat.7s.txt: Unable to write file!\n");
+}
+
+TEST(ConvertCli, CsvWithStdoutIsBadUsage) {
+  TempDir dir;
+  WriteBytes(dir / "a.dat", RampFile(1, 0));
+  const CliRun run = Convert({"--csv", "--stdout", dir / "a.dat"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("--csv"), std::string::npos) << run.err;
+  EXPECT_FALSE(Exists(dir / "a.dat.1s.txt"));
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "cli/convert_cli.h"
 #include "test_support.h"
@@ -107,6 +108,50 @@ TEST(HostileInputs, OddNamesWork) {
   }
 }
 
+namespace {
+
+// Runs a copy of the converter (the build may sit in a folder only its owner
+// can enter) as an ordinary user: root may write anywhere. The folder must
+// be one that user can enter.
+Outcome RunAsOrdinaryUser(const TempDir& dir, const std::vector<std::string>& args) {
+  const std::string program = dir / "tavrin-convert";
+  if (!Exists(program)) {
+    WriteBytes(program, ReadBytes(TAVRIN_CONVERT));
+    chmod(program.c_str(), 0755);
+  }
+  int outFds[2], errFds[2];
+  if (pipe(outFds) != 0 || pipe(errFds) != 0) return {-1, "", "no pipe"};
+  const pid_t child = fork();
+  if (child < 0) return {-1, "", "no fork"};
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+    dup2(outFds[1], STDOUT_FILENO);
+    dup2(errFds[1], STDERR_FILENO);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(101);
+  }
+  close(outFds[1]);
+  close(errFds[1]);
+  // The outputs are short: each fits its pipe, so reading one after the other cannot stall.
+  Outcome outcome{-1, "", ""};
+  char buffer[512];
+  for (ssize_t n; (n = read(errFds[0], buffer, sizeof buffer)) > 0;)
+    outcome.err.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(outFds[0], buffer, sizeof buffer)) > 0;)
+    outcome.out.append(buffer, static_cast<std::size_t>(n));
+  close(outFds[0]);
+  close(errFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+  return outcome;
+}
+
+}  // namespace
+
 TEST(HostileInputs, AFolderThatCannotBeWritten) {
   TempDir dir;
   ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
@@ -114,31 +159,32 @@ TEST(HostileInputs, AFolderThatCannotBeWritten) {
   mkdir(locked.c_str(), 0755);
   WriteBytes(locked + "/a.dat", Spectrum(3));
   ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
-  // A copy of the program where that user may run it (the build may sit in
-  // a folder only its owner can enter).
-  const std::string program = dir / "tavrin-convert";
-  WriteBytes(program, ReadBytes(TAVRIN_CONVERT));
-  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
-  // Root may write anywhere, so the converter runs as an ordinary user then.
-  int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
-    dup2(pipeFds[1], STDERR_FILENO);
-    execl(program.c_str(), program.c_str(), (locked + "/a.dat").c_str(), static_cast<char*>(nullptr));
-    _exit(101);
-  }
-  close(pipeFds[1]);
-  std::string err;
-  char buffer[512];
-  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) err.append(buffer, static_cast<std::size_t>(n));
-  close(pipeFds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(err, "tavrin-convert: " + locked + "/a.dat.3s.txt: Unable to write file!\n");
+  const Outcome run = RunAsOrdinaryUser(dir, {locked + "/a.dat"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "tavrin-convert: " + locked + "/a.dat.3s.txt: Unable to write file!\n");
   EXPECT_EQ(ReadBytes(locked + "/a.dat"), Spectrum(3));
+}
+
+TEST(HostileInputs, APictureFolderThatCannotBeWritten) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+  const std::string pictures = dir / "pictures";
+  ASSERT_EQ(mkdir(pictures.c_str(), 0555), 0);
+  ASSERT_EQ(chmod(pictures.c_str(), 0555), 0);  // whatever the umask
+  WriteBytes(dir / "a.dat", Spectrum(3));
+  WriteBytes(dir / "b.dat", Spectrum(4));
+  chmod((dir / "a.dat").c_str(), 0644);
+  chmod((dir / "b.dat").c_str(), 0644);
+  const Outcome run =
+      RunAsOrdinaryUser(dir, {"--no-convert", "--info", "--png", pictures, dir / "a.dat", dir / "b.dat"});
+  EXPECT_EQ(run.status, 1);
+  // Each picture is refused with its name; the info blocks are still all printed.
+  const std::string prefixA = "tavrin-convert: " + pictures + "/a.dat.png: ";
+  const std::string prefixB = "tavrin-convert: " + pictures + "/b.dat.png: ";
+  EXPECT_EQ(run.err.rfind(prefixA, 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("\n" + prefixB), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "==> " + dir / "a.dat <==\nDuration(s): 3\nUpper edge = 105\n\n==> " +
+                         dir / "b.dat <==\nDuration(s): 4\nUpper edge = 105\n");
+  EXPECT_FALSE(Exists(pictures + "/a.dat.png"));
+  EXPECT_FALSE(Exists(pictures + "/b.dat.png"));
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QImage>
 #include <sstream>
@@ -100,18 +101,22 @@ TEST(PngOutput, FailuresNameTheFileAndTheCause) {
   TempDir dir;
   SpectrumRecord record;
   WriteBytes(dir / "p.dat", PeakFile(record));
+  // In a folder the picture is p.dat.png, here taken by a folder of that name.
+  ASSERT_EQ(mkdir((dir / "pictures").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir / "pictures/p.dat.png").c_str(), 0755), 0);
   const struct {
     std::string png;
+    std::string named;
     std::string reason;
   } cases[] = {
-      {dir / "no/such/dir.png", "Cannot open for writing: No such file or directory"},
-      {dir.Path(), "Cannot open for writing: Is a directory"},
-      {"/dev/full", "Cannot write: No space left on device"},
+      {dir / "no/such/dir.png", dir / "no/such/dir.png", "Cannot open for writing: No such file or directory"},
+      {dir / "pictures", dir / "pictures/p.dat.png", "Cannot open for writing: Is a directory"},
+      {"/dev/full", "/dev/full", "Cannot write: No space left on device"},
   };
   for (const auto& c : cases) {
     std::string err;
     EXPECT_EQ(Convert({"--no-convert", "--png", c.png, dir / "p.dat"}, &err), 1) << c.png;
-    EXPECT_EQ(err, "tavrin-convert: " + c.png + ": " + c.reason + "\n");
+    EXPECT_EQ(err, "tavrin-convert: " + c.named + ": " + c.reason + "\n");
   }
 }
 
@@ -131,4 +136,61 @@ TEST(PngOutput, SmallestAndWidestPicturesKeepTheirPixels) {
     RenderGraph(canvas, record, {false, false, true, 1, 1024});
     ExpectSamePixels(QImage(QString::fromStdString(png)), canvas);
   }
+}
+
+TEST(PngOutput, SeveralFilesIntoAFolderEachUnderItsOwnName) {
+  TempDir dir;
+  SpectrumRecord record;
+  const std::string bytes = PeakFile(record);
+  ASSERT_EQ(mkdir((dir / "in").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir / "out").c_str(), 0755), 0);
+  WriteBytes(dir / "run7.dat", bytes);
+  WriteBytes(dir / "in/run8.dat", bytes);
+  WriteBytes(dir / "short.dat", std::string(4105, '\0'));
+
+  std::string err;
+  // A refused file gets no picture; the others still get theirs.
+  EXPECT_EQ(Convert({"--no-convert", "--png", dir / "out", "--size", "97x61", "--grid", dir / "run7.dat",
+                     dir / "short.dat", dir / "in/run8.dat"},
+                    &err),
+            1);
+  EXPECT_EQ(err, "tavrin-convert: " + dir / "short.dat: The length of the file is not right!\n");
+  Canvas expected(97, 61);
+  RenderGraph(expected, record, {true, false, false, 1, 1024});
+  ExpectSamePixels(QImage(QString::fromStdString(dir / "out/run7.dat.png")), expected);
+  ExpectSamePixels(QImage(QString::fromStdString(dir / "out/run8.dat.png")), expected);
+  EXPECT_FALSE(Exists(dir / "out/short.dat.png"));
+
+  // One FILE and an existing folder (given with a slash): the same rule.
+  ASSERT_EQ(Convert({"--no-convert", "--png", dir / "in/", dir / "run7.dat"}), 0);
+  Canvas plain(400, 300);
+  RenderGraph(plain, record, {});
+  ExpectSamePixels(QImage(QString::fromStdString(dir / "in/run7.dat.png")), plain);
+}
+
+TEST(PngOutput, SeveralFilesNeedAnExistingFolderAndDistinctNames) {
+  TempDir dir;
+  SpectrumRecord record;
+  ASSERT_EQ(mkdir((dir / "in").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir / "out").c_str(), 0755), 0);
+  WriteBytes(dir / "a.dat", PeakFile(record));
+  WriteBytes(dir / "in/a.dat", PeakFile(record));
+  WriteBytes(dir / "b.dat", PeakFile(record));
+  WriteBytes(dir / "file.png", "old");
+  const std::vector<std::vector<std::string>> usage = {
+      {"--png", dir / "missing", dir / "a.dat", dir / "b.dat"},
+      {"--png", dir / "file.png", dir / "a.dat", dir / "b.dat"},
+      {"--png", dir / "out", dir / "a.dat", dir / "in/a.dat"},
+      {"--png", dir / "out", dir / "b.dat", dir / "b.dat"},
+  };
+  for (const auto& args : usage) {
+    std::string err;
+    EXPECT_EQ(Convert(args, &err), 2) << args[1];
+    EXPECT_NE(err.find("--png"), std::string::npos) << err;
+  }
+  EXPECT_FALSE(Exists(dir / "missing"));
+  EXPECT_EQ(ReadBytes(dir / "file.png"), "old");
+  EXPECT_FALSE(Exists(dir / "out/a.dat.png"));
+  EXPECT_FALSE(Exists(dir / "out/b.dat.png"));
+  EXPECT_FALSE(Exists(dir / "a.dat.1800s.txt"));
 }

@@ -55,6 +55,26 @@ TEST(WriteDecimal, MatchesPrintfAtEveryLengthEdge) {
   }
 }
 
+TEST(AppendDecimal, SixtyFourBitValues) {
+  const struct {
+    std::int64_t value;
+    const char* text;
+  } cases[] = {{0, "0"},
+               {-1, "-1"},
+               {4294967294LL, "4294967294"},
+               {-2199023255552LL, "-2199023255552"},
+               {INT64_MAX, "9223372036854775807"},
+               {INT64_MIN, "-9223372036854775808"}};
+  for (const auto& c : cases) {
+    std::string narrow = "x";
+    AppendDecimal(narrow, c.value);
+    EXPECT_EQ(narrow, std::string("x") + c.text);
+    std::u16string wide = u"x";
+    AppendDecimal(wide, c.value);
+    EXPECT_EQ(ToUtf8(wide), narrow);
+  }
+}
+
 TEST(NativePaths, EveryByteSequenceSurvivesTheRoundTrip) {
   const std::string cases[] = {
       "/tmp/plain.dat",

@@ -65,6 +65,45 @@ TEST(FileDialog, CancelGivesNothing) {
   EXPECT_FALSE(AskForSpectrumFile(nullptr).has_value());
 }
 
+TEST(FileDialog, PictureDialogProposesTheNameAndAddsPngToATypedName) {
+  TempDir dir;
+  WriteBytes(dir / "co60.dat", "x");
+  const QString proposed = QString::fromStdString(dir / "co60.dat.png");
+  struct Seen {
+    QString folder, name, filter;
+  };
+  // Accepts what is proposed, or types `typed` first.
+  const auto answer = [](Seen& seen, const QString& typed) {
+    WhenModalOpens([&seen, typed](QWidget* dialog) {
+      auto* files = qobject_cast<QFileDialog*>(dialog);
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      ASSERT_NE(files, nullptr);
+      ASSERT_NE(name, nullptr);
+      ASSERT_NE(combo, nullptr);
+      seen = {files->directory().absolutePath(), name->text(), combo->currentText()};
+      if (!typed.isEmpty()) name->setText(typed);
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+  };
+  Seen seen;
+  answer(seen, QString());
+  std::optional<QString> chosen = AskForPictureFile(nullptr, proposed);
+  EXPECT_EQ(seen.folder.toStdString(), dir.Path());
+  EXPECT_EQ(seen.name, QStringLiteral("co60.dat.png"));
+  EXPECT_EQ(seen.filter, QStringLiteral("PNG Image(*.png)"));
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(*chosen, proposed);
+
+  answer(seen, QStringLiteral("graph"));
+  chosen = AskForPictureFile(nullptr, proposed);
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(chosen->toStdString(), dir / "graph.png");
+
+  WhenModalOpens([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+  EXPECT_FALSE(AskForPictureFile(nullptr, proposed).has_value());
+}
+
 TEST(MessageBox, WarningWithOneOkAndTheApplicationName) {
   QString title, text;
   bool warning = false;

@@ -57,10 +57,22 @@ done
 [ "$w" -gt 400 ] || { echo "the window did not show"; exit 1; }
 echo "window at $x,$y, ${w}x$h"
 
+# toplevels N: waits until the program has made N windows of its own.
+toplevels() {
+  for _ in $(seq 200); do
+    [ "$(grep -Ec -- '-> xdg_surface@[0-9]+\.get_toplevel' "$work/protocol.log")" -ge "$1" ] && return 0
+    sleep 0.1
+  done
+  echo "window $1 did not open"
+  return 1
+}
+toplevels 1
+
 # From Exit, the first stop: About, "Convert file when open", Open.
 xdotool windowfocus --sync "$compositor"
 xdotool mousemove 5 5
 xdotool key Tab Tab Tab space
+toplevels 2  # the file dialog
 sleep 1
 xdotool key ctrl+a
 xdotool type --delay 5 "$work/lab/sample.dat"
@@ -77,8 +89,11 @@ echo "the file dialog opened the spectrum; its text file is as tavrin-convert wr
 # Open keeps the focus; seven stops on is the lower cursor's slider.
 before=$(QT_QPA_PLATFORM=xcb DISPLAY=$x11_display xwd -root -silent | md5sum)
 xdotool key Tab Tab Tab Tab Tab Tab Tab Left
-sleep 1
-after=$(QT_QPA_PLATFORM=xcb DISPLAY=$x11_display xwd -root -silent | md5sum)
+for _ in $(seq 50); do
+  after=$(QT_QPA_PLATFORM=xcb DISPLAY=$x11_display xwd -root -silent | md5sum)
+  [ "$before" != "$after" ] && break
+  sleep 0.1
+done
 [ "$before" != "$after" ] || { echo "moving the cursor changed nothing on screen"; exit 1; }
 
 # The maximise button of Qt's title bar: 40 pixels in from the right, in the bar.

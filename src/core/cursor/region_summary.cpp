@@ -1,7 +1,6 @@
 #include "tavrin/region_summary.h"
 
 #include "tavrin/text.h"
-#include "tavrin/wrap.h"
 
 namespace tavrin {
 
@@ -13,27 +12,29 @@ std::int32_t ClampChannel(std::int32_t position) {
 
 }  // namespace
 
-std::u16string FormatRegionSummary(std::int32_t cursorA, std::int32_t cursorB, const SpectrumRecord& spectrum) {
+RegionSummary SummariseRegion(std::int32_t cursorA, std::int32_t cursorB, const SpectrumRecord& spectrum) {
   const std::int32_t a = ClampChannel(cursorA);
   const std::int32_t b = ClampChannel(cursorB);
   const std::int32_t left = a < b ? a : b;
   const std::int32_t right = a < b ? b : a;
+  // At most 1024 terms of magnitude up to 2^31: the sum stays far inside 64 bits.
+  std::int64_t area = 0;
+  for (std::int32_t c = left; c <= right; ++c) area += spectrum.words[c];
+  return {left, spectrum.words[left], right, spectrum.words[right], area};
+}
 
-  // Unsigned arithmetic wraps by definition; the sum modulo 2^32 is the Area.
-  std::uint32_t sum = 0;
-  for (std::int32_t c = left; c <= right; ++c) sum += static_cast<std::uint32_t>(spectrum.words[c]);
-  const std::int32_t area = WrapToInt32(sum);
-
+std::u16string FormatRegionSummary(std::int32_t cursorA, std::int32_t cursorB, const SpectrumRecord& spectrum) {
+  const RegionSummary region = SummariseRegion(cursorA, cursorB, spectrum);
   std::u16string text = u"\r\nLeft Pos:\r\n";
-  AppendDecimal(text, left);
+  AppendDecimal(text, region.left);
   text.append(u"\r\nLeft Count:\r\n");
-  AppendDecimal(text, spectrum.words[left]);
+  AppendDecimal(text, region.leftCount);
   text.append(u"\r\n\r\nRight Pos:\r\n");
-  AppendDecimal(text, right);
+  AppendDecimal(text, region.right);
   text.append(u"\r\nRight Count:\r\n");
-  AppendDecimal(text, spectrum.words[right]);
+  AppendDecimal(text, region.rightCount);
   text.append(u"\r\n\r\n------------\r\nArea:\r\n");
-  AppendDecimal(text, area);
+  AppendDecimal(text, region.area);
   return text;
 }
 

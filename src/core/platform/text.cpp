@@ -1,5 +1,7 @@
 #include "tavrin/text.h"
 
+#include <type_traits>
+
 namespace tavrin {
 
 namespace {
@@ -8,6 +10,25 @@ template <typename String>
 void AppendDecimalTo(String& out, std::int32_t value) {
   typename String::value_type buffer[11];
   out.append(buffer, text_detail::WriteDecimal(buffer, value));
+}
+
+// 64-bit values are rare (one Area a summary): the plain way will do.
+template <typename String>
+void AppendDecimal64To(String& out, std::int64_t value) {
+  // Work on the magnitude as unsigned so that the most negative value needs
+  // no negation.
+  std::uint64_t magnitude = static_cast<std::uint64_t>(value);
+  if (value < 0) {
+    out.push_back('-');
+    magnitude = std::uint64_t{0} - magnitude;
+  }
+  char digits[20];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10u);
+    magnitude /= 10u;
+  } while (magnitude != 0u);
+  while (count > 0) out.push_back(static_cast<typename String::value_type>(digits[--count]));
 }
 
 void AppendUtf8(std::string& out, std::uint32_t cp) {
@@ -55,6 +76,8 @@ bool WalkUtf16(std::u16string_view text, OnCodePoint onCodePoint, OnLone onLone)
 
 void AppendDecimal(std::u16string& out, std::int32_t value) { AppendDecimalTo(out, value); }
 void AppendDecimal(std::string& out, std::int32_t value) { AppendDecimalTo(out, value); }
+void AppendDecimal(std::u16string& out, std::int64_t value) { AppendDecimal64To(out, value); }
+void AppendDecimal(std::string& out, std::int64_t value) { AppendDecimal64To(out, value); }
 
 std::u16string PathFromNative(std::string_view bytes) {
   std::u16string out;

@@ -13,6 +13,9 @@ namespace tavrin {
 // Appends value as printf's "%d" would: signed decimal, no padding, no grouping.
 void AppendDecimal(std::u16string& out, std::int32_t value);
 void AppendDecimal(std::string& out, std::int32_t value);
+// The same for 64-bit values (the Area of a region).
+void AppendDecimal(std::u16string& out, std::int64_t value);
+void AppendDecimal(std::string& out, std::int64_t value);
 // The same into raw storage of at least 11 units; returns the end. Inline,
 // because a listing writes a thousand numbers in a row.
 inline char16_t* WriteDecimal(char16_t* out, std::int32_t value);
