@@ -36,9 +36,14 @@ run_as=()
 if [ "$(id -u)" -eq 0 ]; then
   run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
   user_id=65534
-else
-  echo "not root: the program runs as $(id -un)"
+elif [ -n "${TAVRIN_MONKEY_AS_ME:-}" ]; then
+  echo "not root: the program runs as $(id -un), and may write wherever $(id -un) may"
   user_id=$(id -u)
+else
+  # Random clicks in a file dialog can delete files; only a user who owns
+  # nothing is safe to let loose.
+  echo "skipped: needs root to run the program as an unprivileged user (TAVRIN_MONKEY_AS_ME=1 runs it as $(id -un))"
+  exit 77
 fi
 mkdir "$work/bin"
 cp "$program" "$work/bin/"
