@@ -14,7 +14,6 @@
 #include <optional>
 #include <tuple>
 
-#include "tavrin/spectrum.h"
 #include "test_support.h"
 #include "ui/dialog_builder.h"
 #include "ui/main_dialog.h"
@@ -128,19 +127,17 @@ const Way kWays[] = {
      }},
 };
 
-class SafeTextEditTest : public testing::Test {
+// Each test starts with an empty clipboard, and leaves one behind.
+class SafeTextEditTest : public FreshSpectrum {
  protected:
   void SetUp() override {
-    tavrin::Spectrum = tavrin::SpectrumRecord{};
+    FreshSpectrum::SetUp();
     QGuiApplication::clipboard()->clear();
   }
-  void TearDown() override {
-    QGuiApplication::clipboard()->clear();
-    tavrin::Spectrum = tavrin::SpectrumRecord{};
-  }
+  void TearDown() override { QGuiApplication::clipboard()->clear(); }
 };
 
-QPlainTextEdit* Box(const QWidget& dialog, int id) { return dynamic_cast<QPlainTextEdit*>(FindControl(dialog, id)); }
+QPlainTextEdit* Box(const QWidget& dialog, int id) { return Control<QPlainTextEdit>(dialog, id); }
 
 void ShowActive(QWidget& w) {
   w.show();
@@ -217,7 +214,7 @@ TEST_F(SafeTextEditTest, APasteReplacesTheSelectionAndUndoes) {
 // next summary, Raw Data at the next file opened.
 TEST_F(SafeTextEditTest, PastedTextIsReplacedAtTheNextUpdate) {
   TempDir dir;
-  WriteBytes(dir / "flat.dat", SpectrumBytes(4106, 6, Le32(60)));
+  WriteBytes(dir / "flat.dat", SpectrumFile(60, [](int) { return 0; }));
   CTavrindataprocessorDlg dlg;
   dlg.SetFileDialog([&]() -> std::optional<QString> { return QString::fromStdString(dir / "flat.dat"); });
   dlg.SetMessageBox([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
