@@ -309,5 +309,6 @@ while ((SECONDS - begin < seconds)); do
 done
 end_program
 echo "seed $seed: $events events in $((SECONDS - begin)) s, $starts starts, $ended_itself ends of its own; all clean"
+echo "text files written beside the spectra (opened and converted): $(find "$scratch" -name '*.txt' | wc -l)"
 echo "batches of ten events sent while another window was on top of the main one:"
 for name in "${!seen[@]}"; do printf '  %5d  %s\n' "${seen[$name]}" "$name"; done | sort -rn
