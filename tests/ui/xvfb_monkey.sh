@@ -190,10 +190,12 @@ survey() {
       HEIGHT=*) place[$id]+=${line#*=} ;;
     esac
   done < <(timeout 10 xdotool "${asks[@]}" 2>/dev/null || true)
-  # Which of its windows were met on top, for the closing summary.
+  # Which of its windows is on top: the file dialog gets names to open, and
+  # the closing summary counts them.
+  top_name=
   if [ ${#windows[@]} -gt 1 ]; then
-    line=$(timeout 10 xdotool getwindowname "${windows[-1]}" 2>/dev/null) || line=
-    seen["${line:-(a menu)}"]=$((${seen["${line:-(a menu)}"]:-0} + 1))
+    top_name=$(timeout 10 xdotool getwindowname "${windows[-1]}" 2>/dev/null) || top_name=
+    seen["${top_name:-(a menu)}"]=$((${seen["${top_name:-(a menu)}"]:-0} + 1))
   fi
 }
 
@@ -220,6 +222,8 @@ flush() {
 # xdotool chains nothing after typing).
 one_event() {
   local r=$((RANDOM % 100)) button key name fx fy
+  # In the file dialog, a spectrum's name (or whole path) now and then.
+  [ "$top_name" = Open ] && ((RANDOM % 4 == 0)) && r=99
   if ((r < 22)); then
     pick_point
     button=$((RANDOM % 8 < 5 ? 1 : RANDOM % 3 + 1))
@@ -259,9 +263,12 @@ one_event() {
     note "key $key"
     chain+=(key "$key")
   else
-    # A name for the file dialog, and Return when a dialog is open.
+    # A name for the file dialog, in place of what its box holds, and
+    # Return when a dialog is open.
     name=${names[RANDOM % ${#names[@]}]}
-    note "type '$name'$([ ${#windows[@]} -gt 1 ] && echo ' and Return')"
+    ((RANDOM % 2 == 0)) && name=$scratch/$name
+    note "key ctrl+a, type '$name'$([ ${#windows[@]} -gt 1 ] && echo ' and Return')"
+    chain+=(key ctrl+a)
     flush
     x type --delay 2 "$name"
     [ ${#windows[@]} -gt 1 ] && chain+=(key Return)
@@ -292,6 +299,7 @@ echo "seed $seed, $seconds seconds, scratch $scratch"
 begin=$SECONDS
 chain=()
 windows=()
+top_name=
 start_program
 while ((SECONDS - begin < seconds)); do
   if ! kill -0 "$app" 2>/dev/null; then
