@@ -6,8 +6,8 @@
 
 std::optional<QString> PastableText(const QMimeData* source, qsizetype maxLength) {
   if (source == nullptr) return std::nullopt;
-  // The X clipboard lists an empty set of formats when nobody owns the
-  // selection; asking for a format it does not list is where the toolkit goes wrong.
+  // The X clipboard offers no formats at all when nobody owns the selection:
+  // the case the toolkit's own paste does not survive.
   if (source->formats().isEmpty() || !source->hasText()) return std::nullopt;
   // The text is read once: from another program it is fetched anew on every
   // read, and its owner may have gone in between (then it comes back empty).

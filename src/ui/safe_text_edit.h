@@ -8,9 +8,9 @@ class QMimeData;
 // The multi-line box. Every paste and drop (Ctrl+V, Shift+Insert, the middle
 // button, the context menu's Paste, dropped text) comes through
 // insertFromMimeData, which here inserts only plain text that the clipboard
-// or selection really offers. The toolkit's own path reads the first format
-// of the offer without checking that there is one, and crashes when nothing
-// owns the X selection.
+// or selection really offers. Qt 6.4's own path takes the first of the
+// offer's formats without checking that there is one, and crashes when
+// nothing owns the X selection (the offer then has no formats at all).
 class SafeTextEdit : public QPlainTextEdit {
  public:
   using QPlainTextEdit::QPlainTextEdit;
