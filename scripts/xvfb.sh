@@ -10,7 +10,9 @@ trap run_on_exit EXIT
 start_xvfb() {
   local dir
   dir=$(mktemp -d)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+  # -noreset: by default the server resets when its last client leaves, and a
+  # program started just then cannot connect.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &
   XVFB_PID=$!
   on_exit "kill $XVFB_PID 2>/dev/null; rm -rf '$dir'"
   for _ in $(seq 200); do [ -s "$dir/display" ] && break; sleep 0.05; done

@@ -14,6 +14,7 @@
 #include "ui/classic_group_box.h"
 #include "ui/fixed_size_guard.h"
 #include "ui/graph_frame.h"
+#include "ui/safe_text_edit.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ QWidget* CreateControl(QDialog& dialog, const ControlTemplate& control, const QI
       return edit;
     }
     case ControlKind::MultiLineEdit: {
-      auto* edit = new QPlainTextEdit(caption, &dialog);
+      auto* edit = new SafeTextEdit(caption, &dialog);  // our paste path: see safe_text_edit.h
       edit->setLineWrapMode(QPlainTextEdit::NoWrap);
       edit->setTabChangesFocus(true);  // Tab moves on, as in any dialog box
       edit->setTabStopDistance(units.X(32));  // the classic edit box's tab stops

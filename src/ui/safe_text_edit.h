@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <optional>
+
+class QMimeData;
+
+// The multi-line box. Every paste and drop (Ctrl+V, Shift+Insert, the middle
+// button, the context menu's Paste, dropped text) comes through
+// insertFromMimeData, which here inserts only plain text that the clipboard
+// or selection really offers. Qt 6.4's own path takes the first of the
+// offer's formats without checking that there is one, and crashes when
+// nothing owns the X selection (the offer then has no formats at all).
+class SafeTextEdit : public QPlainTextEdit {
+ public:
+  using QPlainTextEdit::QPlainTextEdit;
+
+  // A longer paste is refused whole: laying out a few hundred thousand
+  // characters freezes the window for seconds, and the longest listing the
+  // program shows is 1024 lines of at most 18 characters.
+  static constexpr qsizetype kMaxPasteLength = 65536;
+
+ protected:
+  bool canInsertFromMimeData(const QMimeData* source) const override;
+  void insertFromMimeData(const QMimeData* source) override;
+};
+
+// The text a paste of `source` inserts, or nothing: no offer at all, no
+// formats (nobody owns the selection), no plain text, an owner that went
+// away before handing its text over (empty text), or more than `maxLength`
+// characters.
+std::optional<QString> PastableText(const QMimeData* source, qsizetype maxLength = SafeTextEdit::kMaxPasteLength);

@@ -1,0 +1,246 @@
+#include "ui/safe_text_edit.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <tuple>
+
+#include "test_support.h"
+#include "ui/dialog_builder.h"
+#include "ui/main_dialog.h"
+#include "ui/resource.h"
+
+namespace {
+
+// What another program's clipboard looks like once that program has gone:
+// the text is still listed, but asking for it brings nothing.
+class OwnerGone : public QMimeData {
+ public:
+  QStringList formats() const override { return {QStringLiteral("text/plain")}; }
+
+ protected:
+  QVariant retrieveData(const QString&, QMetaType) const override { return {}; }
+};
+
+struct Offer {
+  const char* name;
+  std::function<QMimeData*()> make;  // nullptr: nothing on the clipboard at all
+  QString pasted;                    // what a paste inserts; empty: nothing
+};
+
+const QString kHuge(SafeTextEdit::kMaxPasteLength + 1, QLatin1Char('7'));
+
+const Offer kOffers[] = {
+    {"nothing on the clipboard", [] { return nullptr; }, {}},
+    // What the X clipboard hands over when nobody owns the selection.
+    {"no formats at all", [] { return new QMimeData; }, {}},
+    {"a picture, no text",
+     [] {
+       auto* data = new QMimeData;
+       data->setData(QStringLiteral("image/png"), QByteArray("\x89PNG\r\n", 6));
+       return data;
+     },
+     {}},
+    {"the owner went away", [] { return new OwnerGone; }, {}},
+    {"empty text",
+     [] {
+       auto* data = new QMimeData;
+       data->setText(QString());
+       return data;
+     },
+     {}},
+    {"more than the longest paste",
+     [] {
+       auto* data = new QMimeData;
+       data->setText(kHuge);
+       return data;
+     },
+     {}},
+    {"plain text",
+     [] {
+       auto* data = new QMimeData;
+       data->setText(QStringLiteral("1\t25\n2\t31"));
+       return data;
+     },
+     QStringLiteral("1\t25\n2\t31")},
+    // Markdown listed first is what the toolkit's own path would take as
+    // formatted text; the box takes the plain text beside it.
+    {"markdown first, plain text too",
+     [] {
+       auto* data = new QMimeData;
+       data->setData(QStringLiteral("text/markdown"), "**42**");
+       data->setText(QStringLiteral("42"));
+       return data;
+     },
+     QStringLiteral("42")},
+};
+
+void PutOnClipboard(const Offer& offer) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->clear();
+  if (QMimeData* data = offer.make()) clipboard->setMimeData(data);
+}
+
+// The box's own context menu, opened as a right click opens it.
+QMenu* OpenContextMenu(QPlainTextEdit* box) {
+  const QPoint at(5, 5);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, box->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(box->viewport(), &event);
+  return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+QAction* PasteItem(QMenu* menu) {
+  for (QAction* action : menu->actions()) {
+    if (action->objectName() == QLatin1String("edit-paste")) return action;
+  }
+  return nullptr;
+}
+
+struct Way {
+  const char* name;
+  std::function<void(QPlainTextEdit*, const Offer&)> paste;
+};
+
+const Way kWays[] = {
+    {"Ctrl+V", [](QPlainTextEdit* box, const Offer&) { QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier); }},
+    {"Shift+Insert",
+     [](QPlainTextEdit* box, const Offer&) { QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier); }},
+    {"the context menu's Paste",
+     [](QPlainTextEdit* box, const Offer& offer) {
+       QMenu* menu = OpenContextMenu(box);
+       ASSERT_NE(menu, nullptr);
+       QAction* paste = PasteItem(menu);
+       ASSERT_NE(paste, nullptr);
+       EXPECT_EQ(paste->isEnabled(), !offer.pasted.isEmpty()) << "Paste offered";
+       // Even reached another way, an offer without text inserts nothing.
+       emit paste->triggered(false);
+       menu->close();
+     }},
+};
+
+// Each test starts with an empty clipboard, and leaves one behind.
+class SafeTextEditTest : public FreshSpectrum {
+ protected:
+  void SetUp() override {
+    FreshSpectrum::SetUp();
+    QGuiApplication::clipboard()->clear();
+  }
+  void TearDown() override { QGuiApplication::clipboard()->clear(); }
+};
+
+QPlainTextEdit* Box(const QWidget& dialog, int id) { return Control<QPlainTextEdit>(dialog, id); }
+
+void ShowActive(QWidget& w) {
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+}  // namespace
+
+TEST_F(SafeTextEditTest, PastableTextIsOnlyPlainTextReallyOffered) {
+  EXPECT_EQ(PastableText(nullptr), std::nullopt);
+  for (const Offer& offer : kOffers) {
+    const std::unique_ptr<QMimeData> data(offer.make());
+    const std::optional<QString> text = PastableText(data.get());
+    if (offer.pasted.isEmpty()) {
+      EXPECT_EQ(text, std::nullopt) << offer.name;
+    } else {
+      EXPECT_EQ(text, offer.pasted) << offer.name;
+    }
+  }
+}
+
+TEST_F(SafeTextEditTest, TheLongestPasteIsTakenOneMoreIsRefused) {
+  QMimeData data;
+  for (const auto& [length, limit, taken] :
+       {std::tuple{8, 8, true}, std::tuple{9, 8, false}, std::tuple{int{SafeTextEdit::kMaxPasteLength}, -1, true}}) {
+    data.setText(QString(length, QLatin1Char('x')));
+    const std::optional<QString> text =
+        limit < 0 ? PastableText(&data) : PastableText(&data, static_cast<qsizetype>(limit));
+    EXPECT_EQ(text.has_value(), taken) << length << " characters, limit " << limit;
+  }
+}
+
+// Each way of pasting, on each multi-line box of the window, with each kind
+// of offer: only real text is inserted, at the cursor, and nothing crashes.
+TEST_F(SafeTextEditTest, EveryPasteIntoResultAndRawDataChecksTheOffer) {
+  CTavrindataprocessorDlg dlg;
+  ShowActive(dlg);
+  for (const int id : {IDC_RESULT, IDC_RAW_DATA}) {
+    QPlainTextEdit* box = Box(dlg, id);
+    ASSERT_NE(box, nullptr);
+    for (const Way& way : kWays) {
+      for (const Offer& offer : kOffers) {
+        box->setPlainText(QStringLiteral("before"));
+        box->moveCursor(QTextCursor::End);
+        box->setFocus();
+        PutOnClipboard(offer);
+        way.paste(box, offer);
+        EXPECT_EQ(box->toPlainText(), QStringLiteral("before") + offer.pasted)
+            << id << ", " << way.name << ", " << offer.name;
+      }
+    }
+  }
+}
+
+TEST_F(SafeTextEditTest, APasteReplacesTheSelectionAndUndoes) {
+  CTavrindataprocessorDlg dlg;
+  ShowActive(dlg);
+  QPlainTextEdit* box = Box(dlg, IDC_RAW_DATA);
+  box->setPlainText(QStringLiteral("1\t10\n2\t20"));
+  QTextCursor cursor = box->textCursor();
+  cursor.setPosition(2);
+  cursor.setPosition(4, QTextCursor::KeepAnchor);  // "10"
+  box->setTextCursor(cursor);
+  box->setFocus();
+  QGuiApplication::clipboard()->setText(QStringLiteral("99"));
+  QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(box->toPlainText(), QStringLiteral("1\t99\n2\t20"));
+  QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(box->toPlainText(), QStringLiteral("1\t10\n2\t20"));
+}
+
+// Pasted text is the box's until the program next fills it: Result at the
+// next summary, Raw Data at the next file opened.
+TEST_F(SafeTextEditTest, PastedTextIsReplacedAtTheNextUpdate) {
+  TempDir dir;
+  WriteBytes(dir / "flat.dat", SpectrumFile(60, [](int) { return 0; }));
+  CTavrindataprocessorDlg dlg;
+  dlg.SetFileDialog([&]() -> std::optional<QString> { return QString::fromStdString(dir / "flat.dat"); });
+  dlg.SetMessageBox([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
+  ShowActive(dlg);
+  QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+  for (const int id : {IDC_RESULT, IDC_RAW_DATA}) {
+    Box(dlg, id)->setFocus();
+    QTest::keyClick(Box(dlg, id), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(Box(dlg, id)->toPlainText().contains(QStringLiteral("pasted"))) << id;
+  }
+  QTest::mouseClick(FindControl(dlg, IDC_OPEN), Qt::LeftButton);
+  for (const int id : {IDC_RESULT, IDC_RAW_DATA}) {
+    const QString shown = Box(dlg, id)->toPlainText();
+    EXPECT_FALSE(shown.contains(QStringLiteral("pasted"))) << id;
+    EXPECT_FALSE(shown.isEmpty()) << id;
+  }
+  EXPECT_TRUE(Box(dlg, IDC_RAW_DATA)->toPlainText().startsWith(QStringLiteral("1\t0\n2\t0\n")));
+}
+
+// A box made read-only takes no paste, whatever is offered.
+TEST_F(SafeTextEditTest, AReadOnlyBoxTakesNoPaste) {
+  SafeTextEdit box(QStringLiteral("kept"));
+  box.setReadOnly(true);
+  ShowActive(box);
+  QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+  QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+  QMetaObject::invokeMethod(&box, "paste");
+  EXPECT_EQ(box.toPlainText(), QStringLiteral("kept"));
+}
