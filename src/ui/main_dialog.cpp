@@ -61,7 +61,11 @@ CTavrindataprocessorDlg::CTavrindataprocessorDlg()
   OnInitDialog();
 }
 
-CTavrindataprocessorDlg::~CTavrindataprocessorDlg() = default;
+CTavrindataprocessorDlg::~CTavrindataprocessorDlg() {
+  // The focus moves while the base class takes the controls down, when this
+  // object is no longer a whole window to ask.
+  disconnect(m_focusWatch);
+}
 
 void CTavrindataprocessorDlg::DoDataExchange() {
   Bind(*this, IDC_FILE_PATH, m_filePath);
@@ -103,7 +107,8 @@ void CTavrindataprocessorDlg::ConnectMessageMap() {
   // The graph's context menu reports through the window's message box.
   m_graphFrame->SetMessageBox([this](const QString& text) { m_messageBox(text); });
   connect(&m_frameWatch, &QTimer::timeout, this, &CTavrindataprocessorDlg::CheckFrame);
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
+  m_focusWatch =
+      connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
   // The platform's keys for the window menu and for a context menu.
   connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this), &QShortcut::activated, this,
           [this] { m_systemMenu->popup(mapToGlobal(QPoint(0, 0))); });

@@ -105,6 +105,7 @@ class CTavrindataprocessorDlg : public QDialog {
   QPoint m_centredAt;
   QMargins m_centredFrame;
   QTimer m_frameWatch;
+  QMetaObject::Connection m_focusWatch;
   int m_frameChecks = 0;
   FileDialogFn m_fileDialog;
   MessageBoxFn m_messageBox;

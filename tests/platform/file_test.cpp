@@ -133,31 +133,40 @@ TEST(FileWrite, AFullDiskRaisesWithTheNameAndCause) {
   }
 }
 
+// A file-size limit makes the kernel accept only part of a write: that counts
+// as a full disk, and over a longer old file it leaves the new bytes that made
+// it and none of the old ones.
 TEST(FileWrite, AShortWriteCountsAsAFullDisk) {
-  TempDir dir;
-  const std::string path = dir / "limited";
-  // A file-size limit makes the kernel accept only part of the write.
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{100, 100};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    File file;
-    if (!file.CreateForWrite(U16(path))) _exit(10);
-    const std::string data(1000, 'x');
-    try {
-      file.Write(data.data(), data.size());
-    } catch (const FileException& e) {
-      _exit(e.OsError() == ENOSPC ? 0 : 11);
+  const struct {
+    const char* name;
+    std::string old;
+  } cases[] = {{"a new file", ""}, {"over a longer file", std::string(1000, 'o')}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string path = dir / "limited";
+    if (!c.old.empty()) WriteBytes(path, c.old);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{100, 100};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      File file;
+      if (!file.CreateForWrite(U16(path))) _exit(10);
+      const std::string data(1000, 'x');
+      try {
+        file.Write(data.data(), data.size());
+      } catch (const FileException& e) {
+        _exit(e.OsError() == ENOSPC ? 0 : 11);
+      }
+      _exit(12);
     }
-    _exit(12);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << c.name;
+    EXPECT_EQ(ReadBytes(path), std::string(100, 'x')) << c.name;
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(ReadBytes(path).size(), 100u);
 }
 
 TEST(FileRead, ReadsUpToTheCountAndZeroAtTheEnd) {
@@ -262,31 +271,3 @@ TEST(FileWrite, AFirstWriteAfterASeekFindsNoOldBytesBeforeIt) {
   EXPECT_EQ(ReadBytes(path), std::string(10, '\0') + "new");
 }
 
-// A write cut short over a longer old file leaves the new bytes that made it
-// and none of the old ones.
-TEST(FileWrite, AShortWriteOverALongerFileKeepsNoOldBytes) {
-  TempDir dir;
-  const std::string path = dir / "limited";
-  WriteBytes(path, std::string(1000, 'o'));
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{100, 100};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    File file;
-    if (!file.CreateForWrite(U16(path))) _exit(10);
-    const std::string data(1000, 'x');
-    try {
-      file.Write(data.data(), data.size());
-    } catch (const FileException& e) {
-      _exit(e.OsError() == ENOSPC ? 0 : 11);
-    }
-    _exit(12);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(ReadBytes(path), std::string(100, 'x'));
-}

@@ -9,6 +9,21 @@
 
 using namespace tavrin;
 
+namespace {
+
+// Appended to narrow and to UTF-16 text alike, after what was there.
+template <typename Int>
+void ExpectAppended(Int value, const char* text) {
+  std::string narrow = "x";
+  AppendDecimal(narrow, value);
+  EXPECT_EQ(narrow, std::string("x") + text);
+  std::u16string wide = u"x";
+  AppendDecimal(wide, value);
+  EXPECT_EQ(ToUtf8(wide), narrow);
+}
+
+}  // namespace
+
 TEST(AppendDecimal, FormatsLikePrintfD) {
   const struct {
     std::int32_t value;
@@ -20,14 +35,7 @@ TEST(AppendDecimal, FormatsLikePrintfD) {
                {1000000, "1000000"},
                {INT32_MAX, "2147483647"},
                {INT32_MIN, "-2147483648"}};
-  for (const auto& c : cases) {
-    std::string narrow = "x";
-    AppendDecimal(narrow, c.value);
-    EXPECT_EQ(narrow, std::string("x") + c.text);
-    std::u16string wide = u"x";
-    AppendDecimal(wide, c.value);
-    EXPECT_EQ(ToUtf8(wide), narrow);
-  }
+  for (const auto& c : cases) ExpectAppended(c.value, c.text);
 }
 
 // Every digit count and both signs, at the edges where the count changes,
@@ -65,14 +73,7 @@ TEST(AppendDecimal, SixtyFourBitValues) {
                {-2199023255552LL, "-2199023255552"},
                {INT64_MAX, "9223372036854775807"},
                {INT64_MIN, "-9223372036854775808"}};
-  for (const auto& c : cases) {
-    std::string narrow = "x";
-    AppendDecimal(narrow, c.value);
-    EXPECT_EQ(narrow, std::string("x") + c.text);
-    std::u16string wide = u"x";
-    AppendDecimal(wide, c.value);
-    EXPECT_EQ(ToUtf8(wide), narrow);
-  }
+  for (const auto& c : cases) ExpectAppended(c.value, c.text);
 }
 
 TEST(NativePaths, EveryByteSequenceSurvivesTheRoundTrip) {
