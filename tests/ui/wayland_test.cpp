@@ -18,6 +18,9 @@
 class OnWayland : public FreshSpectrum {};
 
 TEST_F(OnWayland, MaximisedAndFullScreenStatesPassAndTheWindowKeepsItsSize) {
+  if (qEnvironmentVariable("QT_QPA_PLATFORM") != QStringLiteral("wayland")) {
+    GTEST_SKIP() << "needs a Wayland compositor: tests/ui/wayland.sh runs it inside weston";
+  }
   ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland"));
   TempDir dir;
   WriteBytes(dir / "a.dat", SpectrumFile(600, [](int n) { return n % 50; }));
