@@ -26,6 +26,7 @@
 #include "ui/graph_frame.h"
 #include "ui/platform_dialogs.h"
 #include "ui/resource.h"
+#include "ui/safe_text_edit.h"
 
 using namespace tavrin;
 
@@ -259,13 +260,22 @@ void CTavrindataprocessorDlg::OnBnClickedOpen() {
 
 void CTavrindataprocessorDlg::OnGraphOptionClicked() { DrawGraph(); }
 
+namespace {
+
+// A box is set (and so repainted) only when its text changes.
+void SetTextIfChanged(QLineEdit* box, const QString& text) {
+  if (box->text() != text) box->setText(text);
+}
+
+}  // namespace
+
 void CTavrindataprocessorDlg::OnCustomDrawCursorA() {
-  m_cursorAPos->setText(QString::number(m_cursorA->value()));
+  SetTextIfChanged(m_cursorAPos, QString::number(m_cursorA->value()));
   DrawGraph();
 }
 
 void CTavrindataprocessorDlg::OnCustomDrawCursorB() {
-  m_cursorBPos->setText(QString::number(m_cursorB->value()));
+  SetTextIfChanged(m_cursorBPos, QString::number(m_cursorB->value()));
   DrawGraph();
 }
 
@@ -291,7 +301,8 @@ GraphOptions CTavrindataprocessorDlg::CurrentGraphOptions() const {
 }
 
 void CTavrindataprocessorDlg::UpdateRegionSummary() {
-  m_result->setPlainText(ForDisplay(FormatRegionSummary(m_cursorA->value(), m_cursorB->value(), Spectrum)));
+  // Most steps change a few of the lines: only those are laid out again.
+  ReplaceChangedLines(*m_result, ForDisplay(FormatRegionSummary(m_cursorA->value(), m_cursorB->value(), Spectrum)));
 }
 
 void CTavrindataprocessorDlg::accept() { done(IDOK); }

@@ -2,7 +2,10 @@
 
 #include <QMimeData>
 #include <QStringList>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 
 std::optional<QString> PastableText(const QMimeData* source, qsizetype maxLength) {
   if (source == nullptr) return std::nullopt;
@@ -27,4 +30,37 @@ void SafeTextEdit::insertFromMimeData(const QMimeData* source) {
   // As plain text, replacing the selection, as one step of undo.
   textCursor().insertText(*text);
   ensureCursorVisible();
+}
+
+void ReplaceChangedLines(QPlainTextEdit& box, const QString& text) {
+  QTextDocument* document = box.document();
+  const QStringList lines = text.split(u'\n');
+  if (document->blockCount() != lines.size()) {
+    box.setPlainText(text);
+  } else {
+    // Edits that cannot be undone, like setPlainText's: disabling undo drops
+    // the history.
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    QTextCursor edit(document);
+    QTextBlock block = document->firstBlock();
+    for (const QString& line : lines) {
+      // One edit per line, not one block around all of them: each edit lays
+      // out only its own line again.
+      if (block.text() != line) {
+        edit.setPosition(block.position());
+        edit.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+        edit.insertText(line);
+      }
+      block = block.next();
+    }
+    document->setUndoRedoEnabled(undo);
+  }
+  // A line layout keeps its shaped glyphs only when asked to; otherwise
+  // every paint shapes every line again, changed or not.
+  for (QTextBlock line = document->firstBlock(); line.isValid(); line = line.next()) {
+    if (QTextLayout* layout = line.layout()) layout->setCacheEnabled(true);
+  }
+  document->setModified(false);
+  box.setTextCursor(QTextCursor(document));
 }

@@ -30,3 +30,9 @@ class SafeTextEdit : public QPlainTextEdit {
 // away before handing its text over (empty text), or more than `maxLength`
 // characters.
 std::optional<QString> PastableText(const QMimeData* source, qsizetype maxLength = SafeTextEdit::kMaxPasteLength);
+
+// Sets the whole text of `box` as setPlainText does (undo history cleared,
+// not modified, the cursor at the start, scrolled to it), but when the text
+// has as many lines as the box, it replaces only the lines that differ, so
+// only those are laid out and shaped again.
+void ReplaceChangedLines(QPlainTextEdit& box, const QString& text);

@@ -9,10 +9,14 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QTextDocument>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "test_support.h"
 #include "ui/dialog_builder.h"
@@ -243,4 +247,48 @@ TEST_F(SafeTextEditTest, AReadOnlyBoxTakesNoPaste) {
   QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
   QMetaObject::invokeMethod(&box, "paste");
   EXPECT_EQ(box.toPlainText(), QStringLiteral("kept"));
+}
+
+// The box ends as setPlainText leaves it, but when the line count matches
+// only the lines that differ are edited (and so laid out again).
+TEST_F(SafeTextEditTest, ReplaceChangedLinesEditsOnlyTheLinesThatDiffer) {
+  struct Case {
+    const char* shown;
+    const char* typed;  // by the user, at the end, before the update
+    const char* text;
+    QStringList edited;  // the texts the document's edits inserted
+  };
+  const Case cases[] = {
+      {"Left\n1\nRight\n9", "", "Left\n2\nRight\n9", {"2"}},
+      {"Left\n1\nRight\n9", "", "Left\n1\nRight\n9", {}},
+      {"Left\n1\nRight\n9", "", "Left\n12\nRight\n", {"12", ""}},
+      {"Left\n1\nRight\n9", "x", "Left\n2\nRight\n9", {"2", "9"}},
+      // A typed line break: the lines no longer pair up, all is cleared and
+      // replaced.
+      {"Left\n1\nRight\n9", "\nx", "Left\n2\nRight\n9", {"", "Left\n2\nRight\n9"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " after typing " + c.typed);
+    SafeTextEdit box;
+    ShowActive(box);
+    box.setPlainText(QString::fromUtf8(c.shown));
+    box.moveCursor(QTextCursor::End);
+    box.insertPlainText(QString::fromUtf8(c.typed));  // as typing does: undoable
+    box.selectAll();
+    std::vector<std::pair<int, int>> edits;  // position, characters added
+    QObject::connect(box.document(), &QTextDocument::contentsChange, &box,
+                     [&](int position, int, int added) { edits.emplace_back(position, added); });
+    ReplaceChangedLines(box, QString::fromUtf8(c.text));
+    const QString shown = box.toPlainText();
+    EXPECT_EQ(shown, QString::fromUtf8(c.text));
+    // Edits run from the top down, so each one's position still holds.
+    QStringList edited;
+    for (const auto& [position, added] : edits) edited << shown.mid(position, added);
+    EXPECT_EQ(edited, c.edited);
+    EXPECT_FALSE(box.document()->isUndoAvailable());
+    EXPECT_FALSE(box.document()->isRedoAvailable());
+    EXPECT_FALSE(box.document()->isModified());
+    EXPECT_FALSE(box.textCursor().hasSelection());
+    EXPECT_EQ(box.textCursor().position(), 0);
+  }
 }
