@@ -1,6 +1,8 @@
 #include "ui/safe_text_edit.h"
 
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -17,6 +19,21 @@ std::optional<QString> PastableText(const QMimeData* source, qsizetype maxLength
   QString text = source->text();
   if (text.isEmpty() || text.size() > maxLength) return std::nullopt;
   return text;
+}
+
+void SafeTextEdit::paintEvent(QPaintEvent* event) {
+  // The base paints every line that meets the bounding rectangle of the
+  // region: two changed lines far apart would repaint all between them.
+  // Each part of the region is painted on its own instead.
+  const QRegion region = event->region();
+  if (region.rectCount() <= 1 || region.rectCount() > kMaxPaintParts) {
+    QPlainTextEdit::paintEvent(event);
+    return;
+  }
+  for (const QRect& part : region) {
+    QPaintEvent partEvent(part);
+    QPlainTextEdit::paintEvent(&partEvent);
+  }
 }
 
 bool SafeTextEdit::canInsertFromMimeData(const QMimeData* source) const {
@@ -62,5 +79,12 @@ void ReplaceChangedLines(QPlainTextEdit& box, const QString& text) {
     if (QTextLayout* layout = line.layout()) layout->setCacheEnabled(true);
   }
   document->setModified(false);
-  box.setTextCursor(QTextCursor(document));
+  // Setting the cursor repaints where it was and where it goes: only when it
+  // moves.
+  const QTextCursor cursor = box.textCursor();
+  if (cursor.position() != 0 || cursor.hasSelection()) {
+    box.setTextCursor(QTextCursor(document));
+  } else {
+    box.ensureCursorVisible();
+  }
 }

@@ -19,8 +19,12 @@ class SafeTextEdit : public QPlainTextEdit {
   // characters freezes the window for seconds, and the longest listing the
   // program shows is 1024 lines of at most 18 characters.
   static constexpr qsizetype kMaxPasteLength = 65536;
+  // A region of more parts than this is painted as one rectangle: a few
+  // separate lines are worth painting apart, a ragged region is not.
+  static constexpr int kMaxPaintParts = 8;
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
   bool canInsertFromMimeData(const QMimeData* source) const override;
   void insertFromMimeData(const QMimeData* source) override;
 };

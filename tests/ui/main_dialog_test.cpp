@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include "app/app.h"
 #include "test_support.h"
 #include "ui/about_dialog.h"
+#include "ui/app_icon.h"
 #include "ui/dialog_builder.h"
 #include "ui/graph_frame.h"
 #include "ui/resource.h"
@@ -380,6 +382,19 @@ TEST_F(AboutBox, ClosesByOkEnterSpaceEscAndTheCloseBox) {
     EXPECT_EQ(ok->text(), QString::fromUtf8("确定"));
     EXPECT_TRUE(ok->isDefault());
   }
+}
+
+// The icon's pictures are read once: the application, the window and the
+// About box all hold the same shared icon, in all its sizes.
+TEST_F(MainDialog, TheApplicationAndItsWindowsShareOneIcon) {
+  const QIcon icon = AppIcon();
+  EXPECT_EQ(icon.availableSizes(),
+            (QList<QSize>{QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48), QSize(64, 64)}));
+  EXPECT_EQ(QApplication::windowIcon().cacheKey(), icon.cacheKey());
+  CTavrindataprocessorDlg dlg;
+  EXPECT_EQ(dlg.windowIcon().cacheKey(), icon.cacheKey());
+  CAboutDlg about(&dlg);
+  EXPECT_EQ(AppIcon().cacheKey(), icon.cacheKey());
 }
 
 TEST_F(MainDialog, TheGraphFrameShowsItsThinBlackOutlineUntilThePicture) {
