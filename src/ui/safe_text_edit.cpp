@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <algorithm>
 
 std::optional<QString> PastableText(const QMimeData* source, qsizetype maxLength) {
   if (source == nullptr) return std::nullopt;
@@ -49,6 +50,47 @@ void SafeTextEdit::insertFromMimeData(const QMimeData* source) {
   ensureCursorVisible();
 }
 
+namespace {
+
+// Replaces the text of `block` by `line` in edits that the plain text layout
+// sees as changes of this one line. It lays out and repaints a single line
+// only when the characters removed are at most one more than those left
+// after the edit in the line; any larger edit makes it lay out the lines
+// below too and repaint the whole box. So the differing middle is replaced
+// when that allows, else the new middle goes in after the old one, which is
+// then removed in pieces that each keep the rule.
+void ReplaceLine(QTextCursor& edit, const QTextBlock& block, const QString& line) {
+  const QString old = block.text();
+  qsizetype prefix = 0;
+  while (prefix < old.size() && prefix < line.size() && old[prefix] == line[prefix]) ++prefix;
+  qsizetype suffix = 0;
+  while (suffix < old.size() - prefix && suffix < line.size() - prefix &&
+         old[old.size() - 1 - suffix] == line[line.size() - 1 - suffix]) {
+    ++suffix;
+  }
+  const int start = block.position() + static_cast<int>(prefix);
+  int removed = static_cast<int>(old.size() - prefix - suffix);
+  const QString added = line.mid(prefix, line.size() - prefix - suffix);
+  const int after = static_cast<int>(suffix);
+  if (removed <= after + 1) {
+    edit.setPosition(start);
+    edit.setPosition(start + removed, QTextCursor::KeepAnchor);
+    edit.insertText(added);
+    return;
+  }
+  edit.setPosition(start + removed);
+  edit.insertText(added);
+  while (removed > 0) {
+    const int piece = std::min(removed, (removed + static_cast<int>(added.size()) + after + 1) / 2);
+    edit.setPosition(start);
+    edit.setPosition(start + piece, QTextCursor::KeepAnchor);
+    edit.removeSelectedText();
+    removed -= piece;
+  }
+}
+
+}  // namespace
+
 void ReplaceChangedLines(QPlainTextEdit& box, const QString& text) {
   QTextDocument* document = box.document();
   const QStringList lines = text.split(u'\n');
@@ -64,11 +106,7 @@ void ReplaceChangedLines(QPlainTextEdit& box, const QString& text) {
     for (const QString& line : lines) {
       // One edit per line, not one block around all of them: each edit lays
       // out only its own line again.
-      if (block.text() != line) {
-        edit.setPosition(block.position());
-        edit.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
-        edit.insertText(line);
-      }
+      if (block.text() != line) ReplaceLine(edit, block, line);
       block = block.next();
     }
     document->setUndoRedoEnabled(undo);

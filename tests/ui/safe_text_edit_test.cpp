@@ -9,10 +9,12 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -250,45 +252,65 @@ TEST_F(SafeTextEditTest, AReadOnlyBoxTakesNoPaste) {
 }
 
 // The box ends as setPlainText leaves it, but when the line count matches
-// only the lines that differ are edited (and so laid out again).
-TEST_F(SafeTextEditTest, ReplaceChangedLinesEditsOnlyTheLinesThatDiffer) {
+// only the lines that differ are edited, and only they are repainted.
+TEST_F(SafeTextEditTest, ReplaceChangedLinesEditsAndRepaintsOnlyTheLinesThatDiffer) {
   struct Case {
     const char* shown;
     const char* typed;  // by the user, at the end, before the update
     const char* text;
-    QStringList edited;  // the texts the document's edits inserted
+    std::set<int> changed;  // lines; empty with `whole`
+    bool whole = false;     // the lines no longer pair up: all is replaced
   };
   const Case cases[] = {
-      {"Left\n1\nRight\n9", "", "Left\n2\nRight\n9", {"2"}},
+      {"Left\n1\nRight\n9", "", "Left\n2\nRight\n9", {1}},
       {"Left\n1\nRight\n9", "", "Left\n1\nRight\n9", {}},
-      {"Left\n1\nRight\n9", "", "Left\n12\nRight\n", {"12", ""}},
-      {"Left\n1\nRight\n9", "x", "Left\n2\nRight\n9", {"2", "9"}},
-      // A typed line break: the lines no longer pair up, all is cleared and
-      // replaced.
-      {"Left\n1\nRight\n9", "\nx", "Left\n2\nRight\n9", {"", "Left\n2\nRight\n9"}},
+      {"Left\n2903\nRight\n1065907", "", "Left\n2948\nRight\n1063004", {1, 3}},
+      {"Left\n8\nRight\n9", "", "Left\n1234567\nRight\n9", {1}},
+      {"Left\n1234567\nRight\n9", "", "Left\n1\nRight\n", {1, 3}},
+      {"Left\n1\nRight\n9", "x", "Left\n2\nRight\n9", {1, 3}},
+      {"Left\n1\nRight\n9", "\nx", "Left\n2\nRight\n9", {}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " after typing " + c.typed);
     SafeTextEdit box;
+    box.resize(200, 120);
     ShowActive(box);
     box.setPlainText(QString::fromUtf8(c.shown));
     box.moveCursor(QTextCursor::End);
     box.insertPlainText(QString::fromUtf8(c.typed));  // as typing does: undoable
-    box.selectAll();
-    std::vector<std::pair<int, int>> edits;  // position, characters added
+    box.moveCursor(QTextCursor::Start);
+    std::set<int> edited;
     QObject::connect(box.document(), &QTextDocument::contentsChange, &box,
-                     [&](int position, int, int added) { edits.emplace_back(position, added); });
+                     [&](int position, int, int) { edited.insert(box.document()->findBlock(position).blockNumber()); });
+    QRegion repainted;
+    QObject::connect(&box, &QPlainTextEdit::updateRequest, &box, [&](const QRect& rect, int) { repainted += rect; });
     ReplaceChangedLines(box, QString::fromUtf8(c.text));
-    const QString shown = box.toPlainText();
-    EXPECT_EQ(shown, QString::fromUtf8(c.text));
-    // Edits run from the top down, so each one's position still holds.
-    QStringList edited;
-    for (const auto& [position, added] : edits) edited << shown.mid(position, added);
-    EXPECT_EQ(edited, c.edited);
+    EXPECT_EQ(box.toPlainText(), QString::fromUtf8(c.text));
+    if (!c.whole) {
+      EXPECT_EQ(edited, c.changed);
+      for (QTextBlock line = box.document()->firstBlock(); line.isValid(); line = line.next()) {
+        QTextCursor at(line);
+        const QPoint middle = box.cursorRect(at).center();
+        EXPECT_EQ(repainted.contains(QPoint(box.viewport()->width() / 2, middle.y())),
+                  c.changed.count(line.blockNumber()) == 1)
+            << "line " << line.blockNumber();
+      }
+    }
     EXPECT_FALSE(box.document()->isUndoAvailable());
     EXPECT_FALSE(box.document()->isRedoAvailable());
     EXPECT_FALSE(box.document()->isModified());
-    EXPECT_FALSE(box.textCursor().hasSelection());
     EXPECT_EQ(box.textCursor().position(), 0);
   }
+}
+
+// What the user had selected goes, as with setPlainText.
+TEST_F(SafeTextEditTest, ReplaceChangedLinesDropsTheSelection) {
+  SafeTextEdit box;
+  ShowActive(box);
+  box.setPlainText(QStringLiteral("Left\n1"));
+  box.selectAll();
+  ReplaceChangedLines(box, QStringLiteral("Left\n2"));
+  EXPECT_FALSE(box.textCursor().hasSelection());
+  EXPECT_EQ(box.textCursor().position(), 0);
+  EXPECT_EQ(box.toPlainText(), QStringLiteral("Left\n2"));
 }
