@@ -57,9 +57,9 @@ done
 [ "$w" -gt 400 ] || { echo "the window did not show"; exit 1; }
 echo "window at $x,$y, ${w}x$h"
 
-# toplevels N: waits until the program has made N windows of its own.
+# toplevels N [TENTHS]: waits until the program has made N windows of its own.
 toplevels() {
-  for _ in $(seq 200); do
+  for _ in $(seq "${2:-200}"); do
     [ "$(grep -Ec -- '-> xdg_surface@[0-9]+\.get_toplevel' "$work/protocol.log")" -ge "$1" ] && return 0
     sleep 0.1
   done
@@ -68,11 +68,15 @@ toplevels() {
 }
 toplevels 1
 
-# From Exit, the first stop: About, "Convert file when open", Open.
+# Open, clicked at its place: Qt's title bar is 30 pixels high, its other
+# edges 3. A click the compositor drops on a busy machine is tried again.
 xdotool windowfocus --sync "$compositor"
-xdotool mousemove 5 5
-xdotool key Tab Tab Tab space
-toplevels 2  # the file dialog
+read -r open_x open_y < <(QT_QPA_PLATFORM=xcb DISPLAY=$x11_display "$check" --center 1006)
+for _ in 1 2 3 4 5; do
+  xdotool mousemove $((x + 3 + open_x)) $((y + 30 + open_y)) click 1
+  toplevels 2 30 && break  # the file dialog
+done
+toplevels 2
 sleep 1
 xdotool key ctrl+a
 xdotool type --delay 5 "$work/lab/sample.dat"
