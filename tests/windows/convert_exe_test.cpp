@@ -10,10 +10,9 @@
 
 namespace {
 
+// Count n at channel n.
 std::string Spectrum(std::int32_t duration) {
-  std::string bytes = SpectrumBytes(4106, 6, Le32(duration));
-  for (int n = 1; n <= 1024; ++n) bytes.replace(6 + 4 * static_cast<std::size_t>(n), 4, Le32(n));
-  return bytes;
+  return SpectrumFile(duration, [](int n) { return n; });
 }
 
 ProgramRun Convert(const std::vector<std::string>& args) { return RunProgram("tavrin-convert.exe", args); }
