@@ -69,3 +69,12 @@ TEST(ConvertExe, MessagesAndExitStatus) {
   EXPECT_EQ(version.status, 0u);
   EXPECT_EQ(version.out, std::string("tavrin-convert ") + TAVRIN_VERSION + "\n");
 }
+
+TEST(ConvertExe, APictureUnderACjkName) {
+  TempDir dir;
+  WriteBytes(dir / "a.dat", Spectrum(60));
+  const std::string picture = dir / "能谱 图.png";
+  const ProgramRun run = Convert({"--no-convert", "--png", picture, "--size", "64x48", dir / "a.dat"});
+  EXPECT_EQ(run.status, 0u) << run.err;
+  EXPECT_EQ(ReadBytes(picture).substr(0, 8), "\x89PNG\r\n\x1A\n");
+}

@@ -42,12 +42,6 @@ constexpr std::size_t kMaxTransfer = 1u << 30;
 
 }  // namespace
 
-FileException::FileException(std::u16string fileName, int osError, const std::string& cause)
-    : std::runtime_error(ToUtf8(fileName) + ": " + cause),
-      m_fileName(std::move(fileName)),
-      m_osError(osError),
-      m_cause(cause) {}
-
 File::~File() {
   if (m_handle != nullptr) CloseHandle(Native(m_handle));  // errors on this path have nobody to go to
 }

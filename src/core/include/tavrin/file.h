@@ -83,12 +83,11 @@ class File final : public ReadableFile {
   bool Open(const std::u16string& path, bool forWriting);
   [[noreturn]] void Fail(int osError) const;
 
+  std::u16string m_name;
 #ifdef _WIN32
   void* m_handle = nullptr;  // a HANDLE, kept out of this header's includes
 #else
   int m_fd = -1;
-#endif
-  std::u16string m_name;
   std::uint64_t m_length = 0;
   // Length of an existing file opened for writing, until its old bytes are
   // dropped by the first Write, Flush or Close.
@@ -97,6 +96,7 @@ class File final : public ReadableFile {
   // others with plain read and write.
   bool m_positioned = false;
   std::uint64_t m_offset = 0;
+#endif
 };
 
 }  // namespace tavrin
