@@ -197,8 +197,18 @@ TEST(ConvertCli, SeveralFilesHeadTheirBlocksLikeHead) {
 
 TEST(ConvertCli, CsvTableWithQuotingZeroDurationAndARefusedFile) {
   TempDir dir;
-  const std::string odd = dir / "run 7, \"cold\".dat";  // a comma and quotes: the field is quoted
-  const std::string lf = dir / "two\nlines.dat";
+#ifdef _WIN32
+  // Windows names hold neither double quotes nor line ends; a comma still
+  // makes the field quoted.
+  const std::string oddName = "run 7, 'cold'.dat", quotedOddName = oddName;
+  const std::string lfName = "two,lines.dat";
+#else
+  // A comma and quotes, and a line end: the fields are quoted.
+  const std::string oddName = "run 7, \"cold\".dat", quotedOddName = "run 7, \"\"cold\"\".dat";
+  const std::string lfName = "two\nlines.dat";
+#endif
+  const std::string odd = dir / oddName;
+  const std::string lf = dir / lfName;
   const std::string zero = dir / "zero.dat";
   const std::string negative = dir / "negative.dat";
   const std::string big = dir / "big.dat";
@@ -211,8 +221,8 @@ TEST(ConvertCli, CsvTableWithQuotingZeroDurationAndARefusedFile) {
   WriteBytes(big, bigBytes);
   WriteBytes(dir / "short.dat", std::string(4105, '\0'));
 
-  const std::string quotedOdd = "\"" + dir.Path() + "/run 7, \"\"cold\"\".dat\"";
-  const std::string quotedLf = "\"" + dir.Path() + "/two\nlines.dat\"";
+  const std::string quotedOdd = "\"" + dir.Path() + "/" + quotedOddName + "\"";
+  const std::string quotedLf = "\"" + dir.Path() + "/" + lfName + "\"";
   const std::string bigEdge = std::to_string(ComputeUpperEdge([] {
     SpectrumRecord r{};
     r.words[0] = 3;
