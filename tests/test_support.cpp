@@ -1,3 +1,4 @@
+// The POSIX side of the test helpers.
 #include "test_support.h"
 
 #include <fcntl.h>
@@ -6,17 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-
-#include "example_spectra.h"
-#include "tavrin/text.h"
-
-using namespace tavrin;
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
@@ -51,27 +46,7 @@ std::string ReadBytes(const std::string& path) {
 
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
-std::u16string U16(const std::string& utf8) { return PathFromNative(utf8); }
-
-std::string SpectrumFile(std::int32_t duration, const std::function<std::int32_t(int channel)>& count) {
-  std::array<std::int32_t, kWordCount> words{};
-  words[0] = duration;
-  for (int n = 1; n <= kChannelCount; ++n) words[static_cast<std::size_t>(n)] = count(n);
-  return EncodeSpectrumFile(words);
-}
-
-std::string SpectrumBytes(std::size_t size, std::size_t offset, const std::string& patch) {
-  std::string bytes(size, '\0');
-  bytes.replace(offset, patch.size(), patch);
-  bytes.resize(size);
-  return bytes;
-}
-
-std::string Le32(std::int32_t value) {
-  const auto u = static_cast<std::uint32_t>(value);
-  return {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF), static_cast<char>((u >> 16) & 0xFF),
-          static_cast<char>(u >> 24)};
-}
+bool MakeReadOnly(const std::string& path) { return chmod(path.c_str(), 0444) == 0; }
 
 std::string RegularFileBytes(const std::string& path) {
   struct stat st {};

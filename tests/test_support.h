@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tavrin/spectrum.h"
 
 // Helpers shared by the test programs: a scratch folder that removes itself,
-// whole-file byte I/O, and a second process that holds a file locked.
+// whole-file byte I/O, and a second process that holds a file locked. Paths
+// are UTF-8 with '/' between the parts, on Windows too.
 
 class TempDir {
  public:
@@ -29,6 +31,8 @@ class TempDir {
 void WriteBytes(const std::string& path, const std::string& bytes);
 std::string ReadBytes(const std::string& path);
 bool Exists(const std::string& path);
+// Takes away every write permission (on Windows: the read-only attribute).
+bool MakeReadOnly(const std::string& path);
 
 // A UTF-8 path as the program's UTF-16 text.
 std::u16string U16(const std::string& utf8);
@@ -44,14 +48,17 @@ std::string Le32(std::int32_t value);
 // The bytes of a regular file; empty for anything else or nothing there.
 std::string RegularFileBytes(const std::string& path);
 
+#ifndef _WIN32
 // Files a lab's share can hold that are no spectrum, made in dir:
 // empty.dat (0 bytes), folder.dat (a folder), fifo.dat (a FIFO with no
 // writer), broken.dat (a link to nothing) and loop-a.dat / loop-b.dat
 // (links to each other). Returns false if the system refused one.
 bool MakeHostileFiles(const TempDir& dir);
+#endif
 
-// Another process that opens `path` and holds an exclusive lock on it until
-// this object goes away, as a second program would.
+// Another process that opens `path` and holds an exclusive lock on it (on
+// Windows: keeps it open without sharing) until this object goes away, as a
+// second program would.
 class HeldByOtherProcess {
  public:
   explicit HeldByOtherProcess(const std::string& path);
@@ -60,8 +67,13 @@ class HeldByOtherProcess {
   HeldByOtherProcess& operator=(const HeldByOtherProcess&) = delete;
 
  private:
+#ifdef _WIN32
+  void* m_process = nullptr;
+  void* m_release = nullptr;  // closing this pipe end lets the child exit
+#else
   int m_pid = -1;
   int m_release = -1;  // closing this pipe end lets the child exit
+#endif
 };
 
 // For tests that load spectra or show the window: each starts with the global
@@ -70,3 +82,16 @@ class FreshSpectrum : public testing::Test {
  protected:
   void SetUp() override { tavrin::Spectrum = tavrin::SpectrumRecord{}; }
 };
+
+#ifdef _WIN32
+// What a finished program left behind.
+struct ProgramRun {
+  unsigned long status;
+  std::string out;  // stdout's bytes as written
+  std::string err;  // stderr's bytes as written
+};
+
+// Runs `program` (a name beside the test program, e.g. "tavrin-convert.exe")
+// with UTF-8 arguments passed on as UTF-16, its stdout and stderr on pipes.
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args);
+#endif

@@ -59,9 +59,9 @@ struct Options {
   bool csv = false;
   std::int32_t cursorA = 1;
   std::int32_t cursorB = 1;
-  std::vector<std::string> files;
+  std::vector<std::u16string> files;
   // The picture, when --png asks for one.
-  std::string pngPath;
+  std::u16string pngPath;
   bool png = false;
   bool pngIntoFolder = false;  // pngPath is an existing folder
   bool pictureOption = false;  // a picture option given, with or without --png
@@ -71,31 +71,57 @@ struct Options {
 };
 
 // Plain decimal digits with a value from 1 to max.
-bool ParseNumber(const std::string& text, std::int32_t max, std::int32_t& value) {
+bool ParseNumber(const std::u16string& text, std::int32_t max, std::int32_t& value) {
   if (text.empty() || text.size() > 4) return false;
   std::int32_t v = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
+  for (const char16_t c : text) {
+    if (c < u'0' || c > u'9') return false;
+    v = v * 10 + (c - u'0');
   }
   if (v < 1 || v > max) return false;
   value = v;
   return true;
 }
 
-bool ParseCursor(const std::string& text, std::int32_t& value) { return ParseNumber(text, kChannelCount, value); }
+bool ParseCursor(const std::u16string& text, std::int32_t& value) { return ParseNumber(text, kChannelCount, value); }
 
 // "<first><separator><second>", each part parsed by ParseNumber.
-bool ParsePair(const std::string& text, char separator, std::int32_t max, std::int32_t& first, std::int32_t& second) {
+bool ParsePair(const std::u16string& text, char16_t separator, std::int32_t max, std::int32_t& first,
+               std::int32_t& second) {
   const std::size_t at = text.find(separator);
-  return at != std::string::npos && ParseNumber(text.substr(0, at), max, first) &&
+  return at != std::u16string::npos && ParseNumber(text.substr(0, at), max, first) &&
          ParseNumber(text.substr(at + 1), max, second);
 }
 
-// Text for the terminal: the name's own bytes where it has them.
+// Text for the terminal: on POSIX the name's own bytes where it has them; a
+// Windows name is UTF-16 itself and goes out as UTF-8.
 std::string Display(const std::u16string& path) {
+#ifndef _WIN32
   std::string native;
-  return PathToNative(path, native) ? native : ToUtf8(path);
+  if (PathToNative(path, native)) return native;
+#endif
+  return ToUtf8(path);
+}
+
+// A name as the file system library takes it, and back: UTF-16 on Windows,
+// the name's own bytes elsewhere.
+std::filesystem::path FsPath(const std::u16string& path) {
+#ifdef _WIN32
+  return std::filesystem::path(std::wstring(path.begin(), path.end()));
+#else
+  std::string native;
+  PathToNative(path, native);
+  return std::filesystem::path(native);
+#endif
+}
+
+std::u16string FromFsPath(const std::filesystem::path& path) {
+#ifdef _WIN32
+  const std::wstring& wide = path.native();
+  return std::u16string(wide.begin(), wide.end());
+#else
+  return PathFromNative(path.native());
+#endif
 }
 
 // CR LF line ends become LF; everything else is ASCII or UTF-8 already.
@@ -133,19 +159,19 @@ std::string AreaPerSecond(std::int64_t area, std::int32_t duration) {
   return text.str();
 }
 
-bool IsFolder(const std::string& path) {
+bool IsFolder(const std::u16string& path) {
   std::error_code error;
-  return std::filesystem::is_directory(std::filesystem::path(path), error);
+  return std::filesystem::is_directory(FsPath(path), error);
 }
 
 // The last part of a file's path: "runs/run7.dat" gives "run7.dat".
-std::string OwnName(const std::string& file) { return std::filesystem::path(file).filename().string(); }
+std::u16string OwnName(const std::u16string& file) { return FromFsPath(FsPath(file).filename()); }
 
 // Where --png puts the picture of `file`: OUT itself, or a file in the folder OUT.
-std::string PicturePath(const Options& options, const std::string& file) {
+std::u16string PicturePath(const Options& options, const std::u16string& file) {
   if (!options.pngIntoFolder) return options.pngPath;
-  const bool endsWithSlash = options.pngPath.back() == '/';
-  return options.pngPath + (endsWithSlash ? "" : "/") + OwnName(file) + ".png";
+  const bool endsWithSlash = options.pngPath.back() == u'/';
+  return options.pngPath + (endsWithSlash ? u"" : u"/") + OwnName(file) + u".png";
 }
 
 class Runner {
@@ -179,8 +205,7 @@ class Runner {
     return false;
   }
 
-  bool ProcessOne(const std::string& argument) {
-    const std::u16string path = PathFromNative(argument);
+  bool ProcessOne(const std::u16string& path) {
     SpectrumRecord record{};
     try {
       switch (LoadSpectrumFile(path, record)) {
@@ -192,9 +217,9 @@ class Runner {
           break;
       }
       if (m_options.csv) {
-        PutCsvRow(argument, record);
+        PutCsvRow(path, record);
       } else {
-        BeginBlock(argument);
+        BeginBlock(path);
       }
       if (m_options.info && !m_options.csv) {
         m_out << "Duration(s): " << record.words[0] << "\n"
@@ -217,11 +242,11 @@ class Runner {
         m_out << "\n";
       }
       if (m_options.png) {
-        const std::string picture = PicturePath(m_options, argument);
+        const std::u16string picture = PicturePath(m_options, path);
         Canvas canvas(m_options.width, m_options.height);
         RenderGraph(canvas, record, m_options.graph);
         std::string error;
-        if (!WritePng(canvas, picture, error)) return Refuse(PathFromNative(picture), error);
+        if (!WritePng(canvas, picture, error)) return Refuse(picture, error);
       }
     } catch (const FileException& e) {
       return Refuse(e.FileName(), e.Cause());
@@ -231,10 +256,10 @@ class Runner {
 
   // With several FILEs each file's block starts with "==> FILE <==", and an
   // empty line separates it from the one before, as head(1) does.
-  void BeginBlock(const std::string& argument) {
+  void BeginBlock(const std::u16string& file) {
     if (!m_blocks) return;
     if (m_blockCount++ > 0) m_out << "\n";
-    m_out << "==> " << argument << " <==\n";
+    m_out << "==> " << Display(file) << " <==\n";
   }
 
   void PutCsvHeader() {
@@ -243,8 +268,8 @@ class Runner {
     m_out << "\n";
   }
 
-  void PutCsvRow(const std::string& argument, const SpectrumRecord& record) {
-    std::string row = CsvField(argument);
+  void PutCsvRow(const std::u16string& file, const SpectrumRecord& record) {
+    std::string row = CsvField(Display(file));
     for (const std::int32_t value : {record.words[0], record.upperEdge}) {
       row.push_back(',');
       AppendDecimal(row, value);
@@ -279,60 +304,67 @@ int BadUsage(std::ostream& err, const std::string& message) {
 }  // namespace
 
 int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool showProgress) {
+  std::vector<std::u16string> text;
+  text.reserve(args.size());
+  for (const std::string& arg : args) text.push_back(PathFromNative(arg));
+  return RunConvert(text, out, err, showProgress);
+}
+
+int RunConvert(const std::vector<std::u16string>& args, std::ostream& out, std::ostream& err, bool showProgress) {
   Options options;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+    const std::u16string& arg = args[i];
+    if (optionsEnded || arg.empty() || arg[0] != u'-' || arg == u"-") {
       options.files.push_back(arg);
-    } else if (arg == "--") {
+    } else if (arg == u"--") {
       optionsEnded = true;
-    } else if (arg == "-h" || arg == "--help") {
+    } else if (arg == u"-h" || arg == u"--help") {
       out << kUsage;
       return 0;
-    } else if (arg == "--version") {
+    } else if (arg == u"--version") {
       out << kProgram << " " << TAVRIN_VERSION << "\n";
       return 0;
-    } else if (arg == "--no-convert") {
+    } else if (arg == u"--no-convert") {
       options.convert = false;
-    } else if (arg == "--stdout") {
+    } else if (arg == u"--stdout") {
       options.listing = true;
-    } else if (arg == "--info") {
+    } else if (arg == u"--info") {
       options.info = true;
-    } else if (arg == "--csv") {
+    } else if (arg == u"--csv") {
       options.csv = true;
-    } else if (arg == "--summary") {
+    } else if (arg == u"--summary") {
       if (i + 2 >= args.size()) {
         return BadUsage(err, "--summary needs two cursor positions A and B");
       }
       if (!ParseCursor(args[i + 1], options.cursorA) || !ParseCursor(args[i + 2], options.cursorB)) {
-        return BadUsage(err, "cursor positions must be whole numbers from 1 to 1024, got '" + args[i + 1] + "' '" +
-                                 args[i + 2] + "'");
+        return BadUsage(err, "cursor positions must be whole numbers from 1 to 1024, got '" + Display(args[i + 1]) +
+                                 "' '" + Display(args[i + 2]) + "'");
       }
       options.summary = true;
       i += 2;
-    } else if (arg == "--png") {
+    } else if (arg == u"--png") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return BadUsage(err, "--png needs an output file or folder");
       options.png = true;
       options.pngPath = args[++i];
-    } else if (arg == "--size") {
-      if (i + 1 >= args.size() || !ParsePair(args[i + 1], 'x', 4096, options.width, options.height)) {
+    } else if (arg == u"--size") {
+      if (i + 1 >= args.size() || !ParsePair(args[i + 1], u'x', 4096, options.width, options.height)) {
         return BadUsage(err, "--size takes WxH, each a whole number from 1 to 4096");
       }
       options.pictureOption = true;
       ++i;
-    } else if (arg == "--cursors") {
+    } else if (arg == u"--cursors") {
       if (i + 1 >= args.size() ||
-          !ParsePair(args[i + 1], ',', kChannelCount, options.graph.cursorA, options.graph.cursorB)) {
+          !ParsePair(args[i + 1], u',', kChannelCount, options.graph.cursorA, options.graph.cursorB)) {
         return BadUsage(err, "--cursors takes A,B, each a whole number from 1 to 1024");
       }
       options.pictureOption = true;
       ++i;
-    } else if (arg == "--grid" || arg == "--ticks" || arg == "--connect") {
-      (arg == "--grid" ? options.graph.grid : arg == "--ticks" ? options.graph.ticks : options.graph.joined) = true;
+    } else if (arg == u"--grid" || arg == u"--ticks" || arg == u"--connect") {
+      (arg == u"--grid" ? options.graph.grid : arg == u"--ticks" ? options.graph.ticks : options.graph.joined) = true;
       options.pictureOption = true;
     } else {
-      return BadUsage(err, "unknown option '" + arg + "'");
+      return BadUsage(err, "unknown option '" + Display(arg) + "'");
     }
   }
   if (options.files.empty()) return BadUsage(err, "no FILE given");
@@ -348,11 +380,11 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     if (options.pngIntoFolder) {
       // Two FILEs of one name would silently overwrite each other's picture.
-      std::set<std::string> names;
-      for (const std::string& file : options.files) {
-        const std::string name = OwnName(file);
+      std::set<std::u16string> names;
+      for (const std::u16string& file : options.files) {
+        const std::u16string name = OwnName(file);
         if (!name.empty() && !names.insert(name).second) {
-          return BadUsage(err, "--png: two FILEs named '" + name + "' would write the same picture");
+          return BadUsage(err, "--png: two FILEs named '" + Display(name) + "' would write the same picture");
         }
       }
     }

@@ -6,5 +6,9 @@
 
 // The batch converter's whole behaviour, apart from the process around it:
 // arguments in, text out, exit status back. 0 all files done, 1 any failed,
-// 2 bad usage (nothing touched).
+// 2 bad usage (nothing touched). The arguments are the program's UTF-16 text,
+// as Windows hands them over.
+int RunConvert(const std::vector<std::u16string>& args, std::ostream& out, std::ostream& err, bool showProgress);
+// The same for arguments that are the system's bytes (POSIX; UTF-8 text
+// elsewhere), taken in through PathFromNative.
 int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool showProgress);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tavrin/canvas.h"
+#include "tavrin/text.h"
 
 // stb's PNG encoder, compiled into this file only: static symbols, and no
 // file functions of its own, since the file is opened and reported on here.
@@ -30,11 +31,27 @@ void WriteChunk(void* context, void* data, int size) {
   if (std::fwrite(data, 1, count, output.file) != count) output.osError = errno != 0 ? errno : EIO;
 }
 
+// The file under the name the system knows: UTF-16 on Windows, the name's
+// own bytes elsewhere.
+std::FILE* OpenForWriting(const std::u16string& path) {
+#ifdef _WIN32
+  const std::wstring name(path.begin(), path.end());
+  return _wfopen(name.c_str(), L"wb");
+#else
+  std::string native;
+  if (!PathToNative(path, native)) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  return std::fopen(native.c_str(), "wb");
+#endif
+}
+
 std::string Reason(const char* what, int osError) { return std::string(what) + ": " + std::strerror(osError); }
 
 }  // namespace
 
-bool WritePng(const Canvas& canvas, const std::string& path, std::string& error) {
+bool WritePng(const Canvas& canvas, const std::u16string& path, std::string& error) {
   // 0xFFRRGGBB pixels become the R, G, B bytes of an opaque 8-bit PNG.
   const auto width = static_cast<std::size_t>(canvas.Width());
   const auto height = static_cast<std::size_t>(canvas.Height());
@@ -47,7 +64,7 @@ bool WritePng(const Canvas& canvas, const std::string& path, std::string& error)
   }
 
   errno = 0;
-  Output output{std::fopen(path.c_str(), "wb"), 0};
+  Output output{OpenForWriting(path), 0};
   if (output.file == nullptr) {
     error = Reason("Cannot open for writing", errno != 0 ? errno : EIO);
     return false;

@@ -1,7 +1,9 @@
 #include "cli/convert_cli.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <locale>
 #include <sstream>
@@ -78,7 +80,7 @@ TEST(ConvertCli, RefusedFilesAreReportedAndTheRestStillDone) {
   WriteBytes(dir / "short.dat", std::string(4105, '\0'));
   WriteBytes(dir / "ro.dat", RampFile(7, 0));
   WriteBytes(dir / "ro.dat.7s.txt", "old");
-  ASSERT_EQ(chmod((dir / "ro.dat.7s.txt").c_str(), 0444), 0);
+  ASSERT_TRUE(MakeReadOnly(dir / "ro.dat.7s.txt"));
   const CliRun run = Convert({dir / "missing.dat", dir / "short.dat", dir / "ro.dat", dir / "good.dat"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, dir / "good.dat.10s.txt\n");
@@ -89,6 +91,7 @@ TEST(ConvertCli, RefusedFilesAreReportedAndTheRestStillDone) {
   EXPECT_TRUE(Exists(dir / "good.dat.10s.txt"));
 }
 
+#ifndef _WIN32  // a link to /dev/full
 TEST(ConvertCli, AnOsErrorNamesTheFileAndTheCause) {
   TempDir dir;
   WriteBytes(dir / "a.dat", RampFile(3, 0));
@@ -97,6 +100,7 @@ TEST(ConvertCli, AnOsErrorNamesTheFileAndTheCause) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "tavrin-convert: " + dir / "a.dat.3s.txt: No space left on device\n");
 }
+#endif
 
 TEST(ConvertCli, BadUsageTouchesNothing) {
   TempDir dir;
@@ -193,8 +197,18 @@ TEST(ConvertCli, SeveralFilesHeadTheirBlocksLikeHead) {
 
 TEST(ConvertCli, CsvTableWithQuotingZeroDurationAndARefusedFile) {
   TempDir dir;
-  const std::string odd = dir / "run 7, \"cold\".dat";  // a comma and quotes: the field is quoted
-  const std::string lf = dir / "two\nlines.dat";
+#ifdef _WIN32
+  // Windows names hold neither double quotes nor line ends; a comma still
+  // makes the field quoted.
+  const std::string oddName = "run 7, 'cold'.dat", quotedOddName = oddName;
+  const std::string lfName = "two,lines.dat";
+#else
+  // A comma and quotes, and a line end: the fields are quoted.
+  const std::string oddName = "run 7, \"cold\".dat", quotedOddName = "run 7, \"\"cold\"\".dat";
+  const std::string lfName = "two\nlines.dat";
+#endif
+  const std::string odd = dir / oddName;
+  const std::string lf = dir / lfName;
   const std::string zero = dir / "zero.dat";
   const std::string negative = dir / "negative.dat";
   const std::string big = dir / "big.dat";
@@ -207,8 +221,8 @@ TEST(ConvertCli, CsvTableWithQuotingZeroDurationAndARefusedFile) {
   WriteBytes(big, bigBytes);
   WriteBytes(dir / "short.dat", std::string(4105, '\0'));
 
-  const std::string quotedOdd = "\"" + dir.Path() + "/run 7, \"\"cold\"\".dat\"";
-  const std::string quotedLf = "\"" + dir.Path() + "/two\nlines.dat\"";
+  const std::string quotedOdd = "\"" + dir.Path() + "/" + quotedOddName + "\"";
+  const std::string quotedLf = "\"" + dir.Path() + "/" + lfName + "\"";
   const std::string bigEdge = std::to_string(ComputeUpperEdge([] {
     SpectrumRecord r{};
     r.words[0] = 3;

@@ -1,14 +1,24 @@
 #include "tavrin/file.h"
 
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#ifndef NOMINMAX  // the C++ library may have set it already
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#endif
+
+#include <algorithm>
 #include <functional>
 
 #include "test_support.h"
@@ -65,9 +75,10 @@ TEST(FileOpen, AFileHeldByAnotherProcessCannotBeOpened) {
     File reader, writer;
     EXPECT_FALSE(reader.OpenForRead(U16(path)));
     EXPECT_FALSE(writer.CreateForWrite(U16(path)));
-    // A refused create must not have emptied the holder's file.
-    EXPECT_EQ(ReadBytes(path), "keep me");
   }
+  // A refused create must not have emptied the holder's file. (Read once the
+  // holder is gone: on Windows nobody else can read it before.)
+  EXPECT_EQ(ReadBytes(path), "keep me");
   File again;
   EXPECT_TRUE(again.OpenForRead(U16(path)));
 }
@@ -86,12 +97,13 @@ TEST(FileOpen, AReadOnlyTargetIsNotReplaced) {
   TempDir dir;
   const std::string path = dir / "ro.txt";
   WriteBytes(path, "old");
-  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  ASSERT_TRUE(MakeReadOnly(path));
   File file;
   EXPECT_FALSE(file.CreateForWrite(U16(path)));
   EXPECT_EQ(ReadBytes(path), "old");
 }
 
+#ifndef _WIN32
 TEST(FileOpen, SpecialFilesNeverBlock) {
   TempDir dir;
   const std::string fifo = dir / "pipe";
@@ -105,6 +117,7 @@ TEST(FileOpen, SpecialFilesNeverBlock) {
   ASSERT_TRUE(device.OpenForRead(u"/dev/zero"));
   EXPECT_EQ(device.GetLength(), 0u);
 }
+#endif
 
 TEST(FileWrite, CreateEmptiesAnExistingFileAndWritesAll) {
   TempDir dir;
@@ -119,6 +132,7 @@ TEST(FileWrite, CreateEmptiesAnExistingFileAndWritesAll) {
   EXPECT_EQ(ReadBytes(path), "abc");
 }
 
+#ifndef _WIN32
 TEST(FileWrite, AFullDiskRaisesWithTheNameAndCause) {
   File file;
   ASSERT_TRUE(file.CreateForWrite(u"/dev/full"));
@@ -168,6 +182,7 @@ TEST(FileWrite, AShortWriteCountsAsAFullDisk) {
     EXPECT_EQ(ReadBytes(path), std::string(100, 'x')) << c.name;
   }
 }
+#endif
 
 TEST(FileRead, ReadsUpToTheCountAndZeroAtTheEnd) {
   TempDir dir;
@@ -207,6 +222,7 @@ TEST(FileRead, EachReadGoesOnWhereTheLastEndedAndSeekMovesThePlace) {
   }
 }
 
+#ifndef _WIN32
 TEST(FileRead, ADeviceIsReadAsAStream) {
   File file;
   ASSERT_TRUE(file.OpenForRead(u"/dev/zero"));
@@ -216,6 +232,7 @@ TEST(FileRead, ADeviceIsReadAsAStream) {
   EXPECT_EQ(file.Read(buffer, sizeof buffer), sizeof buffer);
   EXPECT_TRUE(std::all_of(std::begin(buffer), std::end(buffer), [](char c) { return c == 0; }));
 }
+#endif
 
 // An existing file keeps its bytes until the first write, which must leave
 // exactly the new bytes whatever was there: longer, as long, shorter, none.
@@ -271,3 +288,42 @@ TEST(FileWrite, AFirstWriteAfterASeekFindsNoOldBytesBeforeIt) {
   EXPECT_EQ(ReadBytes(path), std::string(10, '\0') + "new");
 }
 
+#ifdef _WIN32
+TEST(FileOpen, DevicesHaveNoLengthAndAreNeverRead) {
+  File device;
+  ASSERT_TRUE(device.OpenForRead(u"NUL"));
+  EXPECT_EQ(device.GetLength(), 0u);
+}
+
+TEST(FileOpen, ForwardAndBackSlashesNameTheSameFile) {
+  TempDir dir;
+  WriteBytes(dir / "f", "x");
+  std::u16string back = U16(dir / "f");
+  for (char16_t& c : back) {
+    if (c == u'/') c = u'\\';
+  }
+  File first, second;
+  ASSERT_TRUE(first.OpenForRead(back));
+  EXPECT_FALSE(second.OpenForRead(U16(dir / "f")));  // one file, held by first
+}
+
+// Wine shows its host's /dev/full as Z:\dev\full; Windows itself has no
+// device that is always full.
+TEST(FileWrite, AFullDiskRaisesWithTheNameAndTheSystemsText) {
+  const std::u16string full = u"Z:\\dev\\full";
+  File file;
+  if (!file.CreateForWrite(full)) GTEST_SKIP() << "no always-full device here (there is one under Wine only)";
+  try {
+    file.Write("abc", 3);
+    file.Flush();
+    FAIL() << "no exception";
+  } catch (const FileException& e) {
+    EXPECT_EQ(e.FileName(), full);
+    EXPECT_EQ(e.OsError(), static_cast<int>(ERROR_DISK_FULL));
+    // FormatMessageW's text, as UTF-8, without its line end.
+    EXPECT_FALSE(e.Cause().empty());
+    EXPECT_NE(e.Cause().back(), '\n');
+    EXPECT_EQ(std::string(e.what()), "Z:\\dev\\full: " + e.Cause());
+  }
+}
+#endif

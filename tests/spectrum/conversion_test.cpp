@@ -1,11 +1,13 @@
 #include "tavrin/conversion.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <climits>
+#include <memory>
 
 #include "tavrin/file.h"
 #include "tavrin/spectrum.h"
@@ -63,9 +65,9 @@ TEST(WriteConversionFile, ReplacesALongerExistingFileCompletely) {
 TEST(WriteConversionFile, CannotCreateLeavesEverythingAsItWas) {
   TempDir dir;
   WriteBytes(dir / "ro.dat.1s.txt", "read-only");
-  ASSERT_EQ(chmod((dir / "ro.dat.1s.txt").c_str(), 0444), 0);
+  ASSERT_TRUE(MakeReadOnly(dir / "ro.dat.1s.txt"));
   WriteBytes(dir / "held.dat.1s.txt", "held");
-  HeldByOtherProcess holder(dir / "held.dat.1s.txt");
+  auto holder = std::make_unique<HeldByOtherProcess>(dir / "held.dat.1s.txt");
   // 253 characters open fine as a .dat, but ".300s.txt" takes the name to 262.
   const std::string longDat = dir / std::string(253 - dir.Path().size() - 1, 'L');
 
@@ -76,11 +78,13 @@ TEST(WriteConversionFile, CannotCreateLeavesEverythingAsItWas) {
   for (const auto& c : cases) {
     EXPECT_EQ(WriteConversionFile(U16(c.path), c.duration, u"1\t0\r\n"), WriteOutcome::CannotCreate) << c.path;
   }
+  holder.reset();  // on Windows the held file cannot even be read before
   EXPECT_EQ(ReadBytes(dir / "ro.dat.1s.txt"), "read-only");
   EXPECT_EQ(ReadBytes(dir / "held.dat.1s.txt"), "held");
   EXPECT_FALSE(Exists(longDat + ".300s.txt"));
 }
 
+#ifndef _WIN32  // a link to /dev/full; Windows has its own test of a full disk
 TEST(WriteConversionFile, AFullDiskRaisesNamingTheTextFile) {
   TempDir dir;
   ASSERT_EQ(symlink("/dev/full", (dir / "a.dat.9s.txt").c_str()), 0);
@@ -92,6 +96,7 @@ TEST(WriteConversionFile, AFullDiskRaisesNamingTheTextFile) {
     EXPECT_EQ(e.OsError(), ENOSPC);
   }
 }
+#endif
 
 // Units above 0xFF show the byte order; the file's bytes must not depend on
 // whether they were copied.

@@ -1,9 +1,11 @@
 #include "tavrin/spectrum.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -102,6 +104,7 @@ TEST_F(SpectrumLoading, RefusedFilesLeaveTheRecordUntouched) {
   WriteBytes(dir / "empty", "");
   WriteBytes(dir / "short", std::string(4105, '\x01'));
   WriteBytes(dir / "long", std::string(4107, '\x01'));
+#ifndef _WIN32
   {
     // 4106 + 2^32 bytes, sparse: its low 32 bits of size say 4106.
     const int fd = open((dir / "huge").c_str(), O_CREAT | O_WRONLY, 0644);
@@ -110,6 +113,7 @@ TEST_F(SpectrumLoading, RefusedFilesLeaveTheRecordUntouched) {
     close(fd);
   }
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+#endif
   WriteBytes(dir / "held", std::string(4106, '\x01'));
   HeldByOtherProcess holder(dir / "held");
 
@@ -118,8 +122,13 @@ TEST_F(SpectrumLoading, RefusedFilesLeaveTheRecordUntouched) {
     LoadOutcome outcome;
   } cases[] = {
       {dir / "empty", LoadOutcome::WrongLength},  {dir / "short", LoadOutcome::WrongLength},
-      {dir / "long", LoadOutcome::WrongLength},   {dir / "huge", LoadOutcome::WrongLength},
-      {dir / "fifo", LoadOutcome::WrongLength},   {"/dev/zero", LoadOutcome::WrongLength},
+      {dir / "long", LoadOutcome::WrongLength},
+#ifdef _WIN32
+      {"NUL", LoadOutcome::WrongLength},  // a device: no length, never read
+#else
+      {dir / "huge", LoadOutcome::WrongLength},   {dir / "fifo", LoadOutcome::WrongLength},
+      {"/dev/zero", LoadOutcome::WrongLength},
+#endif
       {dir / "missing", LoadOutcome::CannotOpen}, {dir.Path(), LoadOutcome::CannotOpen},
       {dir / "held", LoadOutcome::CannotOpen},
   };

@@ -14,7 +14,8 @@ class FileException : public std::runtime_error {
   FileException(std::u16string fileName, int osError, const std::string& cause);
 
   const std::u16string& FileName() const { return m_fileName; }
-  // errno of the failing call; 0 when the cause is not an OS error code.
+  // The failing call's error code (errno; GetLastError() on Windows); 0 when
+  // the cause is not an OS error code.
   int OsError() const { return m_osError; }
   const std::string& Cause() const { return m_cause; }
 
@@ -37,9 +38,10 @@ class ReadableFile {
   virtual const std::u16string& Name() const = 0;
 };
 
-// A file opened without sharing: an exclusive flock that a holder elsewhere
-// makes fail. Opening returns a plain false; every later error throws
-// FileException. The descriptor is closed when the object goes away.
+// A file opened without sharing: an exclusive flock (on Windows, share mode
+// 0) that a holder elsewhere makes fail. Opening returns a plain false; every
+// later error throws FileException. The file is closed when the object goes
+// away.
 class File final : public ReadableFile {
  public:
   // The longest name the program accepts, in UTF-16 code units.
@@ -58,7 +60,13 @@ class File final : public ReadableFile {
   // bit counts as read-only.
   bool CreateForWrite(const std::u16string& path);
 
-  bool IsOpen() const { return m_fd >= 0; }
+  bool IsOpen() const {
+#ifdef _WIN32
+    return m_handle != nullptr;
+#else
+    return m_fd >= 0;
+#endif
+  }
   const std::u16string& Name() const override { return m_name; }
 
   // The length when the file was opened and locked; 0 for FIFOs and devices.
@@ -75,8 +83,11 @@ class File final : public ReadableFile {
   bool Open(const std::u16string& path, bool forWriting);
   [[noreturn]] void Fail(int osError) const;
 
-  int m_fd = -1;
   std::u16string m_name;
+#ifdef _WIN32
+  void* m_handle = nullptr;  // a HANDLE, kept out of this header's includes
+#else
+  int m_fd = -1;
   std::uint64_t m_length = 0;
   // Length of an existing file opened for writing, until its old bytes are
   // dropped by the first Write, Flush or Close.
@@ -85,6 +96,7 @@ class File final : public ReadableFile {
   // others with plain read and write.
   bool m_positioned = false;
   std::uint64_t m_offset = 0;
+#endif
 };
 
 }  // namespace tavrin

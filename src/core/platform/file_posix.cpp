@@ -1,5 +1,4 @@
-#include "tavrin/file.h"
-
+// The POSIX side of the file layer.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tavrin/file.h"
 #include "tavrin/text.h"
 
 namespace tavrin {
@@ -21,12 +21,6 @@ std::string Describe(int osError) {
 }
 
 }  // namespace
-
-FileException::FileException(std::u16string fileName, int osError, const std::string& cause)
-    : std::runtime_error(ToUtf8(fileName) + ": " + cause),
-      m_fileName(std::move(fileName)),
-      m_osError(osError),
-      m_cause(cause) {}
 
 File::~File() {
   if (m_fd < 0) return;

@@ -1,0 +1,80 @@
+// tavrin-convert.exe as a Windows program: its own process, its arguments
+// as UTF-16 from the command line, its output bytes on pipes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tavrin/version.h"
+#include "test_support.h"
+
+namespace {
+
+// Count n at channel n.
+std::string Spectrum(std::int32_t duration) {
+  return SpectrumFile(duration, [](int n) { return n; });
+}
+
+ProgramRun Convert(const std::vector<std::string>& args) { return RunProgram("tavrin-convert.exe", args); }
+
+}  // namespace
+
+TEST(ConvertExe, NamesOutsideAnyCodePageArriveWhole) {
+  // CJK, and a letter beyond the BMP (a surrogate pair in UTF-16): no ANSI
+  // code page holds both, so only UTF-16 arguments can carry the names.
+  TempDir dir;
+  const std::string names[] = {dir / "能谱 run 7.dat", dir / "\xF0\xA0\x80\x80 b.dat"};
+  for (const std::string& name : names) WriteBytes(name, Spectrum(1800));
+  const ProgramRun run = Convert({names[0], names[1]});
+  EXPECT_EQ(run.status, 0u) << run.err;
+  EXPECT_EQ(run.out, names[0] + ".1800s.txt\n" + names[1] + ".1800s.txt\n");
+  EXPECT_EQ(run.err, "");  // stderr is a pipe: no progress line
+  // 1024 lines "n<TAB>n<CR><LF>" of 9050 UTF-16 units in all.
+  for (const std::string& name : names) EXPECT_EQ(ReadBytes(name + ".1800s.txt").size(), 2u * 9050u) << name;
+}
+
+TEST(ConvertExe, OutputIsUtf8WithLfOnly) {
+  TempDir dir;
+  WriteBytes(dir / "a.dat", Spectrum(60));
+  const ProgramRun run = Convert({"--no-convert", "--info", "--stdout", dir / "a.dat"});
+  EXPECT_EQ(run.status, 0u) << run.err;
+  EXPECT_EQ(run.out.substr(0, 45), "Duration(s): 60\nUpper edge = 1126\n1\t1\n2\t2\n3\t3");
+  EXPECT_EQ(run.out.find('\r'), std::string::npos);
+  EXPECT_EQ(run.out.size(), 34u + 9u * 4 + 90u * 6 + 900u * 8 + 25u * 10);
+}
+
+TEST(ConvertExe, MessagesAndExitStatus) {
+  TempDir dir;
+  WriteBytes(dir / "held.dat", Spectrum(5));
+  WriteBytes(dir / "ro.dat", Spectrum(6));
+  WriteBytes(dir / "ro.dat.6s.txt", "old");
+  ASSERT_TRUE(MakeReadOnly(dir / "ro.dat.6s.txt"));
+  {
+    HeldByOtherProcess holder(dir / "held.dat");
+    const ProgramRun run = Convert({dir / "held.dat", dir / "ro.dat"});
+    EXPECT_EQ(run.status, 1u);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "tavrin-convert: " + dir / "held.dat: Unable to open file!\n" +
+                           "tavrin-convert: " + dir / "ro.dat.6s.txt: Unable to write file!\n");
+  }
+  EXPECT_EQ(ReadBytes(dir / "held.dat"), Spectrum(5));
+  EXPECT_EQ(ReadBytes(dir / "ro.dat.6s.txt"), "old");
+
+  const ProgramRun bad = Convert({"--summary", "0", "5", dir / "held.dat"});
+  EXPECT_EQ(bad.status, 2u);
+  EXPECT_EQ(bad.err,
+            "tavrin-convert: cursor positions must be whole numbers from 1 to 1024, got '0' '5'\n"
+            "Try 'tavrin-convert --help' for more information.\n");
+  const ProgramRun version = Convert({"--version"});
+  EXPECT_EQ(version.status, 0u);
+  EXPECT_EQ(version.out, std::string("tavrin-convert ") + TAVRIN_VERSION + "\n");
+}
+
+TEST(ConvertExe, APictureUnderACjkName) {
+  TempDir dir;
+  WriteBytes(dir / "a.dat", Spectrum(60));
+  const std::string picture = dir / "能谱 图.png";
+  const ProgramRun run = Convert({"--no-convert", "--png", picture, "--size", "64x48", dir / "a.dat"});
+  EXPECT_EQ(run.status, 0u) << run.err;
+  EXPECT_EQ(ReadBytes(picture).substr(0, 8), "\x89PNG\r\n\x1A\n");
+}

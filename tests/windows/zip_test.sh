@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Makes the Windows download with cpack, checks that it holds the converter
+# and the README and nothing else, unpacks it and runs the converter from
+# there under Wine, and checks that it needs no DLL beyond Windows' own.
+# Usage: zip_test.sh BUILD_DIR EXAMPLE.dat WINE_RUN WINE_PREFIX
+set -euo pipefail
+build=$1
+example=$2
+wine_run=$3
+prefix=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+(cd "$build" && cpack -G ZIP -B "$work/out" >/dev/null)
+zip=$(ls "$work"/out/tavrin-convert-*-windows-x86_64.zip)
+echo "package: $(basename "$zip") ($(stat -c %s "$zip") bytes)"
+
+contents=$(cd "$work" && cmake -E tar tf "$zip" | sort | tr '\n' ' ')
+[ "$contents" = "README.md tavrin-convert.exe " ] || { echo "unexpected contents: $contents"; exit 1; }
+
+mkdir "$work/unpacked"
+(cd "$work/unpacked" && cmake -E tar xf "$zip")
+exe=$work/unpacked/tavrin-convert.exe
+echo "tavrin-convert.exe: $(stat -c %s "$exe") bytes"
+dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print $3}' | sort | tr '\n' ' ')
+[ "$dlls" = "KERNEL32.dll msvcrt.dll " ] || { echo "needs other DLLs: $dlls"; exit 1; }
+
+version=$("$wine_run" "$prefix" "$exe" --version)
+[ "$version" = "tavrin-convert 1.0.0.4" ] || { echo "version: $version"; exit 1; }
+cp "$example" "$work/sample.dat"
+(cd "$work" && "$wine_run" "$prefix" "$exe" sample.dat >/dev/null)
+[ -s "$work/sample.dat".*s.txt ]
+echo "contents, DLLs and the unpacked converter are right"
