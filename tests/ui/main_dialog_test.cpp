@@ -124,12 +124,6 @@ std::vector<QWidget*> Controls(const QWidget& dialog) {
   return controls;
 }
 
-void ShowActive(QWidget& w) {
-  w.show();
-  w.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-}
-
 }  // namespace
 
 TEST_F(MainDialog, HasEveryControlInTemplateOrder) {

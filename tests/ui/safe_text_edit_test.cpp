@@ -24,6 +24,7 @@
 #include "ui/dialog_builder.h"
 #include "ui/main_dialog.h"
 #include "ui/resource.h"
+#include "ui_test_support.h"
 
 namespace {
 
@@ -144,12 +145,6 @@ class SafeTextEditTest : public FreshSpectrum {
 };
 
 QPlainTextEdit* Box(const QWidget& dialog, int id) { return Control<QPlainTextEdit>(dialog, id); }
-
-void ShowActive(QWidget& w) {
-  w.show();
-  w.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-}
 
 }  // namespace
 

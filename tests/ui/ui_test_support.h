@@ -27,6 +27,13 @@ inline void WhenModalOpens(std::function<void(QWidget*)> action, QWidget* previo
   timer->start(10);
 }
 
+// Shows the window and waits until it is the active one (focus is settled then).
+inline void ShowActive(QWidget& w) {
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
 // Runs the event loop until cond holds, for at most a few seconds.
 template <typename Cond>
 bool WaitFor(Cond cond) {
