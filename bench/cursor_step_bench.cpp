@@ -1,7 +1,8 @@
 // One cursor step in the real window: the slider moves one channel, and its
-// paint redraws the graph and the Result, all painted; beside it, the same
-// step with our handler taken off the slider (only the slider repaints).
-// Steps alternate between the two windows; medians over 1,000 steps each.
+// paint updates the graph, the position box and the Result, until everything
+// the step changed is painted; beside it, the same step with our handler
+// taken off the slider (only the slider repaints). Steps alternate between
+// the two windows; medians over 1,000 steps each.
 #include <QApplication>
 #include <QCheckBox>
 #include <QSlider>
@@ -18,14 +19,19 @@
 
 namespace {
 
-// Counts paint events of the watched widgets.
+// Counts the paint events of every widget, and the slider's own.
 class PaintCounter : public QObject {
  public:
+  QObject* slider = nullptr;
   int paints = 0;
+  int sliderPaints = 0;
 
  protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      ++paints;
+      if (watched == slider) ++sliderPaints;
+    }
     return false;
   }
 };
@@ -36,12 +42,11 @@ struct Window {
     dialog.SetMessageBox([](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
     Control<QCheckBox>(dialog, IDC_CONVERT_ON_OPEN)->setChecked(false);
     slider = Control<QSlider>(dialog, IDC_CURSOR_A);
-    // The last widget to be painted in a step: the graph frame with our
-    // handler, the slider itself without it.
-    QWidget* last = handler ? FindControl(dialog, IDC_GRAPH) : slider;
-    last->installEventFilter(&counter);
+    counter.slider = slider;
+    QApplication::instance()->installEventFilter(&counter);
     if (!handler) {
       slider->removeEventFilter(&dialog);
+      QObject::disconnect(slider, nullptr, &dialog, nullptr);
       FindControl(dialog, IDC_CURSOR_B)->removeEventFilter(&dialog);
     }
     dialog.show();
@@ -50,13 +55,19 @@ struct Window {
     QApplication::processEvents();
   }
 
-  // Microseconds for one step, until its last widget has been painted.
+  // Microseconds for one step: the slider's paint, then the rounds of events
+  // until one paints nothing more (a step that leaves the graph's picture as
+  // it was repaints no part of it).
   double Step(int position) {
-    const int before = counter.paints;
+    const int before = counter.sliderPaints;
     const auto start = std::chrono::steady_clock::now();
     slider->setValue(position);
-    while (counter.paints == before) QApplication::processEvents(QEventLoop::AllEvents);
-    QApplication::processEvents();  // the flush to the screen
+    while (counter.sliderPaints == before) QApplication::processEvents(QEventLoop::AllEvents);
+    int seen = 0;
+    do {
+      seen = counter.paints;
+      QApplication::processEvents(QEventLoop::AllEvents);
+    } while (counter.paints != seen);
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
   }
 

@@ -48,6 +48,16 @@ void GraphFrame::SetPicture(QImage picture) {
   update();
 }
 
+void GraphFrame::ColumnChanged(int x) {
+  // The picture's column x is device column x from the frame's first; a
+  // logical pixel more on each side covers any rounding at a fractional
+  // density (repainting a neighbour again changes nothing).
+  const qreal ratio = devicePixelRatioF();
+  const int left = static_cast<int>(std::floor(x / ratio)) - 1;
+  const int right = static_cast<int>(std::ceil((x + 1) / ratio)) + 1;
+  update(left, 0, right - left, height());
+}
+
 void GraphFrame::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   // Paint in device pixels from the device pixel where the frame begins, so

@@ -24,6 +24,12 @@ class GraphFrame : public QWidget {
 
   // Shows the picture, whole, at the next paint.
   void SetPicture(QImage picture);
+  // The picture's pixels (RGB32, rows of exactly its width), to change in
+  // place; a copy of the picture taken earlier keeps its own pixels. Each
+  // changed column is then named through ColumnChanged.
+  QRgb* PicturePixels() { return reinterpret_cast<QRgb*>(m_picture.bits()); }
+  // Repaints one column of the picture at the next paint.
+  void ColumnChanged(int x);
   const QImage& Picture() const { return m_picture; }
 
   // The spectrum file the picture belongs to: "Save Graph As..." proposes

@@ -102,6 +102,16 @@ void CTavrindataprocessorDlg::ConnectMessageMap() {
   // Every paint of a slider is seen here before the slider paints itself.
   m_cursorA->installEventFilter(this);
   m_cursorB->installEventFilter(this);
+  // A moved slider is also answered at once, before it repaints: what the
+  // handler changes is then painted in the same pass as the slider and
+  // reaches the screen with it, not one pass later. The slider's paint then
+  // finds everything up to date and changes nothing.
+  connect(m_cursorA, &QSlider::valueChanged, this, [this] {
+    if (isVisible()) OnCustomDrawCursorA();
+  });
+  connect(m_cursorB, &QSlider::valueChanged, this, [this] {
+    if (isVisible()) OnCustomDrawCursorB();
+  });
   // Enter in a multi-line box is the dialog's Enter, as in any dialog box.
   m_result->installEventFilter(this);
   m_rawData->installEventFilter(this);
@@ -233,6 +243,7 @@ void CTavrindataprocessorDlg::OnBnClickedOpen() {
   // The path shows before the file is opened, so a refused file is named too.
   m_filePath->setText(*chosen);
   m_filePath->setCursorPosition(0);  // show the path from its beginning
+  m_graphCurrent = false;            // the spectrum may change from here on
 
   switch (LoadSpectrumFile(path)) {
     case LoadOutcome::CannotOpen:
@@ -271,12 +282,28 @@ void SetTextIfChanged(QLineEdit* box, const QString& text) {
 
 void CTavrindataprocessorDlg::OnCustomDrawCursorA() {
   SetTextIfChanged(m_cursorAPos, QString::number(m_cursorA->value()));
-  DrawGraph();
+  MoveGraphCursors();
 }
 
 void CTavrindataprocessorDlg::OnCustomDrawCursorB() {
   SetTextIfChanged(m_cursorBPos, QString::number(m_cursorB->value()));
-  DrawGraph();
+  MoveGraphCursors();
+}
+
+void CTavrindataprocessorDlg::MoveGraphCursors() {
+  if (!Spectrum.loaded) return;
+  const GraphOptions options = CurrentGraphOptions();
+  const GraphOptions& drawn = m_graph.Options();
+  const QSize size = m_graphFrame->DevicePictureSize();
+  if (!m_graphCurrent || options.grid != drawn.grid || options.ticks != drawn.ticks ||
+      options.joined != drawn.joined || size != QSize(m_graph.Width(), m_graph.Height())) {
+    DrawGraph();
+    return;
+  }
+  const CursorGraph::Columns changed =
+      m_graph.MoveCursors(m_graphFrame->PicturePixels(), options.cursorA, options.cursorB);
+  for (int i = 0; i < changed.count; ++i) m_graphFrame->ColumnChanged(changed.x[i]);
+  UpdateRegionSummary();
 }
 
 void CTavrindataprocessorDlg::DrawGraph() {
@@ -286,12 +313,11 @@ void CTavrindataprocessorDlg::DrawGraph() {
   const int width = size.width();
   const int height = size.height();
   if (width <= 0 || height <= 0) return;  // a frame with no area has nothing to show
-  Canvas canvas(width, height);
-  RenderGraph(canvas, Spectrum, CurrentGraphOptions());
-  // The image takes over the canvas's memory: the finished picture, no copy.
-  Color* pixels = canvas.ReleasePixels();
-  m_graphFrame->SetPicture(QImage(reinterpret_cast<uchar*>(pixels), width, height, static_cast<qsizetype>(width) * 4,
-                                  QImage::Format_RGB32, std::free, pixels));
+  m_graph.Render(Spectrum, CurrentGraphOptions(), width, height);
+  QImage picture(width, height, QImage::Format_RGB32);  // rows of exactly `width` pixels
+  m_graph.DrawPicture(reinterpret_cast<Color*>(picture.bits()));
+  m_graphFrame->SetPicture(std::move(picture));
+  m_graphCurrent = true;
   UpdateRegionSummary();
 }
 

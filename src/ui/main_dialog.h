@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class SafeTextEdit;
 class QPushButton;
 class QSlider;
 class GraphFrame;
@@ -40,6 +41,9 @@ class CTavrindataprocessorDlg : public QDialog {
   void OnCustomDrawCursorB();
 
   void DrawGraph();
+  // After a cursor moved: rewrites only the columns of the picture that
+  // changed, or draws it whole when anything else changed too.
+  void MoveGraphCursors();
   void UpdateRegionSummary();
   // The picture's options as the check boxes and sliders stand now.
   tavrin::GraphOptions CurrentGraphOptions() const;
@@ -98,7 +102,12 @@ class CTavrindataprocessorDlg : public QDialog {
   QSlider* m_cursorB = nullptr;
   QLineEdit* m_cursorAPos = nullptr;
   QLineEdit* m_cursorBPos = nullptr;
-  QPlainTextEdit* m_result = nullptr;
+  SafeTextEdit* m_result = nullptr;
+
+  // The graph the frame's picture shows; valid for the loaded spectrum only
+  // while m_graphCurrent holds.
+  tavrin::CursorGraph m_graph;
+  bool m_graphCurrent = false;
 
   QMenu* m_systemMenu = nullptr;
   // Where the window was last centred, and with which frame.

@@ -1,6 +1,7 @@
 #include "ui/safe_text_edit.h"
 
 #include <QMimeData>
+#include <QPlainTextDocumentLayout>
 #include <QPaintEvent>
 #include <QRegion>
 #include <QStringList>
@@ -52,13 +53,37 @@ void SafeTextEdit::insertFromMimeData(const QMimeData* source) {
 
 namespace {
 
-// Replaces the text of `block` by `line` in edits that the plain text layout
-// sees as changes of this one line. It lays out and repaints a single line
-// only when the characters removed are at most one more than those left
-// after the edit in the line; any larger edit makes it lay out the lines
-// below too and repaint the whole box. So the differing middle is replaced
-// when that allows, else the new middle goes in after the old one, which is
-// then removed in pieces that each keep the rule.
+// Qt's plain-text layout looks for the end of a change in the document as
+// it is after the change: when more characters went than stay after them in
+// the line, it takes the edit for a change of several lines, lays out every
+// line below again and repaints the whole box. An edit that leaves the
+// number of lines as it was and whose new text lies within one line is a
+// change of that line alone, and is reported to it as such.
+class LineEditLayout : public QPlainTextDocumentLayout {
+ public:
+  explicit LineEditLayout(QTextDocument* document)
+      : QPlainTextDocumentLayout(document), m_lines(document->blockCount()) {}
+
+ protected:
+  void documentChanged(int from, int charsRemoved, int charsAdded) override {
+    const QTextDocument* doc = document();
+    const int lines = doc->blockCount();
+    // The same number of lines, and no line break in the new text (the
+    // character after it is still on the first line): none went either.
+    if (charsRemoved > 0 && doc->findBlock(from) == doc->findBlock(from + charsAdded)) {
+      // The base takes from + removed + added - 1 as the change's end.
+      charsRemoved = charsAdded == 0 ? 1 : 0;
+    }
+    m_lines = lines;
+    QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+  }
+
+ private:
+  int m_lines;
+};
+
+// Replaces the text of `block` by `line`: only the part between what both
+// begin and end with, in one edit.
 void ReplaceLine(QTextCursor& edit, const QTextBlock& block, const QString& line) {
   const QString old = block.text();
   qsizetype prefix = 0;
@@ -69,47 +94,63 @@ void ReplaceLine(QTextCursor& edit, const QTextBlock& block, const QString& line
     ++suffix;
   }
   const int start = block.position() + static_cast<int>(prefix);
-  int removed = static_cast<int>(old.size() - prefix - suffix);
-  const QString added = line.mid(prefix, line.size() - prefix - suffix);
-  const int after = static_cast<int>(suffix);
-  if (removed <= after + 1) {
-    edit.setPosition(start);
-    edit.setPosition(start + removed, QTextCursor::KeepAnchor);
-    edit.insertText(added);
-    return;
-  }
-  edit.setPosition(start + removed);
-  edit.insertText(added);
-  while (removed > 0) {
-    const int piece = std::min(removed, (removed + static_cast<int>(added.size()) + after + 1) / 2);
-    edit.setPosition(start);
-    edit.setPosition(start + piece, QTextCursor::KeepAnchor);
-    edit.removeSelectedText();
-    removed -= piece;
-  }
+  edit.setPosition(start);
+  edit.setPosition(start + static_cast<int>(old.size() - prefix - suffix), QTextCursor::KeepAnchor);
+  edit.insertText(line.mid(prefix, line.size() - prefix - suffix));
 }
 
-}  // namespace
+// Whether the document's raw text (lines ended by paragraph separators) is
+// `text` (lines ended by '\n').
+bool SameLines(const QString& raw, const QString& text) {
+  if (raw.size() != text.size()) return false;
+  for (qsizetype i = 0; i < raw.size(); ++i) {
+    if (raw[i] != text[i] && !(raw[i] == QChar::ParagraphSeparator && text[i] == u'\n')) return false;
+  }
+  return true;
+}
 
-void ReplaceChangedLines(QPlainTextEdit& box, const QString& text) {
+// Sets the lines of `box` to those of `text`, editing only the lines that
+// differ when the count matches; leaves no history.
+void EditChangedLines(SafeTextEdit& box, const QString& text) {
   QTextDocument* document = box.document();
   const QStringList lines = text.split(u'\n');
   if (document->blockCount() != lines.size()) {
     box.setPlainText(text);
-  } else {
-    // Edits that cannot be undone, like setPlainText's: disabling undo drops
-    // the history.
-    const bool undo = document->isUndoRedoEnabled();
-    document->setUndoRedoEnabled(false);
-    QTextCursor edit(document);
-    QTextBlock block = document->firstBlock();
-    for (const QString& line : lines) {
-      // One edit per line, not one block around all of them: each edit lays
-      // out only its own line again.
-      if (block.text() != line) ReplaceLine(edit, block, line);
-      block = block.next();
-    }
-    document->setUndoRedoEnabled(undo);
+    return;
+  }
+  // Edits that cannot be undone, like setPlainText's: disabling undo drops
+  // the history.
+  const bool undo = document->isUndoRedoEnabled();
+  document->setUndoRedoEnabled(false);
+  QTextCursor edit(document);
+  QTextBlock block = document->firstBlock();
+  for (const QString& line : lines) {
+    // One edit per line, not one block around all of them: each edit lays
+    // out only its own line again.
+    if (block.text() != line) ReplaceLine(edit, block, line);
+    block = block.next();
+  }
+  document->setUndoRedoEnabled(undo);
+}
+
+}  // namespace
+
+SafeTextEdit::SafeTextEdit(QWidget* parent) : QPlainTextEdit(parent) {
+  auto* lines = new QTextDocument(this);
+  lines->setDocumentLayout(new LineEditLayout(lines));
+  lines->setDefaultFont(font());
+  setDocument(lines);
+}
+
+SafeTextEdit::SafeTextEdit(const QString& text, QWidget* parent) : SafeTextEdit(parent) { setPlainText(text); }
+
+void ReplaceChangedLines(SafeTextEdit& box, const QString& text) {
+  QTextDocument* document = box.document();
+  // Most updates change nothing (every repaint of a slider asks for one):
+  // one comparison then. With any history left the lines are gone through,
+  // which clears it.
+  if (document->isUndoAvailable() || document->isRedoAvailable() || !SameLines(document->toRawText(), text)) {
+    EditChangedLines(box, text);
   }
   // A line layout keeps its shaped glyphs only when asked to; otherwise
   // every paint shapes every line again, changed or not.

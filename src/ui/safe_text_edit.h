@@ -11,9 +11,13 @@ class QMimeData;
 // or selection really offers. Qt 6.4's own path takes the first of the
 // offer's formats without checking that there is one, and crashes when
 // nothing owns the X selection (the offer then has no formats at all).
+//
+// Its document's layout also sees an edit within one line as a change of
+// that line alone (see ReplaceChangedLines).
 class SafeTextEdit : public QPlainTextEdit {
  public:
-  using QPlainTextEdit::QPlainTextEdit;
+  explicit SafeTextEdit(QWidget* parent = nullptr);
+  explicit SafeTextEdit(const QString& text, QWidget* parent = nullptr);
 
   // A longer paste is refused whole: laying out a few hundred thousand
   // characters freezes the window for seconds, and the longest listing the
@@ -37,6 +41,7 @@ std::optional<QString> PastableText(const QMimeData* source, qsizetype maxLength
 
 // Sets the whole text of `box` as setPlainText does (undo history cleared,
 // not modified, the cursor at the start, scrolled to it), but when the text
-// has as many lines as the box, it replaces only the lines that differ, so
-// only those are laid out and shaped again.
-void ReplaceChangedLines(QPlainTextEdit& box, const QString& text);
+// has as many lines as the box, it replaces only the differing part of each
+// line that differs, in one edit, so only those lines are laid out, shaped
+// and repainted again.
+void ReplaceChangedLines(SafeTextEdit& box, const QString& text);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <iterator>
+#include <random>
+#include <vector>
 #include <set>
 #include <utility>
 
@@ -200,4 +203,55 @@ TEST(RenderGraph, AnySizeIsSafeAndDeterministic) {
   }
   const Canvas one = Render(s, 1, 1, {false, false, false, 1024, 1024});
   EXPECT_EQ(one.PixelAt(0, 0), kBackground);
+}
+
+// Moving the cursors of a kept picture must give exactly the picture drawn
+// anew, and name exactly the columns that differ from the one before.
+TEST(CursorGraph, MovesGiveTheWholeRenderAndNameTheChangedColumns) {
+  std::mt19937 random(20261217);
+  const std::int32_t positions[] = {INT32_MIN, -1, 0, 1, 2, 511, 512, 1023, 1024, 1025, INT32_MAX};
+  const auto anyPosition = [&] {
+    return random() % 3 == 0 ? positions[random() % std::size(positions)]
+                             : static_cast<std::int32_t>(random() % 1024 + 1);
+  };
+  for (const auto& [w, h] : {std::pair{0, 0}, {1, 1}, {3, 2}, {400, 300}, {733, 389}, {1024, 7}, {2048, 5}}) {
+    SpectrumRecord s{};
+    s.upperEdge = 1000;
+    for (int i = 1; i <= 1024; ++i) s.words[i] = static_cast<std::int32_t>(random() % 1100);
+    for (const bool joined : {false, true}) {
+      GraphOptions options{true, true, joined, anyPosition(), anyPosition()};
+      CursorGraph graph;
+      graph.Render(s, options, w, h);
+      const std::size_t size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+      std::vector<Color> picture(size);
+      graph.DrawPicture(picture.data());
+      const Canvas first = Render(s, w, h, options);
+      ASSERT_EQ(picture, std::vector<Color>(first.Pixels(), first.Pixels() + size));
+      std::vector<Color> before = picture;
+      for (int move = 0; move < 60; ++move) {
+        // Mostly one cursor a step, as the sliders do; sometimes both or none.
+        const unsigned kind = random() % 4;
+        if (kind == 0 || kind == 2) options.cursorA = kind == 0 ? anyPosition() : options.cursorA + 1;
+        if (kind == 1 || kind == 2) options.cursorB = anyPosition();
+        const CursorGraph::Columns changed = graph.MoveCursors(picture.data(), options.cursorA, options.cursorB);
+        const Canvas fresh = Render(s, w, h, options);
+        const std::vector<Color>& now = picture;
+        ASSERT_EQ(now, std::vector<Color>(fresh.Pixels(), fresh.Pixels() + size))
+            << w << "x" << h << " move " << move << " to " << options.cursorA << ", " << options.cursorB;
+        std::vector<std::int32_t> differing;
+        for (std::int32_t x = 0; x < w; ++x) {
+          for (std::int32_t y = 0; y < h; ++y) {
+            const std::size_t at = static_cast<std::size_t>(y * w + x);
+            if (now[at] != before[at]) {
+              differing.push_back(x);
+              break;
+            }
+          }
+        }
+        ASSERT_EQ(std::vector<std::int32_t>(changed.x, changed.x + changed.count), differing) << w << "x" << h;
+        EXPECT_EQ(graph.Options().cursorA, options.cursorA);
+        before = now;
+      }
+    }
+  }
 }

@@ -1,14 +1,19 @@
-// The window at display densities above 1 (run with QT_SCALE_FACTOR set, and
+// The window at display density 1 and above (run with QT_SCALE_FACTOR set, and
 // TAVRIN_EXPECTED_RATIO naming the ratio that must result): the graph frame
 // is drawn in device pixels, one picture pixel to one device pixel.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QBackingStore>
+#include <QSlider>
 #include <QTest>
 #include <cmath>
+#include <random>
 
 #include "tavrin/canvas.h"
+#include "tavrin/region_summary.h"
 #include "tavrin/render_graph.h"
 #include "tavrin/spectrum.h"
 #include "test_support.h"
@@ -92,4 +97,35 @@ TEST_F(HighDensity, DotsAndTheJoinedCurveAreTheRenderersPictureAtTheDeviceSize) 
                           canvas.Width() * 4, QImage::Format_RGB32);
     EXPECT_EQ(FramePixels(), expected) << (joined ? "joined" : "dots");
   }
+}
+
+// Cursor steps repaint only what they change: what the window holds after
+// many of them (its backing store, as it goes to the screen) is what a
+// whole fresh paint of it shows, pixel for pixel.
+TEST_F(HighDensity, AfterCursorStepsTheWindowHoldsWhatAFreshPaintShows) {
+  TempDir dir;
+  WriteBytes(dir / "peak.dat", SpectrumFile(1800, [](int n) { return 40 + (n > 500 && n < 530 ? 2000 : 0) + n % 11; }));
+  Open(dir / "peak.dat");
+  auto* a = Control<QSlider>(dlg, IDC_CURSOR_A);
+  auto* b = Control<QSlider>(dlg, IDC_CURSOR_B);
+  a->setFocus();  // no text cursor blinks anywhere
+  std::mt19937 random(5);
+  for (int step = 0; step < 120; ++step) {
+    if (step == 60) Control<QCheckBox>(dlg, IDC_SHOW_GRID)->click();  // a whole new picture in between
+    QSlider* slider = random() % 3 == 0 ? b : a;
+    // Mostly single steps, as keys and the wheel make them; some jumps.
+    const int by = random() % 4 == 0 ? static_cast<int>(random() % 600) - 300 : (random() % 2 ? 1 : -1);
+    slider->setValue(slider->value() + by);
+    QApplication::processEvents();
+  }
+  // The offscreen platform's window store is an image in device pixels.
+  QPaintDevice* store = dlg.backingStore()->paintDevice();
+  ASSERT_EQ(store->devType(), QInternal::Image);
+  const QImage held = static_cast<const QImage*>(store)->convertToFormat(QImage::Format_RGB32);
+  const QImage fresh = dlg.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(held.size(), fresh.size());
+  EXPECT_EQ(held, fresh);
+  // And the steps did move the cursors and rewrite Result.
+  EXPECT_EQ(Control<QPlainTextEdit>(dlg, IDC_RESULT)->toPlainText(),
+            QString::fromStdU16String(FormatRegionSummary(a->value(), b->value(), Spectrum)).replace("\r\n", "\n"));
 }

@@ -10,10 +10,13 @@
 #include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
+#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <tuple>
@@ -295,6 +298,39 @@ TEST_F(SafeTextEditTest, ReplaceChangedLinesEditsAndRepaintsOnlyTheLinesThatDiff
     EXPECT_FALSE(box.document()->isRedoAvailable());
     EXPECT_FALSE(box.document()->isModified());
     EXPECT_EQ(box.textCursor().position(), 0);
+  }
+}
+
+// Whatever is typed, pasted or cut, in one line or across lines, no line
+// keeps a layout of text it no longer holds, and the box still shows every
+// line where the layout puts it.
+TEST_F(SafeTextEditTest, EditsOfAnyShapeLeaveNoLineLaidOutWithOldText) {
+  std::mt19937 random(17);
+  const QString pieces[] = {QString(), QStringLiteral("x"), QStringLiteral("12345678"), QStringLiteral("\n"),
+                            QStringLiteral("ab\ncd"), QStringLiteral("\n\nlong line of text\n")};
+  SafeTextEdit box;
+  box.resize(300, 400);
+  ShowActive(box);
+  box.setPlainText(QStringLiteral("Left\n1\nRight\n1024\n\nArea\n123456"));
+  for (int step = 0; step < 300; ++step) {
+    QTextCursor edit(box.document());
+    const int size = box.document()->characterCount() - 1;
+    const int from = static_cast<int>(random() % static_cast<unsigned>(size + 1));
+    edit.setPosition(from);
+    edit.setPosition(std::min(size, from + static_cast<int>(random() % 12)), QTextCursor::KeepAnchor);
+    const bool together = random() % 2 == 0;  // several steps reported as one change
+    if (together) edit.beginEditBlock();
+    edit.insertText(pieces[random() % std::size(pieces)]);
+    if (random() % 3 == 0) edit.insertText(pieces[random() % std::size(pieces)]);
+    if (together) edit.endEditBlock();
+    for (QTextBlock line = box.document()->firstBlock(); line.isValid(); line = line.next()) {
+      box.document()->documentLayout()->blockBoundingRect(line);  // lays out a line not laid out yet
+      const QTextLayout* layout = line.layout();
+      ASSERT_GT(layout->lineCount(), 0);
+      int laidOut = 0;
+      for (int i = 0; i < layout->lineCount(); ++i) laidOut += layout->lineAt(i).textLength();
+      ASSERT_EQ(laidOut, line.text().size()) << "step " << step << " line " << line.blockNumber();
+    }
   }
 }
 

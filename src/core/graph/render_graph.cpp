@@ -1,5 +1,8 @@
 #include "tavrin/render_graph.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "tavrin/canvas.h"
 #include "tavrin/coordinates.h"
 
@@ -17,9 +20,8 @@ std::int32_t Minus(std::int32_t a, std::int32_t b) {
   return v < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(v);
 }
 
-}  // namespace
-
-void RenderGraph(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOptions& options) {
+// Everything but the cursor lines.
+void RenderWithoutCursors(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOptions& options) {
   const std::int32_t w = canvas.Width();
   const std::int32_t h = canvas.Height();
 
@@ -64,12 +66,70 @@ void RenderGraph(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOpti
       }
     }
   }
+}
 
+bool OnPicture(std::int32_t x, std::int32_t width) { return x >= 0 && x < width; }
+
+}  // namespace
+
+void RenderGraph(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOptions& options) {
+  RenderWithoutCursors(canvas, spectrum, options);
   canvas.SelectPen(kCursorPen);
   for (const std::int32_t position : {options.cursorA, options.cursorB}) {
-    const std::int32_t cx = CursorX(position, w);
+    const std::int32_t cx = CursorX(position, canvas.Width());
     canvas.MoveTo(cx, 0);
-    canvas.LineTo(cx, h);
+    canvas.LineTo(cx, canvas.Height());
+  }
+}
+
+void CursorGraph::Render(const SpectrumRecord& spectrum, const GraphOptions& options, std::int32_t width,
+                         std::int32_t height) {
+  m_base = Canvas(width, height);
+  RenderWithoutCursors(m_base, spectrum, options);
+  m_options = options;
+}
+
+void CursorGraph::DrawPicture(Color* picture) const {
+  const Color* base = m_base.Pixels();
+  std::copy(base, base + static_cast<std::size_t>(Width()) * static_cast<std::size_t>(Height()), picture);
+  for (const std::int32_t position : {m_options.cursorA, m_options.cursorB}) {
+    DrawColumn(picture, CursorX(position, Width()));
+  }
+}
+
+CursorGraph::Columns CursorGraph::MoveCursors(Color* picture, std::int32_t cursorA, std::int32_t cursorB) {
+  const std::int32_t w = Width();
+  const std::int32_t before[2] = {CursorX(m_options.cursorA, w), CursorX(m_options.cursorB, w)};
+  const std::int32_t after[2] = {CursorX(cursorA, w), CursorX(cursorB, w)};
+  m_options.cursorA = cursorA;
+  m_options.cursorB = cursorB;
+  // A column changes when it gains or loses a cursor line; one that keeps
+  // one (the other cursor was or is there) stays as it is.
+  const auto hasCursor = [](const std::int32_t (&columns)[2], std::int32_t x) {
+    return columns[0] == x || columns[1] == x;
+  };
+  std::int32_t candidates[4] = {before[0], before[1], after[0], after[1]};
+  std::sort(std::begin(candidates), std::end(candidates));
+  Columns changed;
+  for (int i = 0; i < 4; ++i) {
+    const std::int32_t x = candidates[i];
+    if ((i > 0 && candidates[i - 1] == x) || !OnPicture(x, w) || hasCursor(before, x) == hasCursor(after, x)) continue;
+    DrawColumn(picture, x);
+    changed.x[changed.count++] = x;
+  }
+  return changed;
+}
+
+// Gives column x its pixels: the cursor colour where a cursor stands (its
+// line covers the whole column), the picture without cursors elsewhere.
+void CursorGraph::DrawColumn(Color* picture, std::int32_t x) const {
+  const std::int32_t w = Width();
+  if (!OnPicture(x, w)) return;
+  const bool cursor = x == CursorX(m_options.cursorA, w) || x == CursorX(m_options.cursorB, w);
+  const Color* base = m_base.Pixels();
+  const std::size_t size = static_cast<std::size_t>(w) * static_cast<std::size_t>(Height());
+  for (std::size_t i = static_cast<std::size_t>(x); i < size; i += static_cast<std::size_t>(w)) {
+    picture[i] = cursor ? kCursorPen.color : base[i];
   }
 }
 

@@ -28,4 +28,36 @@ struct GraphOptions {
 // order. Reads channels 1..1024 and upperEdge only.
 void RenderGraph(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOptions& options);
 
+// A graph whose cursors move often. The picture without its cursors is kept,
+// so a move rewrites only the columns the cursors leave and reach instead of
+// drawing everything again. The picture itself is the caller's: Width() x
+// Height() pixels, row-major, and after DrawPicture and every MoveCursors it
+// holds what RenderGraph draws for the same spectrum, size and options.
+class CursorGraph {
+ public:
+  // The columns a move rewrote, left to right, each once.
+  struct Columns {
+    std::int32_t x[4] = {};
+    int count = 0;
+  };
+
+  // Draws everything but the cursors anew, `width` x `height` pixels.
+  void Render(const SpectrumRecord& spectrum, const GraphOptions& options, std::int32_t width, std::int32_t height);
+  // Fills `picture` with the whole graph, cursors included.
+  void DrawPicture(Color* picture) const;
+  // Puts the cursors at these positions in `picture`, as DrawPicture or the
+  // last move left it; nothing else in it changes.
+  Columns MoveCursors(Color* picture, std::int32_t cursorA, std::int32_t cursorB);
+
+  std::int32_t Width() const { return m_base.Width(); }
+  std::int32_t Height() const { return m_base.Height(); }
+  const GraphOptions& Options() const { return m_options; }
+
+ private:
+  void DrawColumn(Color* picture, std::int32_t x) const;
+
+  Canvas m_base{0, 0};  // everything but the cursors
+  GraphOptions m_options;
+};
+
 }  // namespace tavrin
