@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -160,6 +161,21 @@ TEST_F(MainDialog, HasEveryControlInTemplateOrder) {
   EXPECT_EQ(Control<QPlainTextEdit>(dlg, IDC_RESULT)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   EXPECT_EQ(Control<QPlainTextEdit>(dlg, IDC_RESULT)->lineWrapMode(), QPlainTextEdit::NoWrap);
   EXPECT_EQ(Control<QLineEdit>(dlg, IDC_DURATION)->alignment(), Qt::AlignCenter);
+  // Tab stops every 32 horizontal dialog units, as in the classic edit box.
+  for (const int id : {IDC_RAW_DATA, IDC_RESULT}) {
+    EXPECT_EQ(Control<QPlainTextEdit>(dlg, id)->tabStopDistance(), Px(32, units.baseX, 4)) << id;
+  }
+}
+
+// The font thread ends whether or not it was told that the application
+// exists, and waiting twice is harmless; the program's start relies on both.
+TEST(FontWarmUp, EndsWhetherOrNotTheApplicationStarted) {
+  { const FontWarmUp neverStarted; }
+  FontWarmUp fonts;
+  fonts.ApplicationStarted();
+  fonts.Wait();
+  fonts.Wait();
+  EXPECT_FALSE(QFontDatabase::families().isEmpty());
 }
 
 TEST_F(MainDialog, StartsWithItsInitialStates) {
