@@ -231,7 +231,8 @@ TEST(CursorGraph, MovesGiveTheWholeRenderAndNameTheChangedColumns) {
       for (int move = 0; move < 60; ++move) {
         // Mostly one cursor a step, as the sliders do; sometimes both or none.
         const unsigned kind = random() % 4;
-        if (kind == 0 || kind == 2) options.cursorA = kind == 0 ? anyPosition() : options.cursorA + 1;
+        if (kind == 0) options.cursorA = anyPosition();
+        if (kind == 2) options.cursorA = options.cursorA < INT32_MAX ? options.cursorA + 1 : 1;  // a single step
         if (kind == 1 || kind == 2) options.cursorB = anyPosition();
         const CursorGraph::Columns changed = graph.MoveCursors(picture.data(), options.cursorA, options.cursorB);
         const Canvas fresh = Render(s, w, h, options);
