@@ -315,6 +315,7 @@ void CTavrindataprocessorDlg::DrawGraph() {
   if (width <= 0 || height <= 0) return;  // a frame with no area has nothing to show
   m_graph.Render(Spectrum, CurrentGraphOptions(), width, height);
   QImage picture(width, height, QImage::Format_RGB32);  // rows of exactly `width` pixels
+  if (picture.isNull()) return;                         // no memory for it
   m_graph.DrawPicture(reinterpret_cast<Color*>(picture.bits()));
   m_graphFrame->SetPicture(std::move(picture));
   m_graphCurrent = true;

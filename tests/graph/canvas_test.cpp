@@ -175,16 +175,3 @@ TEST(Canvas, UnpaintedPixelsReadAsZero) {
   const Color expected[] = {kWhite, 0, 0, 0, kRed, 0};
   EXPECT_TRUE(std::equal(partly.Pixels(), partly.Pixels() + 6, expected));
 }
-
-TEST(Canvas, ReleasedPixelsAreTheFinishedPicture) {
-  Canvas canvas(2, 2);
-  canvas.FillRect(0, 0, 2, 2, kWhite);
-  canvas.SetPixel(1, 0, kRed);
-  Color* pixels = canvas.ReleasePixels();
-  const Color expected[] = {kWhite, kRed, kWhite, kWhite};
-  EXPECT_TRUE(std::equal(pixels, pixels + 4, expected));
-  std::free(pixels);
-  EXPECT_EQ(canvas.Width(), 0);
-  canvas.LineTo(5, 5);  // a spent canvas draws nothing and stays safe
-  canvas.SetPixel(0, 0, kRed);
-}

@@ -65,13 +65,6 @@ Color Canvas::PixelAt(std::int32_t x, std::int32_t y) const {
   return m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)];
 }
 
-Color* Canvas::ReleasePixels() {
-  Clear();
-  m_width = 0;
-  m_height = 0;
-  return m_pixels.release();
-}
-
 void Canvas::FillRect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, Color color) {
   m_background = color;
   const std::int64_t left = std::max<std::int64_t>(x, 0);

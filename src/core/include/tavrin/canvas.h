@@ -40,10 +40,6 @@ class Canvas {
     return m_pixels.get();
   }
   Color PixelAt(std::int32_t x, std::int32_t y) const;
-  // Hands the pixel memory (from std::malloc, to be released with std::free)
-  // to the caller, so a finished picture can be shown without a copy. The
-  // canvas is 0 x 0 afterwards.
-  Color* ReleasePixels();
 
   // Paints the rectangle and makes its colour the background that fills the
   // gaps of dotted lines.
