@@ -9,7 +9,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # weston, qt6-wayland and x11-apps (xwd): the window's test on Wayland;
 # libstb-dev: the converter's header-only PNG encoder; the MinGW-w64 compiler,
 # wine64 and the GoogleTest sources: the Windows build.
-TAVRIN_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qt6-base-dev libfontconfig-dev libstb-dev
+TAVRIN_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qt6-base-dev libstb-dev
   fonts-liberation2 fonts-wqy-microhei xvfb xdotool clang libclang-rt-14-dev dpkg-dev file
   weston qt6-wayland x11-apps g++-mingw-w64-x86-64-posix wine64 googletest)
 

@@ -7,13 +7,10 @@
 
 int main(int argc, char** argv) {
   const long long start = argc > 1 ? std::atoll(argv[1]) : FirstPaintProbe::NowNs();
-  FontWarmUp fonts;  // as the program's main does
   QApplication application(argc, argv);
-  fonts.ApplicationStarted();
   SetUpApplication();
   CTavrindataprocessorDlg dialog;
   FirstPaintProbe probe(&dialog, start, [&] { dialog.done(0); });
   dialog.exec();
-  fonts.Wait();
   return 0;
 }

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QVariant>
-#include <vector>
 
 #include "ui/classic_group_box.h"
 #include "ui/fixed_size_guard.h"
@@ -26,7 +25,7 @@ int MulDiv(int a, int b, int c) {
   return static_cast<int>(product >= 0 ? (product + half) / c : (product - half) / c);
 }
 
-QWidget* CreateControl(QDialog& dialog, const ControlTemplate& control, const QIcon& icon) {
+QWidget* CreateControl(QDialog& dialog, const ControlTemplate& control, const QIcon& icon, const DialogUnits& units) {
   const QString caption = QString::fromUtf8(control.caption);
   switch (control.kind) {
     case ControlKind::GroupBox:
@@ -56,6 +55,7 @@ QWidget* CreateControl(QDialog& dialog, const ControlTemplate& control, const QI
       auto* edit = new SafeTextEdit(caption, &dialog);  // our paste path: see safe_text_edit.h
       edit->setLineWrapMode(QPlainTextEdit::NoWrap);
       edit->setTabChangesFocus(true);  // Tab moves on, as in any dialog box
+      edit->setTabStopDistance(units.X(32));  // the classic edit box's tab stops
       edit->setVerticalScrollBarPolicy((control.flags & kVerticalScroll) ? Qt::ScrollBarAlwaysOn
                                                                           : Qt::ScrollBarAlwaysOff);
       edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -108,15 +108,15 @@ DialogUnits DialogUnitsFor(const QFont& font) {
 void BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate, const QIcon& icon) {
   dialog.setFont(DialogFont());
   dialog.setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
-  // The controls first, the font's measurements after: the first control
-  // waits on the toolkit's own start-up, while fonts may still be getting
-  // ready elsewhere (see FontWarmUp).
-  std::vector<QWidget*> widgets(dialogTemplate.controlCount);
+  const DialogUnits units = DialogUnitsFor(dialog.font());
   for (std::size_t i = 0; i < dialogTemplate.controlCount; ++i) {
     const ControlTemplate& control = dialogTemplate.controls[i];
-    QWidget* widget = CreateControl(dialog, control, icon);
+    QWidget* widget = CreateControl(dialog, control, icon, units);
     widget->setObjectName(QStringLiteral("control%1").arg(control.id));
     widget->setProperty("controlId", control.id);
+    QRect rect = units.Rect(control.x, control.y, control.width, control.height);
+    if (control.kind == ControlKind::Icon) rect.setSize(QSize(32, 32));
+    widget->setGeometry(rect);
     widget->setEnabled(!(control.flags & kDisabled));
     // Controls that repaint often paint their own background: being opaque,
     // they repaint alone, without the group box behind them.
@@ -125,17 +125,6 @@ void BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate, const QI
       widget->setAutoFillBackground(true);
     }
     if (!(control.flags & kTabStop)) widget->setFocusPolicy(Qt::NoFocus);
-    widgets[i] = widget;
-  }
-  const DialogUnits units = DialogUnitsFor(dialog.font());
-  for (std::size_t i = 0; i < dialogTemplate.controlCount; ++i) {
-    const ControlTemplate& control = dialogTemplate.controls[i];
-    QRect rect = units.Rect(control.x, control.y, control.width, control.height);
-    if (control.kind == ControlKind::Icon) rect.setSize(QSize(32, 32));
-    widgets[i]->setGeometry(rect);
-    if (auto* edit = qobject_cast<QPlainTextEdit*>(widgets[i])) {
-      edit->setTabStopDistance(units.X(32));  // the classic edit box's tab stops
-    }
   }
   dialog.setFixedSize(units.X(dialogTemplate.width), units.Y(dialogTemplate.height));
   new FixedSizeGuard(dialog);

@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -165,17 +164,6 @@ TEST_F(MainDialog, HasEveryControlInTemplateOrder) {
   for (const int id : {IDC_RAW_DATA, IDC_RESULT}) {
     EXPECT_EQ(Control<QPlainTextEdit>(dlg, id)->tabStopDistance(), Px(32, units.baseX, 4)) << id;
   }
-}
-
-// The font thread ends whether or not it was told that the application
-// exists, and waiting twice is harmless; the program's start relies on both.
-TEST(FontWarmUp, EndsWhetherOrNotTheApplicationStarted) {
-  { const FontWarmUp neverStarted; }
-  FontWarmUp fonts;
-  fonts.ApplicationStarted();
-  fonts.Wait();
-  fonts.Wait();
-  EXPECT_FALSE(QFontDatabase::families().isEmpty());
 }
 
 TEST_F(MainDialog, StartsWithItsInitialStates) {
