@@ -70,7 +70,7 @@ class LineEditLayout : public QPlainTextDocumentLayout {
     const int lines = doc->blockCount();
     // The same number of lines, and no line break in the new text (the
     // character after it is still on the first line): none went either.
-    if (charsRemoved > 0 && doc->findBlock(from) == doc->findBlock(from + charsAdded)) {
+    if (lines == m_lines && charsRemoved > 0 && doc->findBlock(from) == doc->findBlock(from + charsAdded)) {
       // The base takes from + removed + added - 1 as the change's end.
       charsRemoved = charsAdded == 0 ? 1 : 0;
     }
