@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
-#include <string>
-#include <unistd.h>
 
 // Start-up probe: on the first paint of the watched window, prints the
 // microseconds since the moment given as argv[1] (CLOCK_MONOTONIC, ns), then
@@ -32,7 +30,6 @@ class FirstPaintProbe : public QObject {
     if (event->type() == QEvent::Paint && !m_done) {
       m_done = true;
       std::printf("%lld\n", (NowNs() - m_start) / 1000);
-      if (const char* out = getenv("X_SMAPS")) { std::string cmd = std::string("cp /proc/") + std::to_string(getpid()) + "/smaps " + out; if (system(cmd.c_str())) {} }
       std::fflush(stdout);
       QTimer::singleShot(0, m_end);
     }
