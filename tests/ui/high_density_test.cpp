@@ -13,7 +13,6 @@
 #include <random>
 
 #include "tavrin/canvas.h"
-#include "tavrin/region_summary.h"
 #include "tavrin/render_graph.h"
 #include "tavrin/spectrum.h"
 #include "test_support.h"
@@ -21,6 +20,7 @@
 #include "ui/graph_frame.h"
 #include "ui/main_dialog.h"
 #include "ui/resource.h"
+#include "ui/ui_test_support.h"
 
 using namespace tavrin;
 
@@ -126,6 +126,5 @@ TEST_F(HighDensity, AfterCursorStepsTheWindowHoldsWhatAFreshPaintShows) {
   ASSERT_EQ(held.size(), fresh.size());
   EXPECT_EQ(held, fresh);
   // And the steps did move the cursors and rewrite Result.
-  EXPECT_EQ(Control<QPlainTextEdit>(dlg, IDC_RESULT)->toPlainText(),
-            QString::fromStdU16String(FormatRegionSummary(a->value(), b->value(), Spectrum)).replace("\r\n", "\n"));
+  EXPECT_EQ(Control<QPlainTextEdit>(dlg, IDC_RESULT)->toPlainText(), ShownSummary(a->value(), b->value()));
 }

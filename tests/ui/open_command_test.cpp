@@ -10,7 +10,6 @@
 #include <QTest>
 
 #include "tavrin/canvas.h"
-#include "tavrin/region_summary.h"
 #include "tavrin/render_graph.h"
 #include "tavrin/spectrum.h"
 #include "tavrin/text.h"
@@ -81,9 +80,8 @@ class Window {
         .copy();
   }
   std::string ExpectedSummary() {
-    QString text = QString::fromStdU16String(FormatRegionSummary(
-        Control<QSlider>(dlg, IDC_CURSOR_A)->value(), Control<QSlider>(dlg, IDC_CURSOR_B)->value(), Spectrum));
-    return text.replace("\r\n", "\n").toStdString();
+    return ShownSummary(Control<QSlider>(dlg, IDC_CURSOR_A)->value(), Control<QSlider>(dlg, IDC_CURSOR_B)->value())
+        .toStdString();
   }
 
   CTavrindataprocessorDlg dlg;

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QApplication>
+#include <QString>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
+
+#include "tavrin/region_summary.h"
+#include "tavrin/spectrum.h"
 
 // Runs `action` on the modal window that opens next, once it is shown and
 // active (focus is settled then);
@@ -39,4 +44,11 @@ template <typename Cond>
 bool WaitFor(Cond cond) {
   for (int i = 0; i < 300 && !cond(); ++i) QTest::qWait(10);
   return cond();
+}
+
+// Result's text for these cursors over the loaded spectrum, as the window
+// shows it (lines ended by LF).
+inline QString ShownSummary(std::int32_t cursorA, std::int32_t cursorB) {
+  return QString::fromStdU16String(tavrin::FormatRegionSummary(cursorA, cursorB, tavrin::Spectrum))
+      .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
