@@ -92,7 +92,9 @@ int CLoop(int count, char** pairs, bool locked) {
     if (locked && (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &st) != 0)) return 1;
     if (fd < 0 || read(fd, spectrum, sizeof spectrum) != static_cast<ssize_t>(sizeof spectrum)) return 1;
     close(fd);
-    if (size > sizeof text || std::snprintf(output, sizeof output, "%s.loop.txt", pairs[i]) >= 4096) return 1;
+    if (size > sizeof text ||
+        std::snprintf(output, sizeof output, locked ? "%s.locked.txt" : "%s.loop.txt", pairs[i]) >= 4096)
+      return 1;
     fd = open(output, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (locked && (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &st) != 0)) return 1;
     if (fd < 0 || write(fd, text, size) != static_cast<ssize_t>(size)) return 1;
@@ -153,26 +155,42 @@ int main(int argc, char** argv) {
   std::vector<std::string> loadArgs = convertArgs;
   loadArgs.insert(loadArgs.begin() + 1, "--no-convert");
 
-  // Each run first converts into a folder without the text files (both
-  // create them), then again over what it wrote (both replace them).
+  // Each run first converts into a folder without the text files (all three
+  // create them), then again over what they wrote (all replace them). The
+  // converter, the C loop and the locked C loop take turns at going first.
   std::vector<std::string> lockedArgs = loopArgs;
   lockedArgs[1] = "--c-loop-locked";
-  std::vector<Timing> fresh, freshLoop, freshLocked, rewrite, rewriteLoop, rewriteLocked, loadOnly;
-  for (int r = 0; r < runs; ++r) {
+  const auto removeOutputs = [&](const char* suffix) {
     for (int i = 0; i < files; ++i) {
       const auto k = static_cast<std::size_t>(i);
-      std::remove((names[k] + "." + std::to_string(60 + i) + "s.txt").c_str());
-      std::remove((names[k] + ".loop.txt").c_str());
+      const std::string tail = suffix != nullptr ? suffix : "." + std::to_string(60 + i) + "s.txt";
+      std::remove((names[k] + tail).c_str());
     }
-    // The order within a pair alternates, so neither always runs first.
-    if (r % 2 == 0) {
-      fresh.push_back(RunProgram(convertArgs));
-      freshLoop.push_back(RunProgram(loopArgs));
-    } else {
-      freshLoop.push_back(RunProgram(loopArgs));
-      fresh.push_back(RunProgram(convertArgs));
+  };
+  // Freeing the removed files' inodes and pages is partly deferred by the
+  // kernel; whichever program ran next was charged for it. Removing each
+  // program's own files just before it runs and letting that work settle
+  // gives all three the same start.
+  const auto runFresh = [&](const std::vector<std::string>& args, const char* suffix) {
+    removeOutputs(suffix);
+    usleep(100000);
+    return RunProgram(args);
+  };
+  struct Contender {
+    const std::vector<std::string>* args;
+    const char* suffix;  // of its text files; nullptr for the converter's own names
+    std::vector<Timing>* fresh;
+    std::vector<Timing>* rewrite;
+  };
+  std::vector<Timing> fresh, freshLoop, freshLocked, rewrite, rewriteLoop, rewriteLocked, loadOnly;
+  const Contender contenders[3] = {{&convertArgs, nullptr, &fresh, &rewrite},
+                                   {&loopArgs, ".loop.txt", &freshLoop, &rewriteLoop},
+                                   {&lockedArgs, ".locked.txt", &freshLocked, &rewriteLocked}};
+  for (int r = 0; r < runs; ++r) {
+    for (int j = 0; j < 3; ++j) {
+      const Contender& c = contenders[(r + j) % 3];
+      c.fresh->push_back(runFresh(*c.args, c.suffix));
     }
-    freshLocked.push_back(RunProgram(lockedArgs));
     if (r == 0) {
       // The floor writes as much as the converter does, or the ratio means nothing.
       for (int i = 0; i < files; ++i) {
@@ -187,14 +205,10 @@ int main(int argc, char** argv) {
         }
       }
     }
-    if (r % 2 == 0) {
-      rewrite.push_back(RunProgram(convertArgs));
-      rewriteLoop.push_back(RunProgram(loopArgs));
-    } else {
-      rewriteLoop.push_back(RunProgram(loopArgs));
-      rewrite.push_back(RunProgram(convertArgs));
+    for (int j = 0; j < 3; ++j) {
+      const Contender& c = contenders[(r + j) % 3];
+      c.rewrite->push_back(RunProgram(*c.args));
     }
-    rewriteLocked.push_back(RunProgram(lockedArgs));
     loadOnly.push_back(RunProgram(loadArgs));
   }
 
