@@ -9,6 +9,7 @@
 // PARENT_DIR decides the file system: /dev/shm for tmpfs, a disk folder for
 // the cost with real fsyncs.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -127,6 +128,20 @@ std::size_t TextSize(const std::array<std::int32_t, 1025>& words) {
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--c-loop") == 0) return CLoop(argc - 2, argv + 2, false);
   if (argc > 1 && std::strcmp(argv[1], "--c-loop-locked") == 0) return CLoop(argc - 2, argv + 2, true);
+  // All programs run on one CPU, the last this one may use: moving between
+  // CPUs made even the C loop's time swing by a third from run to run.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    for (std::size_t cpu = CPU_SETSIZE; cpu-- > 0;) {
+      if (!CPU_ISSET(cpu, &allowed)) continue;
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(cpu, &one);
+      Check(sched_setaffinity(0, sizeof one, &one) == 0, "sched_setaffinity");
+      break;
+    }
+  }
   const int files = argc > 1 ? std::atoi(argv[1]) : 2000;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
   const std::string parent = argc > 3 ? argv[3] : "/tmp";
@@ -213,22 +228,25 @@ int main(int argc, char** argv) {
   }
 
   std::printf("files=%d runs=%d in %s; medians per file, on the clock (on a CPU)\n", files, runs, parent.c_str());
-  const auto report = [files](const char* what, const std::vector<Timing>& ours, const std::vector<Timing>& floor) {
-    const double wall = Median(ours, &Timing::wall) / files, wallFloor = Median(floor, &Timing::wall) / files;
-    const double cpu = Median(ours, &Timing::cpu) / files, cpuFloor = Median(floor, &Timing::cpu) / files;
-    std::printf("%s: tavrin-convert %.1f us (%.1f), C loop %.1f us (%.1f), ratio %.3f (%.3f)\n", what, wall, cpu,
-                wallFloor, cpuFloor, wall / wallFloor, cpu / cpuFloor);
+  // Ratios are medians of each run's own ratio: the programs of one run ran
+  // within a second of each other, while the machine's speed drifts between runs.
+  const auto ratio = [](const std::vector<Timing>& a, const std::vector<Timing>& b, double Timing::*part) {
+    std::vector<double> each;
+    for (std::size_t r = 0; r < a.size(); ++r) each.push_back(a[r].*part / b[r].*part);
+    return Median(each);
   };
-  report("new text files     ", fresh, freshLoop);
-  report("replaced text files", rewrite, rewriteLoop);
-  const auto floorOfLocks = [files](const char* what, const std::vector<Timing>& locked,
-                                    const std::vector<Timing>& floor) {
-    std::printf("%s: C loop with flock and fstat per file / C loop: ratio %.3f (%.3f)\n", what,
-                Median(locked, &Timing::wall) / Median(floor, &Timing::wall),
-                Median(locked, &Timing::cpu) / Median(floor, &Timing::cpu));
+  const auto report = [&](const char* what, const std::vector<Timing>& ours, const std::vector<Timing>& floor,
+                          const std::vector<Timing>& locked) {
+    std::printf("%s: tavrin-convert %.1f us (%.1f), C loop %.1f us (%.1f), with flock and fstat %.1f us (%.1f)\n", what,
+                Median(ours, &Timing::wall) / files, Median(ours, &Timing::cpu) / files,
+                Median(floor, &Timing::wall) / files, Median(floor, &Timing::cpu) / files,
+                Median(locked, &Timing::wall) / files, Median(locked, &Timing::cpu) / files);
+    std::printf("  ratio to the C loop %.3f (%.3f); the locked loop's %.3f (%.3f); to the locked loop %.3f (%.3f)\n",
+                ratio(ours, floor, &Timing::wall), ratio(ours, floor, &Timing::cpu), ratio(locked, floor, &Timing::wall),
+                ratio(locked, floor, &Timing::cpu), ratio(ours, locked, &Timing::wall), ratio(ours, locked, &Timing::cpu));
   };
-  floorOfLocks("new text files     ", freshLocked, freshLoop);
-  floorOfLocks("replaced text files", rewriteLocked, rewriteLoop);
+  report("new text files     ", fresh, freshLoop, freshLocked);
+  report("replaced text files", rewrite, rewriteLoop, rewriteLocked);
   std::printf("load only (--no-convert): %.1f us (%.1f)\n", Median(loadOnly, &Timing::wall) / files,
               Median(loadOnly, &Timing::cpu) / files);
 
