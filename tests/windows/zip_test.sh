@@ -4,6 +4,9 @@
 # there under Wine, and checks that it needs no DLL beyond Windows' own.
 # Usage: zip_test.sh BUILD_DIR EXAMPLE.dat WINE_RUN WINE_PREFIX
 set -euo pipefail
+# A failing step names itself: a silent exit left a failed CI run unexplained.
+set -E
+trap 'echo "zip_test.sh: line $LINENO failed with status $?: $BASH_COMMAND" >&2' ERR
 build=$1
 example=$2
 wine_run=$3
@@ -25,9 +28,10 @@ echo "tavrin-convert.exe: $(stat -c %s "$exe") bytes"
 dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print $3}' | sort | tr '\n' ' ')
 [ "$dlls" = "KERNEL32.dll msvcrt.dll " ] || { echo "needs other DLLs: $dlls"; exit 1; }
 
-version=$("$wine_run" "$prefix" "$exe" --version)
+version=$("$wine_run" "$prefix" "$exe" --version 2>"$work/stderr") || { cat "$work/stderr"; false; }
 [ "$version" = "tavrin-convert 1.0.0.4" ] || { echo "version: $version"; exit 1; }
 cp "$example" "$work/sample.dat"
-(cd "$work" && "$wine_run" "$prefix" "$exe" sample.dat >/dev/null)
-[ -s "$work/sample.dat".*s.txt ]
+(cd "$work" && "$wine_run" "$prefix" "$exe" sample.dat >"$work/stdout")
+written=$(cat "$work/stdout")
+[ -s "$work/$written" ] || { echo "no text file: the converter printed '$written'; the folder holds: $(ls "$work")"; exit 1; }
 echo "contents, DLLs and the unpacked converter are right"
