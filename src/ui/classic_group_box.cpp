@@ -1,7 +1,12 @@
 #include "ui/classic_group_box.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
 
@@ -34,6 +39,33 @@ int StyleFrameOffset(const QStyle& style, const QStyleOptionFrame& frame) {
 
 }  // namespace
 
+QString PixmapCacheKeyForFile(const QString& path) {
+  const QFileInfo info(path);
+  // Each number as the hex digits of its bytes in memory, low nibble first.
+  const auto hex = [](auto value) {
+    static const char digits[] = "0123456789abcdef";
+    QString text;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+    for (std::size_t i = 0; i < sizeof value; ++i) {
+      text += QLatin1Char(digits[bytes[i] & 0xF]);
+      text += QLatin1Char(digits[bytes[i] >> 4]);
+    }
+    return text;
+  };
+  const auto seconds = static_cast<quint32>(info.lastModified().toSecsSinceEpoch());
+  const auto size = static_cast<quint64>(info.size());
+  const quint32 pixmapType = 0;  // a pixmap, not a bitmap
+  return QStringLiteral("qt_pixmap") + info.absoluteFilePath() + hex(seconds) + hex(size) + hex(pixmapType);
+}
+
+bool PrimeStyleFramePixmap() {
+  const QString path = QString::fromLatin1(kFusionGroupFramePicture);
+  QImageReader reader(path, "png");
+  reader.setAutoDetectImageFormat(false);
+  const QImage image = reader.read();
+  return !image.isNull() && QPixmapCache::insert(PixmapCacheKeyForFile(path), QPixmap::fromImage(image));
+}
+
 QRect ClassicGroupBox::CaptionRect() const {
   if (title().isEmpty()) return {};
   const QFontMetrics metrics = fontMetrics();
@@ -44,6 +76,11 @@ QRect ClassicGroupBox::CaptionRect() const {
 int ClassicGroupBox::FrameTop() const { return fontMetrics().height() / 2; }
 
 void ClassicGroupBox::paintEvent(QPaintEvent*) {
+  static bool primed = false;
+  if (!primed && style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0) {
+    primed = true;
+    PrimeStyleFramePixmap();
+  }
   QStylePainter painter(this);
   QStyleOptionGroupBox box;
   initStyleOption(&box);

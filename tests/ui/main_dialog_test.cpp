@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -19,6 +21,7 @@
 #include "test_support.h"
 #include "ui/about_dialog.h"
 #include "ui/app_icon.h"
+#include "ui/classic_group_box.h"
 #include "ui/dialog_builder.h"
 #include "ui/graph_frame.h"
 #include "ui/resource.h"
@@ -415,4 +418,29 @@ TEST_F(MainDialog, TheGraphFrameShowsItsThinBlackOutlineUntilThePicture) {
   EXPECT_NE(shown.pixel(1, 1), black);
   EXPECT_NE(shown.pixel(w / 2, h / 2), black);
   EXPECT_EQ(shown.pixel(w / 2, h / 2), dlg.palette().color(QPalette::Window).rgb());
+}
+
+// The frame picture read ahead must be what QPixmap itself finds for that
+// file (else Fusion loads it again through the plugins), and draw the same.
+TEST(GroupFramePicture, IsCachedUnderQPixmapsOwnKeyAndDrawsTheSame) {
+  const QString path = QString::fromLatin1(kFusionGroupFramePicture);
+  QPixmapCache::clear();
+  const QPixmap loaded(path);  // as Fusion loads it
+  ASSERT_FALSE(loaded.isNull());
+  QPixmap cached;
+  ASSERT_TRUE(QPixmapCache::find(PixmapCacheKeyForFile(path), &cached));
+  EXPECT_EQ(cached.toImage(), loaded.toImage());
+
+  ClassicGroupBox box(QStringLiteral("&Cursors"), nullptr);
+  box.resize(180, 90);
+  static_cast<void>(box.grab());  // a first paint, which may read ahead itself
+  QPixmapCache::clear();
+  const QImage byTheStyle = box.grab().toImage();
+  QPixmapCache::clear();
+  ASSERT_TRUE(PrimeStyleFramePixmap());
+  const QImage readAhead = box.grab().toImage();
+  EXPECT_EQ(readAhead, byTheStyle);
+  // A frame was drawn at all: the picture is not all one colour.
+  EXPECT_NE(byTheStyle.pixel(0, 60), byTheStyle.pixel(90, 60));
+  QPixmapCache::clear();
 }

@@ -27,6 +27,13 @@ read -r screen_w screen_h < <(xdotool getdisplaygeometry)
 echo "at $X,$Y on ${screen_w}x$screen_h"
 [ "$X,$Y" = "$(((screen_w - WIDTH) / 2)),$(((screen_h - HEIGHT) / 2))" ] || { echo "the window is not centred"; exit 1; }
 
+# Painting the window reads only PNG pictures, which the toolkit decodes
+# itself: no image format plugin gets loaded for them.
+sleep 0.5
+if grep -q '/imageformats/' "/proc/$app/maps"; then
+  echo "image format plugins loaded:"; grep -o '/[^ ]*/imageformats/[^ ]*' "/proc/$app/maps" | sort -u; exit 1
+fi
+
 close_with_escape "$window" "$app" || { echo "the program did not end on Esc"; exit 1; }
 status=0
 wait "$app" || status=$?
