@@ -1,5 +1,7 @@
 #include "ui/classic_group_box.h"
 
+#include <tuple>
+
 #include <QDateTime>
 #include <QFileInfo>
 #include <QImage>
@@ -35,6 +37,22 @@ int StyleFrameOffset(const QStyle& style, const QStyleOptionFrame& frame) {
     }
   }
   return 0;
+}
+
+// The probe draws a whole frame; the groups of a window share their style
+// and font, so the last answer nearly always serves.
+int CachedStyleFrameOffset(const QStyle& style, const QStyleOptionFrame& frame) {
+  using Key = std::tuple<const QStyle*, const char*, int, int, int, int>;
+  static Key last{};
+  static int offset = 0;
+  // The class name guards against a new style at a freed one's address.
+  const Key key{&style, style.metaObject()->className(), frame.fontMetrics.height(), static_cast<int>(frame.features),
+                frame.lineWidth, frame.midLineWidth};
+  if (key != last) {
+    offset = StyleFrameOffset(style, frame);
+    last = key;
+  }
+  return offset;
 }
 
 }  // namespace
@@ -92,7 +110,7 @@ void ClassicGroupBox::paintEvent(QPaintEvent*) {
   frame.features = box.features;
   frame.lineWidth = box.lineWidth;
   frame.midLineWidth = box.midLineWidth;
-  frame.rect = rect().adjusted(0, FrameTop() - StyleFrameOffset(*style(), frame), 0, 0);
+  frame.rect = rect().adjusted(0, FrameTop() - CachedStyleFrameOffset(*style(), frame), 0, 0);
   const QRect caption = CaptionRect();
   painter.save();
   painter.setClipRegion(QRegion(rect()).subtracted(caption));

@@ -444,3 +444,22 @@ TEST(GroupFramePicture, IsCachedUnderQPixmapsOwnKeyAndDrawsTheSame) {
   EXPECT_NE(byTheStyle.pixel(0, 60), byTheStyle.pixel(90, 60));
   QPixmapCache::clear();
 }
+
+// The frame's top line runs through the caption's middle whatever the font,
+// also when boxes with other fonts were painted before.
+TEST(ClassicGroupBoxFrame, TopLineRunsThroughTheCaptionsMiddleForEachFont) {
+  for (const int pixelSize : {12, 30, 12, 19}) {
+    ClassicGroupBox box(QStringLiteral("&Cursors"), nullptr);
+    QFont font = box.font();
+    font.setPixelSize(pixelSize);
+    box.setFont(font);
+    box.resize(200, 120);
+    const QImage picture = box.grab().toImage();
+    const int x = box.width() - 20;
+    const QRgb above = picture.pixel(x, 0);  // the window's own background
+    int top = 0;
+    while (top < picture.height() && picture.pixel(x, top) == above) ++top;
+    EXPECT_EQ(top, box.FrameTop()) << "font of " << pixelSize << " px";
+    EXPECT_GT(box.FrameTop(), 0);
+  }
+}
