@@ -262,3 +262,17 @@ TEST(FormatRawListing, AllZeroSpectrumIs7085Characters) {
   }
   EXPECT_EQ(listing, expected);
 }
+
+// Every count at its longest: the listing's largest size, 17,325 units.
+TEST(FormatRawListing, EveryCountAtItsLongest) {
+  std::int32_t words[kWordCount];
+  std::fill(std::begin(words), std::end(words), INT32_MIN);
+  const std::u16string listing = FormatRawListing(words);
+  std::u16string expected;
+  for (int n = 1; n <= 1024; ++n) {
+    AppendDecimal(expected, n);
+    expected += u"\t-2147483648\r\n";
+  }
+  EXPECT_EQ(listing.size(), 17325u);
+  EXPECT_EQ(listing, expected);
+}

@@ -91,11 +91,12 @@ std::int32_t ComputeUpperEdge(const std::int32_t (&words)[kWordCount]) {
 }
 
 std::u16string FormatRawListing(const std::int32_t (&words)[kWordCount]) {
-  // Written into room for the longest lines (4 + 1 + 11 + 2), then trimmed.
-  // The 8-unit copy of a line's start never passes the end of that room:
-  // at least a digit and CR LF follow it.
-  std::u16string listing(static_cast<std::size_t>(kChannelCount) * 18, u'\0');
-  char16_t* out = listing.data();
+  // Formatted into room for the longest lines (4 + 1 + 11 + 2 units), then
+  // copied: a string sized first would be cleared unit by unit, which cost as
+  // much as the formatting. The 8-unit copy of a line's start never passes
+  // the end of the room: at least a digit and CR LF follow it.
+  char16_t room[static_cast<std::size_t>(kChannelCount) * 18];
+  char16_t* out = room;
   for (int n = 1; n <= kChannelCount; ++n) {
     std::memcpy(out, kLineStarts.units[n], sizeof kLineStarts.units[n]);
     out += kLineStarts.length[n];
@@ -104,8 +105,7 @@ std::u16string FormatRawListing(const std::int32_t (&words)[kWordCount]) {
     out[1] = u'\n';
     out += 2;
   }
-  listing.resize(static_cast<std::size_t>(out - listing.data()));
-  return listing;
+  return std::u16string(room, out);
 }
 
 }  // namespace tavrin
