@@ -28,10 +28,24 @@ echo "tavrin-convert.exe: $(stat -c %s "$exe") bytes"
 dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print $3}' | sort | tr '\n' ' ')
 [ "$dlls" = "KERNEL32.dll msvcrt.dll " ] || { echo "needs other DLLs: $dlls"; exit 1; }
 
-version=$("$wine_run" "$prefix" "$exe" --version 2>"$work/stderr") || { cat "$work/stderr"; false; }
-[ "$version" = "tavrin-convert 1.0.0.4" ] || { echo "version: $version"; exit 1; }
+# Runs the unpacked converter under Wine with Wine's error messages on. A
+# run once ended at once, silent, on a busy CI machine and never here: a
+# failed run is shown, then tried once more.
+convert() {
+  local status=0
+  (cd "$work" && WINEDEBUG=err+all "$wine_run" "$prefix" "$exe" "$@" >"$work/stdout" 2>"$work/stderr") || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "tavrin-convert.exe $* under Wine: status $status; it printed:"
+    cat "$work/stdout" "$work/stderr"
+    echo "trying once more"
+    (cd "$work" && WINEDEBUG=err+all "$wine_run" "$prefix" "$exe" "$@" >"$work/stdout" 2>"$work/stderr")
+  fi
+}
+convert --version
+version=$(cat "$work/stdout")
+[ "$version" = "tavrin-convert 1.0.0.4" ] || { echo "version: $version"; cat "$work/stderr"; exit 1; }
 cp "$example" "$work/sample.dat"
-(cd "$work" && "$wine_run" "$prefix" "$exe" sample.dat >"$work/stdout")
+convert sample.dat
 written=$(cat "$work/stdout")
 [ -s "$work/$written" ] || { echo "no text file: the converter printed '$written'; the folder holds: $(ls "$work")"; exit 1; }
 echo "contents, DLLs and the unpacked converter are right"
