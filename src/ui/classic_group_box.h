@@ -2,9 +2,6 @@
 
 #include <QGroupBox>
 
-// A group box in the classic dialog manner: the caption is set into the
-// frame's top line, which runs through the caption's vertical middle. The
-// template places the controls inside a group for exactly that frame.
 // Fusion loads the picture of a group's frame through QPixmap, whose reader,
 // left to guess the format, loads every image format plugin installed (and
 // libjpeg) in the middle of the window's first paint. Read ahead as PNG and
@@ -16,6 +13,9 @@ inline constexpr char kFusionGroupFramePicture[] = ":/qt-project.org/styles/comm
 // The key under which QPixmap caches what it loads from the file at path.
 QString PixmapCacheKeyForFile(const QString& path);
 
+// A group box in the classic dialog manner: the caption is set into the
+// frame's top line, which runs through the caption's vertical middle. The
+// template places the controls inside a group for exactly that frame.
 class ClassicGroupBox : public QGroupBox {
  public:
   ClassicGroupBox(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
