@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSlider>
+#include <QTextDocument>
 #include <QWindow>
 
 #include "tavrin/canvas.h"
@@ -112,6 +113,8 @@ void CTavrindataprocessorDlg::ConnectMessageMap() {
   connect(m_cursorB, &QSlider::valueChanged, this, [this] {
     if (isVisible()) OnCustomDrawCursorB();
   });
+  // Text typed or pasted into Result is put back by the next update.
+  connect(m_result->document(), &QTextDocument::contentsChange, this, [this] { m_summaryCurrent = false; });
   // Enter in a multi-line box is the dialog's Enter, as in any dialog box.
   m_result->installEventFilter(this);
   m_rawData->installEventFilter(this);
@@ -244,6 +247,7 @@ void CTavrindataprocessorDlg::OnBnClickedOpen() {
   m_filePath->setText(*chosen);
   m_filePath->setCursorPosition(0);  // show the path from its beginning
   m_graphCurrent = false;            // the spectrum may change from here on
+  m_summaryCurrent = false;
 
   switch (LoadSpectrumFile(path)) {
     case LoadOutcome::CannotOpen:
@@ -328,8 +332,14 @@ GraphOptions CTavrindataprocessorDlg::CurrentGraphOptions() const {
 }
 
 void CTavrindataprocessorDlg::UpdateRegionSummary() {
+  const int a = m_cursorA->value();
+  const int b = m_cursorB->value();
+  if (m_summaryCurrent && a == m_summaryA && b == m_summaryB) return;
   // Most steps change a few of the lines: only those are laid out again.
-  ReplaceChangedLines(*m_result, ForDisplay(FormatRegionSummary(m_cursorA->value(), m_cursorB->value(), Spectrum)));
+  ReplaceChangedLines(*m_result, ForDisplay(FormatRegionSummary(a, b, Spectrum)));
+  m_summaryA = a;
+  m_summaryB = b;
+  m_summaryCurrent = true;
 }
 
 void CTavrindataprocessorDlg::accept() { done(IDOK); }

@@ -108,6 +108,12 @@ class CTavrindataprocessorDlg : public QDialog {
   // while m_graphCurrent holds.
   tavrin::CursorGraph m_graph;
   bool m_graphCurrent = false;
+  // Result shows the summary of the loaded spectrum for these cursors, as
+  // written, while m_summaryCurrent holds: a slider's paint after its move
+  // then has nothing to compare. Any edit of Result, and every open, clear it.
+  int m_summaryA = 0;
+  int m_summaryB = 0;
+  bool m_summaryCurrent = false;
 
   QMenu* m_systemMenu = nullptr;
   // Where the window was last centred, and with which frame.
