@@ -3,13 +3,9 @@
 #include <vector>
 
 #ifdef _WIN32
-#ifndef NOMINMAX  // the C++ library may have set it already
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
+#include "tavrin/windows_api.h"
 
 #include <cwchar>
 #else

@@ -3,11 +3,7 @@
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
-#ifndef NOMINMAX  // the C++ library may have set it already
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "tavrin/windows_api.h"
 #else
 #include <sys/resource.h>
 #include <sys/stat.h>

@@ -2,11 +2,7 @@
 // reading and writing without sharing, as an acquisition program might,
 // writes 'y' (or 'n' when the open failed) to stdout and keeps the file
 // open until stdin ends.
-#ifndef NOMINMAX  // the C++ library may have set it already
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "tavrin/windows_api.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 2) return 2;

@@ -1,10 +1,6 @@
 // The Windows side of the file layer. Names go to the system as the UTF-16
 // they already are; sharing is refused by the system itself (share mode 0).
-#ifndef NOMINMAX  // the C++ library may have set it already
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "tavrin/windows_api.h"
 
 #include <algorithm>
 #include <cstdint>
