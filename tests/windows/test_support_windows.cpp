@@ -1,11 +1,7 @@
 // The Windows side of the test helpers, on the system's own calls: the C++
 // library's narrow file names would go through the ANSI code page and lose
 // CJK letters, and would stop at MAX_PATH.
-#ifndef NOMINMAX  // the C++ library may have set it already
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "tavrin/windows_api.h"
 
 #include <atomic>
 #include <stdexcept>
@@ -95,6 +91,18 @@ HANDLE OpenShared(const std::string& path, DWORD access, DWORD disposition) {
                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// Starts a program with the given standard handles, which it inherits.
+bool StartChild(const std::wstring& exe, std::wstring& commandLine, HANDLE in, HANDLE out, HANDLE err,
+                PROCESS_INFORMATION& child) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  return CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
+}
+
 }  // namespace
 
 TempDir::TempDir() {
@@ -164,16 +172,9 @@ HeldByOtherProcess::HeldByOtherProcess(const std::string& path) {
   SetHandleInformation(readyRead, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(releaseWrite, HANDLE_FLAG_INHERIT, 0);
 
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = releaseRead;
-  startup.hStdOutput = readyWrite;
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   std::wstring commandLine = L"\"" + helper + L"\" \"" + Wide(path) + L"\"";
   PROCESS_INFORMATION child{};
-  const bool started =
-      CreateProcessW(helper.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
+  const bool started = StartChild(helper, commandLine, releaseRead, readyWrite, GetStdHandle(STD_ERROR_HANDLE), child);
   CloseHandle(readyWrite);
   CloseHandle(releaseRead);
   if (!started) {
@@ -221,15 +222,8 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   }
   SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = INVALID_HANDLE_VALUE;
-  startup.hStdOutput = outWrite;
-  startup.hStdError = errWrite;
   PROCESS_INFORMATION child{};
-  const bool started =
-      CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
+  const bool started = StartChild(exe, commandLine, INVALID_HANDLE_VALUE, outWrite, errWrite, child);
   CloseHandle(outWrite);
   CloseHandle(errWrite);
   if (!started) {
