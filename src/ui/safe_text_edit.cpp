@@ -146,9 +146,8 @@ SafeTextEdit::SafeTextEdit(const QString& text, QWidget* parent) : SafeTextEdit(
 
 void ReplaceChangedLines(SafeTextEdit& box, const QString& text) {
   QTextDocument* document = box.document();
-  // Most updates change nothing (every repaint of a slider asks for one):
-  // one comparison then. With any history left the lines are gone through,
-  // which clears it.
+  // An update that changes nothing costs one comparison. With any history
+  // left the lines are gone through, which clears it.
   if (document->isUndoAvailable() || document->isRedoAvailable() || !SameLines(document->toRawText(), text)) {
     EditChangedLines(box, text);
   }
