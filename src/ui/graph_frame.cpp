@@ -1,15 +1,11 @@
 #include "ui/graph_frame.h"
 
-#include <QClipboard>
 #include <QContextMenuEvent>
-#include <QGuiApplication>
 #include <QImageWriter>
 #include <QMenu>
 #include <QPainter>
 #include <QSaveFile>
 #include <cmath>
-
-#include "ui/platform_dialogs.h"
 
 namespace {
 
@@ -19,16 +15,7 @@ int DevicePixel(int logical, qreal ratio) { return static_cast<int>(std::lround(
 
 }  // namespace
 
-GraphFrame::GraphFrame(QWidget* parent)
-    : QWidget(parent),
-      m_menu(new QMenu(this)),
-      m_saveDialog([this](const QString& proposed) { return AskForPictureFile(window(), proposed); }),
-      m_messageBox([this](const QString& text) { ShowMessageBox(window(), text); }) {
-  m_copy = m_menu->addAction(QStringLiteral("&Copy Graph"), this, &GraphFrame::OnCopyGraph);
-  m_save = m_menu->addAction(QStringLiteral("&Save Graph As..."), this, &GraphFrame::OnSaveGraphAs);
-  m_copy->setEnabled(false);
-  m_save->setEnabled(false);
-}
+GraphFrame::GraphFrame(QWidget* parent) : QWidget(parent), m_menu(new QMenu(this)) {}
 
 QSize GraphFrame::DevicePictureSize() const {
   const qreal ratio = devicePixelRatioF();
@@ -41,8 +28,6 @@ void GraphFrame::SetPicture(QImage picture) {
   m_picture = std::move(picture);
   // Until the picture covers the frame the parent shows through the inside.
   setAttribute(Qt::WA_OpaquePaintEvent, !m_picture.isNull());
-  m_copy->setEnabled(!m_picture.isNull());
-  m_save->setEnabled(!m_picture.isNull());
   // Painted whole at the next paint: often this runs inside a slider's
   // paint, where painting another widget at once is not allowed.
   update();
@@ -81,21 +66,6 @@ void GraphFrame::contextMenuEvent(QContextMenuEvent* event) {
   // Taken here, so the window's own menu does not open as well.
   m_menu->popup(event->globalPos());
   event->accept();
-}
-
-void GraphFrame::OnCopyGraph() {
-  if (m_picture.isNull()) return;
-  QGuiApplication::clipboard()->setImage(m_picture);
-}
-
-void GraphFrame::OnSaveGraphAs() {
-  if (m_picture.isNull()) return;
-  const std::optional<QString> chosen = m_saveDialog(m_spectrumFile + QStringLiteral(".png"));
-  if (!chosen) return;
-  QString cause;
-  if (!SavePicture(m_picture, *chosen, cause)) {
-    m_messageBox(QStringLiteral("An error occurred with the file\n%1\n\n%2.").arg(*chosen, cause));
-  }
 }
 
 bool SavePicture(const QImage& picture, const QString& path, QString& cause) {

@@ -3,17 +3,13 @@
 #include <QImage>
 #include <QString>
 #include <QWidget>
-#include <functional>
-#include <optional>
 
-class QAction;
 class QMenu;
 
 // The graph's frame: a thin black outline until it is given a picture, then
 // exactly that picture, covering the outline too. Both are drawn in the
 // display's own pixels: one picture pixel is one device pixel at any density.
-// Its context menu copies the picture to the clipboard or saves it as a PNG
-// file, pixel for pixel.
+// Its context menu is filled by the window.
 class GraphFrame : public QWidget {
  public:
   explicit GraphFrame(QWidget* parent);
@@ -32,22 +28,7 @@ class GraphFrame : public QWidget {
   void ColumnChanged(int x);
   const QImage& Picture() const { return m_picture; }
 
-  // The spectrum file the picture belongs to: "Save Graph As..." proposes
-  // its name followed by ".png", beside it.
-  void SetSpectrumFile(QString path) { m_spectrumFile = std::move(path); }
-
-  // Seams for tests: the save dialog (the proposed path in; the chosen path,
-  // or nothing when cancelled, out) and the message box. By default the real ones.
-  using SaveDialogFn = std::function<std::optional<QString>(const QString& proposed)>;
-  using MessageBoxFn = std::function<void(const QString& text)>;
-  void SetSaveDialog(SaveDialogFn saveDialog) { m_saveDialog = std::move(saveDialog); }
-  void SetMessageBox(MessageBoxFn messageBox) { m_messageBox = std::move(messageBox); }
-
-  // "&Copy Graph" and "&Save Graph As...", greyed while there is no picture.
   QMenu* ContextMenu() const { return m_menu; }
-
-  void OnCopyGraph();
-  void OnSaveGraphAs();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -55,12 +36,7 @@ class GraphFrame : public QWidget {
 
  private:
   QImage m_picture;
-  QString m_spectrumFile;
   QMenu* m_menu = nullptr;
-  QAction* m_copy = nullptr;
-  QAction* m_save = nullptr;
-  SaveDialogFn m_saveDialog;
-  MessageBoxFn m_messageBox;
 };
 
 // Writes the picture's pixels, unchanged, as a PNG file. The file appears

@@ -14,7 +14,7 @@
 #include "ui/dialog_builder.h"
 #include "ui/graph_frame.h"
 #include "ui/main_dialog.h"
-#include "ui/resource.h"
+#include "dialog/resource.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -31,7 +31,7 @@ class Window {
     dlg.SetFileDialog([this]() -> std::optional<QString> { return QString::fromStdString(toOpen); });
     dlg.SetMessageBox([this](const QString& text) { messages.push_back(text.toStdString()); });
     frame = Control<GraphFrame>(dlg, IDC_GRAPH);
-    frame->SetSaveDialog([this](const QString& proposed) -> std::optional<QString> {
+    dlg.SetSaveDialog([this](const QString& proposed) -> std::optional<QString> {
       proposals.push_back(proposed.toStdString());
       if (!saveAs) return std::nullopt;
       return QString::fromStdString(*saveAs);

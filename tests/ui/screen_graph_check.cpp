@@ -20,7 +20,7 @@
 #include "tavrin/spectrum.h"
 #include "ui/dialog_builder.h"
 #include "ui/main_dialog.h"
-#include "ui/resource.h"
+#include "dialog/resource.h"
 
 using namespace tavrin;
 
