@@ -66,12 +66,20 @@ void MainDialog::OnCommand(int id) {
     }
   } catch (const FileException& e) {
     m_view.ShowMessage(messages::FileError(e.FileName(), e.Cause()));
+  } catch (const std::bad_alloc&) {
+    // The command ends; the window and what it shows stay as they were.
+    m_view.ShowMessage(messages::kNotEnoughMemory);
   }
 }
 
 void MainDialog::OnNotifyCustomDraw(int id) {
-  if (id == IDC_CURSOR_A) OnCustomDrawCursorA();
-  if (id == IDC_CURSOR_B) OnCustomDrawCursorB();
+  try {
+    if (id == IDC_CURSOR_A) OnCustomDrawCursorA();
+    if (id == IDC_CURSOR_B) OnCustomDrawCursorB();
+  } catch (const std::bad_alloc&) {
+    // No box in the middle of a paint: the frame keeps what it shows, and
+    // the next paint tries again.
+  }
 }
 
 bool MainDialog::OnSysCommand(unsigned code) {
@@ -174,14 +182,8 @@ void MainDialog::DrawGraph() {
   if (size.width <= 0 || size.height <= 0) return;  // a frame with no area has nothing to show
   m_graphCurrent = false;
   m_graph.Render(Spectrum, CurrentGraphOptions(), size.width, size.height);
-  if (m_picture.Width() != size.width || m_picture.Height() != size.height) {
-    try {
-      Canvas picture(size.width, size.height);
-      m_picture = std::move(picture);
-    } catch (const std::bad_alloc&) {
-      return;  // no memory for it: the frame keeps what it shows
-    }
-  }
+  // Without memory for either picture (std::bad_alloc) the frame keeps what it shows.
+  if (m_picture.Width() != size.width || m_picture.Height() != size.height) m_picture = Canvas(size.width, size.height);
   m_graph.DrawPicture(m_picture.Pixels());
   m_hasPicture = true;
   m_view.ShowPicture(m_picture);

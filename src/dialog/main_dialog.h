@@ -27,7 +27,7 @@ class MainDialog {
 
   // The message map: a click of a push button or check box, or a menu
   // command, by identifier. A file error that leaves a command ends it with
-  // a box naming the file and the cause.
+  // a box naming the file and the cause; a lack of memory with its own box.
   void OnCommand(int id);
   // A slider is about to paint itself (and so its position may have changed).
   void OnNotifyCustomDraw(int id);

@@ -16,8 +16,13 @@
 #include "test_support.h"
 
 #ifndef _WIN32
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
+#include <new>
 
 using namespace tavrin;
 
@@ -240,24 +245,114 @@ TEST_F(OpenCommand, TextFileThatCannotBeCreatedShowsTheNewTextsAndKeepsThePictur
 
 #ifndef _WIN32
 TEST_F(OpenCommand, AWriteErrorAfterTheCreateIsReportedWithFileAndCause) {
-  TempDir dir;
+  FullFolder dir;
+  if (!dir.Available()) GTEST_SKIP() << "mounting a small file system needs the superuser";
   WriteBytes(dir / "a.dat", SpectrumFile(5, Ramp));
-  ASSERT_EQ(symlink("/dev/full", (dir / "a.dat.5s.txt").c_str()), 0);
+  WriteBytes(dir / "a.dat.5s.txt", "the old text file");
+  dir.Fill();
   Window w;
   w.Open(dir / "a.dat");
   ASSERT_EQ(w.view.messages.size(), 1u);
+  EXPECT_EQ(ReadBytes(dir / "a.dat.5s.txt"), "the old text file");  // kept whole
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.dat", "a.dat.5s.txt"}));
   EXPECT_EQ(w.view.messages[0],
             "An error occurred with the file\n" + dir / "a.dat.5s.txt" + "\n\nNo space left on device.");
   EXPECT_EQ(w.Text(IDC_DURATION), "5");  // the spectrum and its texts are new
   EXPECT_EQ(w.view.wholePictures, 0);    // the graph was not drawn by this press
   // The window lives on: the next open works.
-  WriteBytes(dir / "b.dat", SpectrumFile(6, Peak));
+  w.view.checks[IDC_CONVERT_ON_OPEN] = false;
   w.view.messages.clear();
-  w.Open(dir / "b.dat");
+  w.Open(dir / "a.dat");
   EXPECT_TRUE(w.view.messages.empty());
   EXPECT_EQ(w.view.shown, w.Expected());
 }
 #endif
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)  // the sanitizer's own pread would sit in between
+namespace {
+
+// A spectrum read that fails part-way, as a disk error or a file rewritten
+// under the reader would make it: while armed, the first read of the words
+// gets only part of them and the next one an I/O error. This program's own
+// pread stands in front of the C library's for that.
+bool g_failNextSpectrumRead = false;
+int g_spectrumReadsSeen = 0;
+
+}  // namespace
+
+extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+  if (g_failNextSpectrumRead && offset >= 6 && offset < 4106) {
+    if (g_spectrumReadsSeen++ == 0) {
+      count = 2000;  // a short read, as any read may be
+    } else {
+      g_failNextSpectrumRead = false;
+      errno = EIO;
+      return -1;
+    }
+  }
+  return syscall(SYS_pread64, fd, buffer, count, offset);
+}
+
+// The window never shows a spectrum that is in neither file: after a read
+// that fails part-way, every text, the graph and the Result still belong to
+// the spectrum shown before, and a cursor move still draws that one.
+TEST_F(OpenCommand, AReadFailingPartWayKeepsTheEarlierSpectrumWhole) {
+  TempDir dir;
+  WriteBytes(dir / "first.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "second.dat", SpectrumFile(60, Ramp));
+  Window w;
+  w.Open(dir / "first.dat");
+  const RecordingView first = w.view;
+  const SpectrumRecord before = Spectrum;
+
+  g_spectrumReadsSeen = 0;
+  g_failNextSpectrumRead = true;
+  w.Open(dir / "second.dat");
+  g_failNextSpectrumRead = false;
+  ASSERT_EQ(w.view.messages.size(), 1u);
+  EXPECT_EQ(w.view.messages[0],
+            "An error occurred with the file\n" + dir / "second.dat" + "\n\nInput/output error.");
+  EXPECT_EQ(std::memcmp(&Spectrum, &before, sizeof before), 0);
+  EXPECT_FALSE(Exists(dir / "second.dat.60s.txt"));
+  std::map<int, std::string> texts = w.view.texts;
+  texts[IDC_FILE_PATH] = first.texts.at(IDC_FILE_PATH);
+  EXPECT_EQ(texts, first.texts);
+  EXPECT_EQ(w.view.shown, first.shown);
+  // A cursor step redraws from the same, earlier spectrum.
+  w.Move(IDC_CURSOR_A, 200);
+  w.Move(IDC_CURSOR_A, 1);
+  EXPECT_EQ(w.view.shown, first.shown);
+  EXPECT_EQ(w.Text(IDC_RESULT), first.texts.at(IDC_RESULT));
+}
+#endif
+
+// A command that runs out of memory ends with a box; the window and what it
+// shows stay as they were, and a paint that runs out draws nothing.
+TEST_F(OpenCommand, NotEnoughMemoryEndsTheCommandWithItsBox) {
+  TempDir dir;
+  WriteBytes(dir / "first.dat", SpectrumFile(1800, Peak));
+  Window w;
+  w.Open(dir / "first.dat");
+  const RecordingView before = w.view;
+  w.view.whileAsking = [] { throw std::bad_alloc(); };
+  w.Open(dir / "first.dat");
+  w.view.whileAsking = nullptr;
+  EXPECT_EQ(w.view.messages, std::vector<std::string>{"Not enough memory"});
+  EXPECT_EQ(w.view.texts, before.texts);
+  EXPECT_EQ(w.view.shown, before.shown);
+  EXPECT_FALSE(w.view.endedWith.has_value());
+
+  // A frame too large for any memory: the step draws nothing, the next paint
+  // at a sane size draws again.
+  w.view.messages.clear();
+  w.view.graphSize = {1 << 30, 1 << 30};
+  w.Move(IDC_CURSOR_A, 5);
+  EXPECT_TRUE(w.view.messages.empty());
+  EXPECT_EQ(w.view.shown, before.shown);
+  w.view.graphSize = before.graphSize;
+  w.dialog.OnNotifyCustomDraw(IDC_CURSOR_A);
+  EXPECT_EQ(w.view.shown, w.Expected());
+}
 
 TEST_F(OpenCommand, ASecondFileReplacesTheListingAndKeepsTheCursors) {
   TempDir dir;

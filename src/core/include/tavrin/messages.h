@@ -18,6 +18,8 @@ inline constexpr std::u16string_view kUnableToOpen = u"Unable to open file!";
 inline constexpr std::u16string_view kWrongLength = u"The length of the file is not right!";
 // A text conversion file that cannot be created.
 inline constexpr std::u16string_view kUnableToWrite = u"Unable to write file!";
+// A command, or one file of a run, that could not get the memory it needs.
+inline constexpr std::u16string_view kNotEnoughMemory = u"Not enough memory";
 
 // The report of an operating-system error on a file: its name and the cause
 // (UTF-8), as "An error occurred with the file\n<name>\n\n<cause>.".
