@@ -52,8 +52,8 @@ QImage ToImage(const tavrin::Canvas& canvas) {
 CTavrindataprocessorDlg::CTavrindataprocessorDlg()
     : QDialog(nullptr, DialogWindowFlags(MainDialogTemplate())),
       m_icon(AppIcon()),
-      m_fileDialog([this] { return AskForFileToOpen(this, SpectrumFileFilters()); }),
-      m_saveDialog([this](const QString& proposed) { return AskForFileToSave(this, PictureFileFilter(), proposed); }),
+      m_fileDialog([this] { return AskForFileToOpen(this, *m_openFilters); }),
+      m_saveDialog([this](const QString& proposed) { return AskForFileToSave(this, *m_saveFilter, proposed); }),
       m_messageBox([this](const QString& text) { ShowMessageBox(this, text); }) {
   const std::vector<BuiltControl> controls = BuildDialog(*this, MainDialogTemplate(), m_icon);
   for (const BuiltControl& built : controls) {
@@ -253,8 +253,11 @@ void CTavrindataprocessorDlg::SetText(int id, std::u16string_view text) {
     case ControlKind::Edit: {
       auto* edit = static_cast<QLineEdit*>(widget);
       edit->setText(FromView(text));
-      // A box nobody can type in shows its text from the beginning.
-      if (!edit->isEnabled()) edit->setCursorPosition(0);
+      // A long text in a box nobody can type in shows from its beginning, as
+      // the path must. The centred boxes hold short numbers that always fit,
+      // and moving their cursor lays them out again (50 k instructions of a
+      // cursor step).
+      if (!edit->isEnabled() && (edit->alignment() & Qt::AlignLeft)) edit->setCursorPosition(0);
       break;
     }
     case ControlKind::MultiLineEdit:
@@ -275,8 +278,10 @@ void CTavrindataprocessorDlg::SetText(int id, std::u16string_view text) {
 }
 
 bool CTavrindataprocessorDlg::IsChecked(int id) const {
-  const auto* box = qobject_cast<const QCheckBox*>(Widget(id));
-  return box != nullptr && box->isChecked();
+  // Asked three times a cursor step: by the kind the control was made as.
+  const auto found = m_controls.find(id);
+  return found != m_controls.end() && found->second.kind == ControlKind::CheckBox &&
+         static_cast<const QCheckBox*>(found->second.widget)->isChecked();
 }
 
 void CTavrindataprocessorDlg::SetCheck(int id, bool checked) {
@@ -307,14 +312,16 @@ void CTavrindataprocessorDlg::AppendSystemMenuItem(unsigned command, std::u16str
 
 void CTavrindataprocessorDlg::ShowMessage(std::u16string_view text) { m_messageBox(FromView(text)); }
 
-std::optional<std::u16string> CTavrindataprocessorDlg::AskPathToOpen(const FileFilters&) {
-  // The real dialog offers the dialog layer's filters; a test's answers alone.
+std::optional<std::u16string> CTavrindataprocessorDlg::AskPathToOpen(const FileFilters& filters) {
+  m_openFilters = &filters;  // for the real dialog; a test's answers alone
   const std::optional<QString> chosen = m_fileDialog();
   if (!chosen) return std::nullopt;
   return chosen->toStdU16String();
 }
 
-std::optional<std::u16string> CTavrindataprocessorDlg::AskPathToSave(const FileFilter&, std::u16string_view proposed) {
+std::optional<std::u16string> CTavrindataprocessorDlg::AskPathToSave(const FileFilter& filter,
+                                                                     std::u16string_view proposed) {
+  m_saveFilter = &filter;
   const std::optional<QString> chosen = m_saveDialog(FromView(proposed));
   if (!chosen) return std::nullopt;
   return chosen->toStdU16String();

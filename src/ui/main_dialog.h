@@ -116,6 +116,9 @@ class CTavrindataprocessorDlg : public QDialog, private tavrin::DialogView {
   QTimer m_frameWatch;
   QMetaObject::Connection m_focusWatch;
   int m_frameChecks = 0;
+  // What the file dialog asked for now offers.
+  const FileFilters* m_openFilters = nullptr;
+  const FileFilter* m_saveFilter = nullptr;
   FileDialogFn m_fileDialog;
   SaveDialogFn m_saveDialog;
   MessageBoxFn m_messageBox;
