@@ -52,8 +52,6 @@ QImage ToImage(const tavrin::Canvas& canvas) {
 CTavrindataprocessorDlg::CTavrindataprocessorDlg()
     : QDialog(nullptr, DialogWindowFlags(MainDialogTemplate())),
       m_icon(AppIcon()),
-      m_fileDialog([this] { return AskForFileToOpen(this, *m_openFilters); }),
-      m_saveDialog([this](const QString& proposed) { return AskForFileToSave(this, *m_saveFilter, proposed); }),
       m_messageBox([this](const QString& text) { ShowMessageBox(this, text); }) {
   const std::vector<BuiltControl> controls = BuildDialog(*this, MainDialogTemplate(), m_icon);
   for (const BuiltControl& built : controls) {
@@ -313,16 +311,15 @@ void CTavrindataprocessorDlg::AppendSystemMenuItem(unsigned command, std::u16str
 void CTavrindataprocessorDlg::ShowMessage(std::u16string_view text) { m_messageBox(FromView(text)); }
 
 std::optional<std::u16string> CTavrindataprocessorDlg::AskPathToOpen(const FileFilters& filters) {
-  m_openFilters = &filters;  // for the real dialog; a test's answers alone
-  const std::optional<QString> chosen = m_fileDialog();
+  const std::optional<QString> chosen = m_fileDialog ? m_fileDialog() : AskForFileToOpen(this, filters);
   if (!chosen) return std::nullopt;
   return chosen->toStdU16String();
 }
 
 std::optional<std::u16string> CTavrindataprocessorDlg::AskPathToSave(const FileFilter& filter,
                                                                      std::u16string_view proposed) {
-  m_saveFilter = &filter;
-  const std::optional<QString> chosen = m_saveDialog(FromView(proposed));
+  const QString offered = FromView(proposed);
+  const std::optional<QString> chosen = m_saveDialog ? m_saveDialog(offered) : AskForFileToSave(this, filter, offered);
   if (!chosen) return std::nullopt;
   return chosen->toStdU16String();
 }
@@ -340,25 +337,14 @@ tavrin::DeviceSize CTavrindataprocessorDlg::GraphDeviceSize() const {
 }
 
 void CTavrindataprocessorDlg::ShowPicture(const tavrin::Canvas& picture) {
-  QImage image = ToImage(picture);
-  if (image.isNull()) {  // no memory for it: the frame keeps what it shows, unchanged
-    m_picture = nullptr;
-    return;
-  }
-  m_picture = &picture;
-  m_graphFrame->SetPicture(std::move(image));
+  // The frame paints straight from the dialog's canvas, which stays alive and
+  // changes only as ShowColumns says: nothing is copied, whole or per step.
+  m_graphFrame->SetPicture(QImage(reinterpret_cast<const uchar*>(picture.Pixels()), picture.Width(),
+                                  picture.Height(), picture.Width() * 4, QImage::Format_RGB32));
 }
 
 void CTavrindataprocessorDlg::ShowColumns(const std::int32_t* x, int count) {
-  if (m_picture == nullptr || m_graphFrame->Picture().size() != QSize(m_picture->Width(), m_picture->Height())) return;
-  const std::size_t width = static_cast<std::size_t>(m_picture->Width());
-  const std::size_t size = width * static_cast<std::size_t>(m_picture->Height());
-  const tavrin::Color* from = m_picture->Pixels();
-  QRgb* to = m_graphFrame->PicturePixels();
-  for (int i = 0; i < count; ++i) {
-    for (std::size_t p = static_cast<std::size_t>(x[i]); p < size; p += width) to[p] = from[p];
-    m_graphFrame->ColumnChanged(x[i]);
-  }
+  for (int i = 0; i < count; ++i) m_graphFrame->ColumnChanged(x[i]);
 }
 
 bool CTavrindataprocessorDlg::SavePicture(const tavrin::Canvas& picture, const std::u16string& path,

@@ -39,7 +39,7 @@ class CTavrindataprocessorDlg : public QDialog, private tavrin::DialogView {
   static constexpr unsigned SC_CLOSE = 0xF060;
 
   // Seams for tests: the file dialogs (a path, or nothing when cancelled)
-  // and the message box. By default the real ones.
+  // and the message box. Unset, the real ones.
   using FileDialogFn = std::function<std::optional<QString>()>;
   using SaveDialogFn = std::function<std::optional<QString>(const QString& proposed)>;
   using MessageBoxFn = std::function<void(const QString& text)>;
@@ -106,8 +106,6 @@ class CTavrindataprocessorDlg : public QDialog, private tavrin::DialogView {
   QSlider* m_cursorA = nullptr;
   QSlider* m_cursorB = nullptr;
   GraphFrame* m_graphFrame = nullptr;
-  // The picture the frame shows, as the dialog keeps it.
-  const tavrin::Canvas* m_picture = nullptr;
 
   QMenu* m_systemMenu = nullptr;
   // Where the window was last centred, and with which frame.
@@ -116,9 +114,6 @@ class CTavrindataprocessorDlg : public QDialog, private tavrin::DialogView {
   QTimer m_frameWatch;
   QMetaObject::Connection m_focusWatch;
   int m_frameChecks = 0;
-  // What the file dialog asked for now offers.
-  const FileFilters* m_openFilters = nullptr;
-  const FileFilter* m_saveFilter = nullptr;
   FileDialogFn m_fileDialog;
   SaveDialogFn m_saveDialog;
   MessageBoxFn m_messageBox;

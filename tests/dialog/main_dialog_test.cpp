@@ -342,6 +342,7 @@ TEST_F(OpenCommand, NotEnoughMemoryEndsTheCommandWithItsBox) {
   EXPECT_EQ(w.view.shown, before.shown);
   EXPECT_FALSE(w.view.endedWith.has_value());
 
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer ends the run at an allocation this size
   // A frame too large for any memory: the step draws nothing, the next paint
   // at a sane size draws again.
   w.view.messages.clear();
@@ -352,6 +353,7 @@ TEST_F(OpenCommand, NotEnoughMemoryEndsTheCommandWithItsBox) {
   w.view.graphSize = before.graphSize;
   w.dialog.OnNotifyCustomDraw(IDC_CURSOR_A);
   EXPECT_EQ(w.view.shown, w.Expected());
+#endif
 }
 
 TEST_F(OpenCommand, ASecondFileReplacesTheListingAndKeepsTheCursors) {
