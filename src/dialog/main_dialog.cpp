@@ -165,8 +165,8 @@ void MainDialog::MoveGraphCursors() {
   const GraphOptions options = CurrentGraphOptions();
   const GraphOptions& drawn = m_graph.Options();
   const DeviceSize size = m_view.GraphDeviceSize();
-  if (!m_graphCurrent || options.grid != drawn.grid || options.ticks != drawn.ticks ||
-      options.joined != drawn.joined || size != DeviceSize{m_graph.Width(), m_graph.Height()}) {
+  if (!m_graphCurrent || options.grid != drawn.grid || options.ticks != drawn.ticks || options.joined != drawn.joined ||
+      size != DeviceSize{m_graph.Width(), m_graph.Height()}) {
     DrawGraph();
     return;
   }

@@ -55,7 +55,8 @@ CTavrindataprocessorDlg::CTavrindataprocessorDlg()
       m_messageBox([this](const QString& text) { ShowMessageBox(this, text); }) {
   const std::vector<BuiltControl> controls = BuildDialog(*this, MainDialogTemplate(), m_icon);
   for (const BuiltControl& built : controls) {
-    if (built.control->id != IDC_STATIC) m_controls.emplace(built.control->id, Bound{built.control->kind, built.widget});
+    const int id = built.control->id;
+    if (id != IDC_STATIC) m_controls.emplace(id, Bound{built.control->kind, built.widget});
   }
   m_cursorA = static_cast<QSlider*>(Widget(IDC_CURSOR_A));
   m_cursorB = static_cast<QSlider*>(Widget(IDC_CURSOR_B));
@@ -339,8 +340,8 @@ tavrin::DeviceSize CTavrindataprocessorDlg::GraphDeviceSize() const {
 void CTavrindataprocessorDlg::ShowPicture(const tavrin::Canvas& picture) {
   // The frame paints straight from the dialog's canvas, which stays alive and
   // changes only as ShowColumns says: nothing is copied, whole or per step.
-  m_graphFrame->SetPicture(QImage(reinterpret_cast<const uchar*>(picture.Pixels()), picture.Width(),
-                                  picture.Height(), picture.Width() * 4, QImage::Format_RGB32));
+  m_graphFrame->SetPicture(QImage(reinterpret_cast<const uchar*>(picture.Pixels()), picture.Width(), picture.Height(),
+                                  picture.Width() * 4, QImage::Format_RGB32));
 }
 
 void CTavrindataprocessorDlg::ShowColumns(const std::int32_t* x, int count) {

@@ -310,8 +310,7 @@ TEST_F(OpenCommand, AReadFailingPartWayKeepsTheEarlierSpectrumWhole) {
   w.Open(dir / "second.dat");
   g_failNextSpectrumRead = false;
   ASSERT_EQ(w.view.messages.size(), 1u);
-  EXPECT_EQ(w.view.messages[0],
-            "An error occurred with the file\n" + dir / "second.dat" + "\n\nInput/output error.");
+  EXPECT_EQ(w.view.messages[0], "An error occurred with the file\n" + dir / "second.dat" + "\n\nInput/output error.");
   EXPECT_EQ(std::memcmp(&Spectrum, &before, sizeof before), 0);
   EXPECT_FALSE(Exists(dir / "second.dat.60s.txt"));
   std::map<int, std::string> texts = w.view.texts;
@@ -387,9 +386,9 @@ TEST_F(Cursors, EachStepRewritesItsBoxTheChangedColumnsAndResult) {
     std::int32_t to;
     std::int32_t shownA, shownB;  // positions after the step (the sliders keep to 1..1024)
   } steps[] = {
-      {IDC_CURSOR_A, 2, 2, 1024},     {IDC_CURSOR_A, 12, 12, 1024},   {IDC_CURSOR_B, 1023, 12, 1023},
-      {IDC_CURSOR_A, 0, 1, 1023},     {IDC_CURSOR_B, 2000, 1, 1024},  {IDC_CURSOR_A, 700, 700, 1024},
-      {IDC_CURSOR_B, 300, 700, 300},  {IDC_CURSOR_B, 700, 700, 700},  {IDC_CURSOR_A, 701, 701, 700},
+      {IDC_CURSOR_A, 2, 2, 1024},    {IDC_CURSOR_A, 12, 12, 1024},  {IDC_CURSOR_B, 1023, 12, 1023},
+      {IDC_CURSOR_A, 0, 1, 1023},    {IDC_CURSOR_B, 2000, 1, 1024}, {IDC_CURSOR_A, 700, 700, 1024},
+      {IDC_CURSOR_B, 300, 700, 300}, {IDC_CURSOR_B, 700, 700, 700}, {IDC_CURSOR_A, 701, 701, 700},
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(testing::Message() << "slider " << s.slider << " to " << s.to);
@@ -513,8 +512,8 @@ TEST_F(GraphMenu, SaveProposesANameBesideTheSpectrumAndReportsAFailure) {
   w.view.saveFails = "Permission denied";
   w.view.saveAnswers.push_back(dir / "locked.png");
   w.dialog.OnCommand(ID_GRAPH_SAVE_AS);
-  EXPECT_EQ(w.view.messages,
-            std::vector<std::string>{"An error occurred with the file\n" + dir / "locked.png" + "\n\nPermission denied."});
+  EXPECT_EQ(w.view.messages, std::vector<std::string>{"An error occurred with the file\n" + dir / "locked.png" +
+                                                      "\n\nPermission denied."});
 
   // A refused open keeps the name the picture belongs to.
   w.Open(dir / "missing.dat");
@@ -587,7 +586,6 @@ TEST_F(OpenCommand, OddNamesOpenAndConvertBesideThemselves) {
     w.Open(dir / name);
     EXPECT_TRUE(w.view.messages.empty()) << name;
     EXPECT_EQ(w.Text(IDC_FILE_PATH), dir / name);
-    EXPECT_EQ(ReadBytes(dir / name + ".40s.txt"), Utf16Le(Listing([seed](int n) { return (n * seed) % 251; })))
-        << name;
+    EXPECT_EQ(ReadBytes(dir / name + ".40s.txt"), Utf16Le(Listing([seed](int n) { return (n * seed) % 251; }))) << name;
   }
 }

@@ -91,8 +91,8 @@ class RecordingView : public tavrin::DialogView {
     return Answer(openAnswers);
   }
   std::optional<std::u16string> AskPathToSave(const FileFilter& filter, std::u16string_view proposed) override {
-    saveRequests.push_back({tavrin::ToUtf8(proposed),
-                            tavrin::ToUtf8(filter.description) + "|" + tavrin::ToUtf8(filter.pattern)});
+    saveRequests.push_back(
+        {tavrin::ToUtf8(proposed), tavrin::ToUtf8(filter.description) + "|" + tavrin::ToUtf8(filter.pattern)});
     return Answer(saveAnswers);
   }
   void RunAboutBox() override { ++aboutRuns; }
