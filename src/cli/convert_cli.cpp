@@ -4,15 +4,16 @@
 #include <filesystem>
 #include <iomanip>
 #include <locale>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <sstream>
 #include <system_error>
 
-#include "cli/png_writer.h"
 #include "tavrin/canvas.h"
 #include "tavrin/conversion.h"
 #include "tavrin/file.h"
+#include "tavrin/png_writer.h"
 #include "tavrin/region_summary.h"
 #include "tavrin/render_graph.h"
 #include "tavrin/spectrum.h"
@@ -243,10 +244,12 @@ class Runner {
       }
       if (m_options.png) {
         const std::u16string picture = PicturePath(m_options, path);
-        Canvas canvas(m_options.width, m_options.height);
-        RenderGraph(canvas, record, m_options.graph);
+        // Every picture of a run has the same size: one canvas and one
+        // encoder serve them all.
+        if (!m_canvas) m_canvas = std::make_unique<Canvas>(m_options.width, m_options.height);
+        RenderGraph(*m_canvas, record, m_options.graph);
         std::string error;
-        if (!WritePng(canvas, picture, error)) return Refuse(picture, error);
+        if (!m_encoder.Write(*m_canvas, picture, error)) return Refuse(picture, error);
       }
     } catch (const FileException& e) {
       return Refuse(e.FileName(), e.Cause());
@@ -293,6 +296,8 @@ class Runner {
   bool m_progress;
   bool m_blocks;  // several FILEs, each with a block of output
   std::size_t m_blockCount = 0;
+  std::unique_ptr<Canvas> m_canvas;  // --png's, made at the first picture
+  PngEncoder m_encoder;
 };
 
 int BadUsage(std::ostream& err, const std::string& message) {
