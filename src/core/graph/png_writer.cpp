@@ -89,6 +89,17 @@ std::string Reason(const char* what, int osError) {
 #endif
 }
 
+// Most of a graph is long runs of one colour, so both passes look at the
+// pixels eight at a time and only take a group apart when it is not wholly
+// the colour before it.
+constexpr std::size_t kGroup = 8;
+
+bool SameAs(const Color* pixels, Color colour) {
+  Color differs = 0;
+  for (std::size_t k = 0; k < kGroup; ++k) differs |= pixels[k] ^ colour;
+  return (differs & kRgbMask) == 0;
+}
+
 int LastOsError() {
 #ifdef _WIN32
   return static_cast<int>(GetLastError());
@@ -178,18 +189,32 @@ bool PngEncoder::IndexColours(const Color* pixels, std::int32_t width, std::int3
   ColourTable& colours = m_state->colours;
   colours.Clear();
   m_palette.clear();
+  Color last = pixels[0] & kRgbMask;
+  colours.Add(last, 0);
+  m_palette.push_back(last);
   // Neighbours mostly share a colour: only a change needs the table.
-  Color last = kRgbMask & ~pixels[0];
-  for (std::int32_t y = 0; y < height; ++y) {
-    const Color* row = pixels + static_cast<std::size_t>(y) * stride;
-    for (std::int32_t x = 0; x < width; ++x) {
-      const Color colour = row[x] & kRgbMask;
-      if (colour == last) continue;
-      last = colour;
-      if (colours.Find(colour) >= 0) continue;
-      if (m_palette.size() == 256) return false;
-      colours.Add(colour, static_cast<int>(m_palette.size()));
-      m_palette.push_back(colour);
+  const auto note = [&](Color pixel) {
+    const Color colour = pixel & kRgbMask;
+    if (colour == last) return true;
+    last = colour;
+    if (colours.Find(colour) >= 0) return true;
+    if (m_palette.size() == 256) return false;
+    colours.Add(colour, static_cast<int>(m_palette.size()));
+    m_palette.push_back(colour);
+    return true;
+  };
+  const auto w = static_cast<std::size_t>(width);
+  for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+    const Color* row = pixels + y * stride;
+    std::size_t x = 0;
+    for (; x + kGroup <= w; x += kGroup) {
+      if (SameAs(row + x, last)) continue;
+      for (std::size_t k = 0; k < kGroup; ++k) {
+        if (!note(row[x + k])) return false;
+      }
+    }
+    for (; x < w; ++x) {
+      if (!note(row[x])) return false;
     }
   }
   return true;
@@ -199,33 +224,46 @@ void PngEncoder::PackIndexed(const Color* pixels, std::int32_t width, std::int32
                              int depth) {
   const ColourTable& colours = m_state->colours;
   const auto w = static_cast<std::size_t>(width);
-  const std::size_t rowBytes = 1 + (w * static_cast<std::size_t>(depth) + 7) / 8;
+  const auto bits = static_cast<std::size_t>(depth);
+  const std::size_t rowBytes = 1 + (w * bits + 7) / 8;
   const auto h = static_cast<std::size_t>(height);
   if (rowBytes > SIZE_MAX / h) throw std::bad_alloc();
   m_rows.resize(rowBytes * h);
+  // A byte of pixels all of index i is i times this: 0xFF, 0x55, 0x11 or 0x01.
+  const unsigned spread = 0xFFu / ((1u << bits) - 1);
   Color last = m_palette[0];
   unsigned index = 0;
-  const int shiftDepth = depth;
   for (std::size_t y = 0; y < h; ++y) {
     const Color* row = pixels + y * stride;
     std::uint8_t* out = m_rows.data() + y * rowBytes;
     *out++ = 0;  // filter None: the indices themselves compress best
     unsigned byte = 0;
-    int filled = 0;
-    for (std::size_t x = 0; x < w; ++x) {
-      const Color colour = row[x] & kRgbMask;
+    std::size_t filled = 0;
+    const auto put = [&](Color pixel) {
+      const Color colour = pixel & kRgbMask;
       if (colour != last) {
         last = colour;
         index = static_cast<unsigned>(colours.Find(colour));
       }
-      byte = (byte << shiftDepth) | index;
-      filled += shiftDepth;
+      byte = (byte << bits) | index;
+      filled += bits;
       if (filled == 8) {
         *out++ = static_cast<std::uint8_t>(byte);
         byte = 0;
         filled = 0;
       }
+    };
+    // Eight pixels fill whole bytes at every depth.
+    std::size_t x = 0;
+    for (; x + kGroup <= w; x += kGroup) {
+      if (SameAs(row + x, last)) {
+        std::memset(out, static_cast<int>(index * spread), bits);
+        out += bits;
+      } else {
+        for (std::size_t k = 0; k < kGroup; ++k) put(row[x + k]);
+      }
     }
+    for (; x < w; ++x) put(row[x]);
     // The last byte of a row is filled up from the left.
     if (filled != 0) *out = static_cast<std::uint8_t>(byte << (8 - filled));
   }
