@@ -10,6 +10,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "cli/progress_line.h"
 #include "tavrin/canvas.h"
 #include "tavrin/conversion.h"
 #include "tavrin/file.h"
@@ -177,11 +178,11 @@ std::u16string PicturePath(const Options& options, const std::u16string& file) {
 
 class Runner {
  public:
-  Runner(const Options& options, std::ostream& out, std::ostream& err, bool showProgress)
+  Runner(const Options& options, std::ostream& out, std::ostream& err, bool showProgress, bool outSharesTerminal)
       : m_options(options),
-        m_out(out),
+        m_progress(kProgram, err, out, showProgress && options.files.size() > 1, outSharesTerminal),
+        m_out(m_progress.Output()),
         m_err(err),
-        m_progress(showProgress && options.files.size() > 1),
         m_blocks(options.files.size() > 1 && !options.csv && (options.info || options.listing || options.summary)) {}
 
   int Run() {
@@ -189,20 +190,18 @@ class Runner {
     bool allDone = true;
     const std::size_t total = m_options.files.size();
     for (std::size_t i = 0; i < total; ++i) {
-      if (m_progress) {
-        m_err << "\r" << kProgram << ": " << (i + 1) << "/" << total << std::flush;
-      }
+      m_progress.Update(i + 1, total);
       allDone = ProcessOne(m_options.files[i]) && allDone;
     }
-    if (m_progress) m_err << "\r\033[K" << std::flush;
+    m_progress.End();
     m_out.flush();
     return allDone ? 0 : 1;
   }
 
  private:
   bool Refuse(const std::u16string& name, const std::string& why) {
-    if (m_progress) m_err << "\r\033[K";
-    m_err << kProgram << ": " << Display(name) << ": " << why << "\n";
+    // One write, the progress line's erase included.
+    m_err << m_progress.Erasing() + kProgram + ": " + Display(name) + ": " + why + "\n";
     return false;
   }
 
@@ -291,9 +290,9 @@ class Runner {
   }
 
   const Options& m_options;
-  std::ostream& m_out;
+  ProgressLine m_progress;
+  std::ostream& m_out;  // stdout, through the progress line when they share a terminal
   std::ostream& m_err;
-  bool m_progress;
   bool m_blocks;  // several FILEs, each with a block of output
   std::size_t m_blockCount = 0;
   std::unique_ptr<Canvas> m_canvas;  // --png's, made at the first picture
@@ -308,14 +307,16 @@ int BadUsage(std::ostream& err, const std::string& message) {
 
 }  // namespace
 
-int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool showProgress) {
+int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool showProgress,
+               bool outSharesTerminal) {
   std::vector<std::u16string> text;
   text.reserve(args.size());
   for (const std::string& arg : args) text.push_back(PathFromNative(arg));
-  return RunConvert(text, out, err, showProgress);
+  return RunConvert(text, out, err, showProgress, outSharesTerminal);
 }
 
-int RunConvert(const std::vector<std::u16string>& args, std::ostream& out, std::ostream& err, bool showProgress) {
+int RunConvert(const std::vector<std::u16string>& args, std::ostream& out, std::ostream& err, bool showProgress,
+               bool outSharesTerminal) {
   Options options;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -394,5 +395,5 @@ int RunConvert(const std::vector<std::u16string>& args, std::ostream& out, std::
       }
     }
   }
-  return Runner(options, out, err, showProgress).Run();
+  return Runner(options, out, err, showProgress, outSharesTerminal).Run();
 }

@@ -9,6 +9,7 @@
 
 #include <cwchar>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -44,10 +45,22 @@ int wmain(int argc, wchar_t** argv) {
 
 #else
 
+namespace {
+
+// Whether stdout prints to the terminal that stderr is.
+bool OutSharesTerminal() {
+  struct stat out {}, err {};
+  return isatty(STDOUT_FILENO) != 0 && fstat(STDOUT_FILENO, &out) == 0 && fstat(STDERR_FILENO, &err) == 0 &&
+         out.st_rdev == err.st_rdev;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return RunConvert(args, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
+  const bool progress = isatty(STDERR_FILENO) != 0;
+  return RunConvert(args, std::cout, std::cerr, progress, progress && OutSharesTerminal());
 }
 
 #endif
