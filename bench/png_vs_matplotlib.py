@@ -8,11 +8,13 @@ takes ROUNDS turns, the two programs alternating which goes first: the
 converter draws every spectrum into a folder in one run (its whole process
 timed), matplotlib draws the same spectra at the same pixel size with a grid,
 ticks and a joined curve (its loop timed after the import). Prints the median
-of each round's time ratio per picture and the ratio of the files' bytes.
+of each round's ratio of wall-clock and of CPU time (the latter steadier on a
+busy machine), and the ratio of the files' bytes.
 """
 
 import math
 import os
+import resource
 import shutil
 import statistics
 import struct
@@ -56,17 +58,25 @@ def fresh(folder):
     os.makedirs(folder)
 
 
+def children_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
 def run_ours(program, paths, out, size):
+    """(wall, CPU) seconds of the whole run."""
     fresh(out)
+    cpu = children_cpu()
     start = time.perf_counter()
     subprocess.run([program, "--no-convert", "--png", out, "--size", "%dx%d" % size, "--grid", "--ticks",
                     "--connect"] + paths, check=True)
-    return time.perf_counter() - start
+    return time.perf_counter() - start, children_cpu() - cpu
 
 
 def run_matplotlib(plt, paths, out, size):
     fresh(out)
     # What the converter does for each file: read it, draw, save.
+    cpu = time.process_time()
     start = time.perf_counter()
     channels = range(1, 1025)
     for path in paths:
@@ -77,7 +87,7 @@ def run_matplotlib(plt, paths, out, size):
         ax.grid(True, linestyle=":")
         fig.savefig(os.path.join(out, os.path.basename(path) + ".png"), dpi=100)
         plt.close(fig)
-    return time.perf_counter() - start
+    return time.perf_counter() - start, time.process_time() - cpu
 
 
 def folder_bytes(folder):
@@ -101,7 +111,7 @@ def main():
     print("%d pictures a run, %d rounds, ours first in odd rounds" % (pictures, rounds))
     for size in SIZES:
         run_matplotlib(plt, paths[:3], theirs_out, size)  # fonts and caches warm
-        ratios, ours_times, theirs_times = [], [], []
+        ratios, cpu_ratios, ours_times, theirs_times = [], [], [], []
         for r in range(rounds):
             if r % 2 == 0:
                 ours = run_ours(program, paths, ours_out, size)
@@ -109,16 +119,18 @@ def main():
             else:
                 theirs = run_matplotlib(plt, paths, theirs_out, size)
                 ours = run_ours(program, paths, ours_out, size)
-            ratios.append(ours / theirs)
-            ours_times.append(ours / pictures)
-            theirs_times.append(theirs / pictures)
+            ratios.append(ours[0] / theirs[0])
+            cpu_ratios.append(ours[1] / theirs[1])
+            ours_times.append(ours[0] / pictures)
+            theirs_times.append(theirs[0] / pictures)
         ours_bytes = folder_bytes(ours_out) / pictures
         theirs_bytes = folder_bytes(theirs_out) / pictures
         print("%dx%d: per picture ours %.2f ms, matplotlib %.2f ms (medians); time ratio median %.3f "
-              "(range %.3f-%.3f); bytes ours %.0f, matplotlib %.0f, ratio %.3f"
+              "(range %.3f-%.3f), CPU time ratio median %.3f (range %.3f-%.3f); bytes ours %.0f, matplotlib %.0f, "
+              "ratio %.3f"
               % (size[0], size[1], 1000 * statistics.median(ours_times), 1000 * statistics.median(theirs_times),
-                 statistics.median(ratios), min(ratios), max(ratios), ours_bytes, theirs_bytes,
-                 ours_bytes / theirs_bytes))
+                 statistics.median(ratios), min(ratios), max(ratios), statistics.median(cpu_ratios),
+                 min(cpu_ratios), max(cpu_ratios), ours_bytes, theirs_bytes, ours_bytes / theirs_bytes))
     for name in ("spectra", "ours", "matplotlib"):
         shutil.rmtree(os.path.join(folder, name), ignore_errors=True)
 
