@@ -8,13 +8,15 @@ Writes FILES generated spectra into FOLDER (use tmpfs) and converts them all
 in each run, the text files removed between runs. Each round runs both ways,
 taking turns at going first; prints the median and range of each round's
 ratio (terminal / /dev/null) twice: stdout to /dev/null, and stdout on the
-same terminal as stderr (the ratio then against both to /dev/null). The
-terminal side is read as fast as it comes, as a terminal window would.
+same terminal as stderr (the ratio then against both to /dev/null), in
+wall-clock and in the converter's CPU time (steadier on a busy machine).
+The terminal side is read as fast as it comes, as a terminal window would.
 """
 
 import glob
 import os
 import pty
+import resource
 import statistics
 import struct
 import subprocess
@@ -50,8 +52,13 @@ def drain(fd, sink):
         sink.append(len(data))
 
 
+def children_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
 def run(program, paths, terminal, stdout_on_terminal):
-    """Wall seconds of one run; stderr (and stdout if asked) on a fresh pty."""
+    """(wall, CPU) seconds of one run; stderr (and stdout if asked) on a fresh pty."""
     devnull = os.open(os.devnull, os.O_WRONLY)
     master = slave = None
     if terminal:
@@ -63,9 +70,10 @@ def run(program, paths, terminal, stdout_on_terminal):
     if terminal:
         reader = threading.Thread(target=drain, args=(master, received))
         reader.start()
+    cpu = children_cpu()
     start = time.perf_counter()
     subprocess.run([program] + paths, stdout=out, stderr=err, check=False)
-    elapsed = time.perf_counter() - start
+    elapsed = time.perf_counter() - start, children_cpu() - cpu
     os.close(devnull)
     if terminal:
         os.close(slave)
@@ -83,15 +91,18 @@ def main():
     paths = make_spectra(folder, count)
     print("%d files on %s, %d rounds" % (count, folder, rounds))
     for stdout_on_terminal in (False, True):
-        ratios = []
+        ratios, cpu_ratios = [], []
         for r in range(rounds):
             times = {}
             for terminal in ((True, False) if r % 2 == 0 else (False, True)):
                 remove_outputs(folder)
                 times[terminal] = run(program, paths, terminal, stdout_on_terminal)
-            ratios.append(times[True] / times[False])
-        print("stderr%s on a terminal / to /dev/null: median %.3f (range %.3f-%.3f)"
-              % (" and stdout" if stdout_on_terminal else "", statistics.median(ratios), min(ratios), max(ratios)))
+            ratios.append(times[True][0] / times[False][0])
+            cpu_ratios.append(times[True][1] / times[False][1])
+        print("stderr%s on a terminal / to /dev/null: wall-clock median %.3f (range %.3f-%.3f), "
+              "CPU time median %.3f (range %.3f-%.3f)"
+              % (" and stdout" if stdout_on_terminal else "", statistics.median(ratios), min(ratios), max(ratios),
+                 statistics.median(cpu_ratios), min(cpu_ratios), max(cpu_ratios)))
     remove_outputs(folder)
     for path in paths:
         os.remove(path)
