@@ -14,9 +14,13 @@
 #else
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 #include "cli/convert_cli.h"
+#include "cli/output_buffer.h"
 
 #ifdef _WIN32
 
@@ -43,6 +47,9 @@ bool ProgressOnConsole() {
 class ConsoleBuffer : public std::streambuf {
  public:
   explicit ConsoleBuffer(HANDLE console) : m_console(console) { setp(m_bytes, m_bytes + sizeof m_bytes); }
+  ~ConsoleBuffer() override { Flush(); }
+  ConsoleBuffer(const ConsoleBuffer&) = delete;
+  ConsoleBuffer& operator=(const ConsoleBuffer&) = delete;
 
  protected:
   int_type overflow(int_type c) override {
@@ -94,8 +101,8 @@ class ConsoleBuffer : public std::streambuf {
   wchar_t m_units[kUnits];
 };
 
-// Puts a console buffer under the stream while its handle is a console; the
-// stream's own buffer (binary bytes) stays for pipes and files.
+// Puts a console buffer under a standard stream while its handle is a
+// console; the stream's own buffer (binary bytes) stays for pipes and files.
 class ConsoleStream {
  public:
   ConsoleStream(std::ostream& stream, DWORD which) : m_stream(stream) {
@@ -112,8 +119,6 @@ class ConsoleStream {
   ConsoleStream(const ConsoleStream&) = delete;
   ConsoleStream& operator=(const ConsoleStream&) = delete;
 
-  bool OnConsole() const { return m_buffer != nullptr; }
-
  private:
   std::ostream& m_stream;
   std::unique_ptr<ConsoleBuffer> m_buffer;
@@ -129,14 +134,20 @@ int wmain(int argc, wchar_t** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   std::ios::sync_with_stdio(false);
-  const ConsoleStream out(std::cout, STD_OUTPUT_HANDLE);
+  // stderr on a console writes through a console buffer; stdout's stream
+  // below takes one too when it is on the console, else the bytes' buffer.
   const ConsoleStream err(std::cerr, STD_ERROR_HANDLE);
   std::vector<std::u16string> args;
   args.reserve(static_cast<std::size_t>(argc));
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i], argv[i] + std::wcslen(argv[i]));
+  const HANDLE outHandle = GetStdHandle(STD_OUTPUT_HANDLE);
+  const bool outOnConsole = IsConsole(outHandle);
+  OutputBuffer bytes(_fileno(stdout));
+  ConsoleBuffer console(outHandle);
+  std::ostream out(outOnConsole ? static_cast<std::streambuf*>(&console) : &bytes);
   const bool progress = ProgressOnConsole();
   // A process has one console: stdout on a console is on stderr's.
-  return RunConvert(args, std::cout, std::cerr, progress, progress && out.OnConsole());
+  return RunConvert(args, out, std::cerr, progress, progress && outOnConsole);
 }
 
 #else
@@ -155,8 +166,17 @@ bool OutSharesTerminal() {
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv + 1, argv + argc);
+  OutputBuffer buffer(STDOUT_FILENO);
+  std::ostream out(&buffer);
   const bool progress = isatty(STDERR_FILENO) != 0;
-  return RunConvert(args, std::cout, std::cerr, progress, progress && OutSharesTerminal());
+  int status = RunConvert(args, out, std::cerr, progress, progress && OutSharesTerminal());
+  // The close is the last word of a file system that writes late (NFS); a
+  // standard output that was never open has nothing to report.
+  if (buffer.Error() == 0 && ::close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR) {
+    std::cerr << "tavrin-convert: standard output: " << std::strerror(errno) << "\n";
+    status = 1;
+  }
+  return status;
 }
 
 #endif

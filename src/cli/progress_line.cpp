@@ -19,12 +19,13 @@ class ProgressLine::SharedOutput : public std::streambuf {
     setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
   }
 
-  // Passes the held text on, erasing the line first.
+  // Passes the held text on to the terminal, erasing the line first; the
+  // target is flushed, so the text is there before anything drawn after it.
   bool PassOn() {
     const std::ptrdiff_t count = pptr() - pbase();
     if (count == 0) return true;
     m_line.Erase();
-    const bool put = m_target->sputn(pbase(), count) == count;
+    const bool put = m_target->sputn(pbase(), count) == count && m_target->pubsync() == 0;
     setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
     return put;
   }
@@ -55,8 +56,11 @@ ProgressLine::ProgressLine(std::string program, std::ostream& terminal, std::ost
   }
 }
 
-ProgressLine::~ProgressLine() {
-  if (m_shared) m_shared->PassOn();
+ProgressLine::~ProgressLine() { PassOn(); }
+
+void ProgressLine::PassOn() {
+  // A failed write shows in the stream, as if it had failed there.
+  if (m_shared && !m_shared->PassOn()) m_output->setstate(std::ios::badbit);
 }
 
 void ProgressLine::Update(std::size_t current, std::size_t total) {
@@ -66,7 +70,7 @@ void ProgressLine::Update(std::size_t current, std::size_t total) {
   m_drawn = true;
   m_next = now + kInterval;
   // stdout's text first, so the new line comes after it.
-  if (m_shared) m_shared->PassOn();
+  PassOn();
   std::string line = "\r";
   line += m_program;
   line += ": ";
@@ -81,7 +85,7 @@ void ProgressLine::Update(std::size_t current, std::size_t total) {
 
 std::string ProgressLine::Erasing() {
   // stdout's text held so far goes ahead of the message, as it was printed first.
-  if (m_shared) m_shared->PassOn();
+  PassOn();
   if (!m_shown) return {};
   m_shown = false;
   return kErase;

@@ -46,6 +46,7 @@ class ProgressLine {
   class SharedOutput;
 
   void Erase();
+  void PassOn();
 
   std::string m_program;
   std::ostream& m_terminal;

@@ -293,28 +293,38 @@ TEST(PngWriter, FailuresGiveTheReason) {
   TempDir dir;
   Canvas canvas(40, 30);
   RenderGraph(canvas, Peak(), {});
-  const struct {
-    std::string path;
-    std::string what;  // then ": " and the system's text
-  } cases[] = {
-      {dir / "no/such/folder/graph.png", "Cannot open for writing"},
-      {dir.Path(), "Cannot open for writing"},
+  const std::string cases[] = {
+      dir / "no/such/folder/graph.png",
+      dir.Path(),
 #ifndef _WIN32
-      {"/dev/full", "Cannot write"},
+      "/dev/full",  // a device: nothing a picture takes the place of
 #endif
   };
   PngEncoder encoder;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
+  const std::string what = "Cannot open for writing: ";
+  for (const std::string& path : cases) {
+    SCOPED_TRACE(path);
     std::string error;
-    EXPECT_FALSE(encoder.Write(canvas, U16(c.path), error));
-    EXPECT_EQ(error.rfind(c.what + ": ", 0), 0u) << error;
-    EXPECT_GT(error.size(), c.what.size() + 2) << "no reason given";
+    EXPECT_FALSE(encoder.Write(canvas, U16(path), error));
+    EXPECT_EQ(error.rfind(what, 0), 0u) << error;
+    EXPECT_GT(error.size(), what.size()) << "no reason given";
   }
-#ifndef _WIN32
-  std::string error;
-  EXPECT_FALSE(encoder.Write(canvas, u"/dev/full", error));
-  EXPECT_EQ(error, "Cannot write: No space left on device");
-#endif
   EXPECT_FALSE(Exists(dir / "no"));
 }
+
+#ifndef _WIN32
+// A full disk: the old picture stays as it was.
+TEST(PngWriter, AFullDiskKeepsTheOldFile) {
+  FullFolder full;
+  if (!full.Available()) GTEST_SKIP() << "no small file system could be mounted";
+  WriteBytes(full / "graph.png", "the old picture");
+  full.Fill();
+  Canvas canvas(400, 300);
+  RenderGraph(canvas, Peak(), {true, true, true, 200, 400});
+  std::string error;
+  EXPECT_FALSE(WritePng(canvas, U16(full / "graph.png"), error));
+  EXPECT_EQ(error, "Cannot write: No space left on device");
+  EXPECT_EQ(ReadBytes(full / "graph.png"), "the old picture");
+  EXPECT_EQ(full.Names(), std::vector<std::string>{"graph.png"});
+}
+#endif

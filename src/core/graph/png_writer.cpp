@@ -4,17 +4,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <new>
 
 #include "tavrin/file.h"
-
-#ifdef _WIN32
-#include "tavrin/text.h"
-#include "tavrin/windows_api.h"
-#endif
 
 namespace tavrin {
 
@@ -69,26 +63,6 @@ class ColourTable {
   std::array<std::uint8_t, kSlots> m_index{};
 };
 
-// The reason an OS error code gives, after `what`.
-std::string Reason(const char* what, int osError) {
-  if (osError == 0) return what;
-#ifdef _WIN32
-  wchar_t* text = nullptr;
-  const DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, static_cast<DWORD>(osError), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  if (length == 0 || text == nullptr) return std::string(what) + ": Error " + std::to_string(osError);
-  std::u16string message(text, text + length);
-  LocalFree(text);
-  while (!message.empty() && (message.back() == u'\r' || message.back() == u'\n' || message.back() == u' ')) {
-    message.pop_back();
-  }
-  return std::string(what) + ": " + ToUtf8(message);
-#else
-  return std::string(what) + ": " + std::strerror(osError);
-#endif
-}
-
 // Most of a graph is long runs of one colour, so both passes look at the
 // pixels eight at a time and only take a group apart when it is not wholly
 // the colour before it.
@@ -98,22 +72,6 @@ bool SameAs(const Color* pixels, Color colour) {
   Color differs = 0;
   for (std::size_t k = 0; k < kGroup; ++k) differs |= pixels[k] ^ colour;
   return (differs & kRgbMask) == 0;
-}
-
-int LastOsError() {
-#ifdef _WIN32
-  return static_cast<int>(GetLastError());
-#else
-  return errno;
-#endif
-}
-
-void ClearOsError() {
-#ifdef _WIN32
-  SetLastError(0);
-#else
-  errno = 0;
-#endif
 }
 
 }  // namespace
@@ -350,10 +308,11 @@ bool PngEncoder::Write(const Canvas& canvas, const std::u16string& path, std::st
 bool PngEncoder::Write(const Color* pixels, std::int32_t width, std::int32_t height, std::size_t stride,
                        const std::u16string& path, std::string& error) {
   if (!Encode(pixels, width, height, stride, error)) return false;
+  // Through the file layer, as every file the program writes: a new file
+  // moved over the name once whole, never written through a link.
   File file;
-  ClearOsError();
   if (!file.CreateForWrite(path)) {
-    error = Reason("Cannot open for writing", LastOsError());
+    error = "Cannot open for writing: " + OpenFailureReason();
     return false;
   }
   try {
