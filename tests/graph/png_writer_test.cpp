@@ -115,7 +115,7 @@ Decoded Decode(const std::vector<std::uint8_t>& file) {
       }
       const std::size_t depth = static_cast<std::size_t>(png.depth);
       const std::size_t bit = x * depth;
-      const unsigned index = (row[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
+      const unsigned index = (unsigned{row[bit / 8]} >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
       if (index >= palette.size()) return Failed("index past the palette");
       png.pixels.push_back(palette[index]);
     }
