@@ -73,9 +73,6 @@ class DialogView {
   virtual void ShowPicture(const Canvas& picture) = 0;
   // Repaints these columns of the picture at the next paint.
   virtual void ShowColumns(const std::int32_t* x, int count) = 0;
-  // Saves the picture as a PNG file; the file appears only when complete,
-  // and on failure `cause` (UTF-8) says why.
-  virtual bool SavePicture(const Canvas& picture, const std::u16string& path, std::string& cause) = 0;
 
   // Puts a copy of the picture, or of the text (lines in CR LF), on the clipboard.
   virtual void PutPictureOnClipboard(const Canvas& picture) = 0;

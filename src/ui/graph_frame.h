@@ -36,8 +36,3 @@ class GraphFrame : public QWidget {
   QImage m_picture;
   QMenu* m_menu = nullptr;
 };
-
-// Writes the picture's pixels, unchanged, as a PNG file. The file appears
-// only when complete: on failure an existing file of that name is kept, and
-// `cause` says why.
-bool SavePicture(const QImage& picture, const QString& path, QString& cause);

@@ -348,14 +348,6 @@ void CTavrindataprocessorDlg::ShowColumns(const std::int32_t* x, int count) {
   for (int i = 0; i < count; ++i) m_graphFrame->ColumnChanged(x[i]);
 }
 
-bool CTavrindataprocessorDlg::SavePicture(const tavrin::Canvas& picture, const std::u16string& path,
-                                          std::string& cause) {
-  QString why;
-  if (::SavePicture(ToImage(picture), QString::fromStdU16String(path), why)) return true;
-  cause = why.toStdString();
-  return false;
-}
-
 void CTavrindataprocessorDlg::PutPictureOnClipboard(const tavrin::Canvas& picture) {
   const QImage image = ToImage(picture);
   if (!image.isNull()) QGuiApplication::clipboard()->setImage(image);

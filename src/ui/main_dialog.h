@@ -75,7 +75,6 @@ class CTavrindataprocessorDlg : public QDialog, private tavrin::DialogView {
   tavrin::DeviceSize GraphDeviceSize() const override;
   void ShowPicture(const tavrin::Canvas& picture) override;
   void ShowColumns(const std::int32_t* x, int count) override;
-  bool SavePicture(const tavrin::Canvas& picture, const std::u16string& path, std::string& cause) override;
   void PutPictureOnClipboard(const tavrin::Canvas& picture) override;
   void PutTextOnClipboard(std::u16string_view text) override;
 
