@@ -1,7 +1,7 @@
 // Runs tavrin-convert over N generated spectra several times beside the floor
 // for the same work, a plain C loop that reads each file and writes, fsyncs
-// and closes a file of the converted text's size, and reports medians per
-// file and their ratio. Then the start-up of `tavrin-convert --version`
+// and closes a file of the converted text's size, and the same loop with the
+// converter's safe replace, and reports medians per file and their ratios. Then the start-up of `tavrin-convert --version`
 // beside /bin/true. All pairs run interleaved, so both see the same load.
 //
 // Usage: batch_convert_bench [FILES [RUNS [PARENT_DIR [STARTUP_RUNS]]]]
@@ -78,10 +78,12 @@ Timing RunProgram(std::vector<std::string> args) {
 // open (O_TRUNC), write, fsync and close of a file of the text's size.
 // Arguments: pairs of a spectrum's name and the size to write beside it.
 // Runs as a program of its own (this one, started again), so that it pays
-// for starting a process as the converter does. `locked` adds what the
-// converter keeps for safety, an flock and an fstat on each file, to show
-// what those system calls alone cost.
-int CLoop(int count, char** pairs, bool locked) {
+// for starting a process as the converter does. `safe` does what the
+// converter does for safety, to show what those system calls alone cost: an
+// flock and fstat on the spectrum, and the text written as a new file in the
+// same folder (the old one looked at without following a link, locked, its
+// mode copied), synced, moved over the name, the folder synced.
+int CLoop(int count, char** pairs, bool safe) {
   static char text[40000];
   std::memset(text, 'x', sizeof text);
   char spectrum[4106];
@@ -90,16 +92,35 @@ int CLoop(int count, char** pairs, bool locked) {
     const std::size_t size = std::strtoul(pairs[i + 1], nullptr, 10);
     struct stat st {};
     int fd = open(pairs[i], O_RDONLY | O_CLOEXEC);
-    if (locked && (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &st) != 0)) return 1;
+    if (safe && (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &st) != 0)) return 1;
     if (fd < 0 || read(fd, spectrum, sizeof spectrum) != static_cast<ssize_t>(sizeof spectrum)) return 1;
     close(fd);
-    if (size > sizeof text ||
-        std::snprintf(output, sizeof output, locked ? "%s.locked.txt" : "%s.loop.txt", pairs[i]) >= 4096)
-      return 1;
-    fd = open(output, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (locked && (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &st) != 0)) return 1;
-    if (fd < 0 || write(fd, text, size) != static_cast<ssize_t>(size)) return 1;
-    if (fsync(fd) != 0 || close(fd) != 0) return 1;
+    if (size > sizeof text) return 1;
+    if (!safe) {
+      if (std::snprintf(output, sizeof output, "%s.loop.txt", pairs[i]) >= 4096) return 1;
+      fd = open(output, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      if (fd < 0 || write(fd, text, size) != static_cast<ssize_t>(size)) return 1;
+      if (fsync(fd) != 0 || close(fd) != 0) return 1;
+      continue;
+    }
+    const char* slash = std::strrchr(pairs[i], '/');
+    const std::string folderName = slash != nullptr ? std::string(pairs[i], static_cast<std::size_t>(slash - pairs[i])) : std::string(".");
+    if (std::snprintf(output, sizeof output, "%s.safe.txt", slash != nullptr ? slash + 1 : pairs[i]) >= 4096) return 1;
+    const int folder = open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return 1;
+    int old = -1;
+    if (fstatat(folder, output, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      old = openat(folder, output, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (old < 0 || flock(old, LOCK_EX | LOCK_NB) != 0 || fstat(old, &st) != 0) return 1;
+    }
+    char temporary[64];
+    std::snprintf(temporary, sizeof temporary, ".loop-%d.tmp", i);
+    fd = openat(folder, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 || (old >= 0 && fchmod(fd, st.st_mode & 07777) != 0)) return 1;
+    if (write(fd, text, size) != static_cast<ssize_t>(size) || fsync(fd) != 0 || close(fd) != 0) return 1;
+    if (renameat(folder, temporary, folder, output) != 0 || fsync(folder) != 0) return 1;
+    if (old >= 0) close(old);
+    close(folder);
   }
   return 0;
 }
@@ -127,7 +148,7 @@ std::size_t TextSize(const std::array<std::int32_t, 1025>& words) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--c-loop") == 0) return CLoop(argc - 2, argv + 2, false);
-  if (argc > 1 && std::strcmp(argv[1], "--c-loop-locked") == 0) return CLoop(argc - 2, argv + 2, true);
+  if (argc > 1 && std::strcmp(argv[1], "--c-loop-safe") == 0) return CLoop(argc - 2, argv + 2, true);
   // All programs run on one CPU, the last this one may use: moving between
   // CPUs made even the C loop's time swing by a third from run to run.
   cpu_set_t allowed;
@@ -172,9 +193,9 @@ int main(int argc, char** argv) {
 
   // Each run first converts into a folder without the text files (all three
   // create them), then again over what they wrote (all replace them). The
-  // converter, the C loop and the locked C loop take turns at going first.
-  std::vector<std::string> lockedArgs = loopArgs;
-  lockedArgs[1] = "--c-loop-locked";
+  // converter, the C loop and the safe C loop take turns at going first.
+  std::vector<std::string> safeArgs = loopArgs;
+  safeArgs[1] = "--c-loop-safe";
   const auto removeOutputs = [&](const char* suffix) {
     for (int i = 0; i < files; ++i) {
       const auto k = static_cast<std::size_t>(i);
@@ -197,10 +218,10 @@ int main(int argc, char** argv) {
     std::vector<Timing>* fresh;
     std::vector<Timing>* rewrite;
   };
-  std::vector<Timing> fresh, freshLoop, freshLocked, rewrite, rewriteLoop, rewriteLocked, loadOnly;
+  std::vector<Timing> fresh, freshLoop, freshSafe, rewrite, rewriteLoop, rewriteSafe, loadOnly;
   const Contender contenders[3] = {{&convertArgs, nullptr, &fresh, &rewrite},
                                    {&loopArgs, ".loop.txt", &freshLoop, &rewriteLoop},
-                                   {&lockedArgs, ".locked.txt", &freshLocked, &rewriteLocked}};
+                                   {&safeArgs, ".safe.txt", &freshSafe, &rewriteSafe}};
   for (int r = 0; r < runs; ++r) {
     for (int j = 0; j < 3; ++j) {
       const Contender& c = contenders[(r + j) % 3];
@@ -236,17 +257,17 @@ int main(int argc, char** argv) {
     return Median(each);
   };
   const auto report = [&](const char* what, const std::vector<Timing>& ours, const std::vector<Timing>& floor,
-                          const std::vector<Timing>& locked) {
-    std::printf("%s: tavrin-convert %.1f us (%.1f), C loop %.1f us (%.1f), with flock and fstat %.1f us (%.1f)\n", what,
+                          const std::vector<Timing>& safe) {
+    std::printf("%s: tavrin-convert %.1f us (%.1f), C loop %.1f us (%.1f), its safe replace %.1f us (%.1f)\n", what,
                 Median(ours, &Timing::wall) / files, Median(ours, &Timing::cpu) / files,
                 Median(floor, &Timing::wall) / files, Median(floor, &Timing::cpu) / files,
-                Median(locked, &Timing::wall) / files, Median(locked, &Timing::cpu) / files);
-    std::printf("  ratio to the C loop %.3f (%.3f); the locked loop's %.3f (%.3f); to the locked loop %.3f (%.3f)\n",
-                ratio(ours, floor, &Timing::wall), ratio(ours, floor, &Timing::cpu), ratio(locked, floor, &Timing::wall),
-                ratio(locked, floor, &Timing::cpu), ratio(ours, locked, &Timing::wall), ratio(ours, locked, &Timing::cpu));
+                Median(safe, &Timing::wall) / files, Median(safe, &Timing::cpu) / files);
+    std::printf("  ratio to the C loop %.3f (%.3f); the safe loop's %.3f (%.3f); to the safe loop %.3f (%.3f)\n",
+                ratio(ours, floor, &Timing::wall), ratio(ours, floor, &Timing::cpu), ratio(safe, floor, &Timing::wall),
+                ratio(safe, floor, &Timing::cpu), ratio(ours, safe, &Timing::wall), ratio(ours, safe, &Timing::cpu));
   };
-  report("new text files     ", fresh, freshLoop, freshLocked);
-  report("replaced text files", rewrite, rewriteLoop, rewriteLocked);
+  report("new text files     ", fresh, freshLoop, freshSafe);
+  report("replaced text files", rewrite, rewriteLoop, rewriteSafe);
   std::printf("load only (--no-convert): %.1f us (%.1f)\n", Median(loadOnly, &Timing::wall) / files,
               Median(loadOnly, &Timing::cpu) / files);
 

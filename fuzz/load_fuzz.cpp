@@ -57,13 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     outcome = LoadSpectrumFile(memory, record);
   } catch (const FileException&) {
-    // Only a file that ended early may fail, and it keeps loaded/upperEdge.
+    // Only a file that ended early may fail, and it leaves the record whole.
     Check(claims4106 && fileSize < kSpectrumFileSize);
     Check(!record.loaded && record.upperEdge == 77);
-    const std::size_t complete = fileSize < 6 ? 0 : (fileSize - 6) / 4;
-    for (std::size_t k = 0; k < kWordCount; ++k) {
-      Check(record.words[k] == (k < complete ? Decode(file + 6 + 4 * k) : 0x5A5A5A5A));
-    }
+    for (std::size_t k = 0; k < kWordCount; ++k) Check(record.words[k] == 0x5A5A5A5A);
     return 0;
   }
   if (!claims4106 && fileSize != kSpectrumFileSize) {

@@ -1,4 +1,5 @@
-// RenderGraph with any words, scale, size up to 2048 x 2048, options and
+// RenderGraph with any words, scale, size up to 4096 x 4096 (the largest
+// picture the converter draws), options and
 // cursors: it must finish, stay in bounds, paint only the graph's colours,
 // and give the same picture twice.
 #include <cstdlib>
@@ -38,9 +39,10 @@ __attribute__((no_sanitize("coverage"))) bool OnlyGraphColours(const Color* pixe
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // Sizes up to 2048; most inputs take small ones, which run far faster, so
-  // the words, options and cursors get more of the time.
-  auto side = [](std::uint16_t v) { return static_cast<std::int32_t>((v & 0xC000) == 0xC000 ? v % 2049 : v % 97); };
+  // Sizes up to 4096, the converter's limit; most inputs take small ones,
+  // which run far faster, so the words, options and cursors get more of the
+  // time.
+  auto side = [](std::uint16_t v) { return static_cast<std::int32_t>((v & 0xC000) == 0xC000 ? v % 4097 : v % 97); };
   const std::int32_t width = side(Take<std::uint16_t>(data, size));
   const std::int32_t height = side(Take<std::uint16_t>(data, size));
   const auto options = Take<std::uint8_t>(data, size);

@@ -3,10 +3,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +47,41 @@ std::string ReadBytes(const std::string& path) {
 }
 
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+FullFolder::FullFolder() : m_path(m_dir / "full") {
+  if (::mkdir(m_path.c_str(), 0755) != 0) throw std::runtime_error("mkdir failed");
+  // 64 KiB: room for a few spectra, which Fill() then takes away.
+  m_mounted = ::mount("tavrin-test", m_path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755") == 0;
+}
+
+FullFolder::~FullFolder() {
+  if (m_mounted) ::umount2(m_path.c_str(), MNT_DETACH);
+}
+
+void FullFolder::Fill() const {
+  const int fd = ::open((*this / "filler").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot create the filler");
+  const std::string block(4096, 'f');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+  // The last pages of a block that did not fit whole.
+  while (::write(fd, block.data(), 1) > 0) {
+  }
+  ::close(fd);
+}
+
+std::vector<std::string> FullFolder::Names() const {
+  std::vector<std::string> names = FolderNames(m_path);
+  names.erase(std::remove(names.begin(), names.end(), "filler"), names.end());
+  return names;
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 bool MakeReadOnly(const std::string& path) { return chmod(path.c_str(), 0444) == 0; }
 

@@ -49,6 +49,33 @@ std::string Le32(std::int32_t value);
 std::string RegularFileBytes(const std::string& path);
 
 #ifndef _WIN32
+// A folder on a small file system of its own (tmpfs) that Fill() makes full:
+// what is already in it stays readable, nothing more fits. Mounting needs the
+// superuser; Available() tells whether it could be made.
+class FullFolder {
+ public:
+  FullFolder();
+  ~FullFolder();
+  FullFolder(const FullFolder&) = delete;
+  FullFolder& operator=(const FullFolder&) = delete;
+
+  bool Available() const { return m_mounted; }
+  const std::string& Path() const { return m_path; }
+  std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+  // Takes the room that is left (with a file named "filler").
+  void Fill() const;
+  // The names in the folder besides "filler", sorted.
+  std::vector<std::string> Names() const;
+
+ private:
+  TempDir m_dir;
+  std::string m_path;
+  bool m_mounted = false;
+};
+
+// Names in a folder, sorted: what a run left there.
+std::vector<std::string> FolderNames(const std::string& folder);
+
 // Files a lab's share can hold that are no spectrum, made in dir:
 // empty.dat (0 bytes), folder.dat (a folder), fifo.dat (a FIFO with no
 // writer), broken.dat (a link to nothing) and loop-a.dat / loop-b.dat

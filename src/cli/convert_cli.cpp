@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <new>
 #include <ostream>
 #include <set>
 #include <system_error>
 
+#include "cli/output_buffer.h"
 #include "cli/png_writer.h"
 #include "tavrin/canvas.h"
 #include "tavrin/conversion.h"
@@ -170,6 +172,9 @@ class Runner {
         m_err << "\r" << kProgram << ": " << (i + 1) << "/" << total << std::flush;
       }
       allDone = ProcessOne(m_options.files[i]) && allDone;
+      // Output that cannot be written is lost for every later file too: the
+      // run ends here and says why (see RunConvert).
+      if (!m_out) break;
     }
     if (m_progress) m_err << "\r\033[K" << std::flush;
     m_out.flush();
@@ -185,6 +190,9 @@ class Runner {
 
   bool ProcessOne(const std::u16string& path) {
     SpectrumRecord record{};
+    // A file's CSV row is printed once everything asked of that file is done:
+    // a refused file has no row.
+    std::string row;
     try {
       switch (LoadSpectrumFile(path, record)) {
         case LoadOutcome::CannotOpen:
@@ -195,7 +203,7 @@ class Runner {
           break;
       }
       if (m_options.csv) {
-        PutCsvRow(path, record);
+        row = CsvRow(path, record);
       } else {
         BeginBlock(path);
       }
@@ -228,7 +236,11 @@ class Runner {
       }
     } catch (const FileException& e) {
       return Refuse(e.FileName(), e.Cause());
+    } catch (const std::bad_alloc&) {
+      // This file's picture or text did not fit in memory; the next may.
+      return Refuse(path, "Not enough memory");
     }
+    m_out << row;
     return true;
   }
 
@@ -245,10 +257,11 @@ class Runner {
 
   void PutCsvHeader() { m_out << ReportHeader(CsvColumns(), ',') << "\n"; }
 
-  void PutCsvRow(const std::u16string& file, const SpectrumRecord& record) {
+  std::string CsvRow(const std::u16string& file, const SpectrumRecord& record) const {
     std::string row = QuoteField(Display(file), ',');
     AppendReportFields(row, CsvColumns(), ',', m_options.cursorA, m_options.cursorB, record);
-    m_out << row << "\n";
+    row.push_back('\n');
+    return row;
   }
 
   const Options& m_options;
@@ -274,7 +287,61 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   return RunConvert(text, out, err, showProgress);
 }
 
-int RunConvert(const std::vector<std::u16string>& args, std::ostream& out, std::ostream& err, bool showProgress) {
+namespace {
+
+// The same file under two names, or one name given twice: the file system's
+// identity where both exist, the cleaned-up absolute names otherwise.
+bool SameFile(const std::u16string& a, const std::u16string& b) {
+  std::error_code error;
+  const std::filesystem::path pa = FsPath(a);
+  const std::filesystem::path pb = FsPath(b);
+  if (std::filesystem::equivalent(pa, pb, error)) return true;
+  const std::filesystem::path na = std::filesystem::absolute(pa, error).lexically_normal();
+  const std::filesystem::path nb = std::filesystem::absolute(pb, error).lexically_normal();
+  return !error && na == nb;
+}
+
+// Whether `out` may be the text file written for `file`: FILE.<duration>s.txt
+// in FILE's folder, for some duration.
+bool MayBeConversionFileOf(const std::u16string& out, const std::u16string& file) {
+  const std::u16string own = OwnName(file);
+  const std::u16string name = OwnName(out);
+  if (own.empty() || name.size() <= own.size() + 1 || name.compare(0, own.size(), own) != 0) return false;
+  std::u16string rest = name.substr(own.size());  // ".<duration>s.txt"?
+  const std::u16string tail = u"s.txt";
+  if (rest[0] != u'.' || rest.size() < tail.size() + 2 || rest.compare(rest.size() - tail.size(), tail.size(), tail) != 0) {
+    return false;
+  }
+  std::u16string digits = rest.substr(1, rest.size() - 1 - tail.size());
+  if (!digits.empty() && digits[0] == u'-') digits.erase(0, 1);
+  if (digits.empty() || digits.size() > 10) return false;
+  for (const char16_t c : digits) {
+    if (c < u'0' || c > u'9') return false;
+  }
+  const std::filesystem::path outFolder = FsPath(out).parent_path();
+  const std::filesystem::path fileFolder = FsPath(file).parent_path();
+  return SameFile(FromFsPath(outFolder.empty() ? "." : outFolder), FromFsPath(fileFolder.empty() ? "." : fileFolder));
+}
+
+// A picture must never take the place of a spectrum it is drawn from, or of a
+// text file the same run writes: that would lose the data.
+std::string PictureOverlap(const Options& options) {
+  for (const std::u16string& file : options.files) {
+    const std::u16string picture = PicturePath(options, file);
+    for (const std::u16string& input : options.files) {
+      if (SameFile(picture, input)) {
+        return "--png: the picture '" + Display(picture) + "' would replace the input '" + Display(input) + "'";
+      }
+      if (options.convert && MayBeConversionFileOf(picture, input)) {
+        return "--png: the picture '" + Display(picture) + "' would replace the text file written for '" +
+               Display(input) + "'";
+      }
+    }
+  }
+  return {};
+}
+
+int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std::ostream& err, bool showProgress) {
   Options options;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -354,6 +421,21 @@ int RunConvert(const std::vector<std::u16string>& args, std::ostream& out, std::
         }
       }
     }
+    const std::string overlap = PictureOverlap(options);
+    if (!overlap.empty()) return BadUsage(err, overlap);
   }
   return Runner(options, out, err, showProgress).Run();
+}
+
+}  // namespace
+
+int RunConvert(const std::vector<std::u16string>& args, std::ostream& out, std::ostream& err, bool showProgress) {
+  const int status = RunArguments(args, out, err, showProgress);
+  // Every write to standard output counts: one that failed (a full disk, a
+  // closed pipe) fails the run, whatever was done with the files.
+  if (!out.flush()) {
+    err << kProgram << ": standard output: " << OutputFailure(out) << "\n";
+    return status == 2 ? 2 : 1;
+  }
+  return status;
 }

@@ -10,9 +10,13 @@
 #include <cwchar>
 #else
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 #include "cli/convert_cli.h"
+#include "cli/output_buffer.h"
 
 #ifdef _WIN32
 
@@ -39,7 +43,9 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<std::u16string> args;
   args.reserve(static_cast<std::size_t>(argc));
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i], argv[i] + std::wcslen(argv[i]));
-  return RunConvert(args, std::cout, std::cerr, ProgressOnConsole());
+  OutputBuffer buffer(_fileno(stdout));
+  std::ostream out(&buffer);
+  return RunConvert(args, out, std::cerr, ProgressOnConsole());
 }
 
 #else
@@ -47,7 +53,16 @@ int wmain(int argc, wchar_t** argv) {
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return RunConvert(args, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
+  OutputBuffer buffer(STDOUT_FILENO);
+  std::ostream out(&buffer);
+  int status = RunConvert(args, out, std::cerr, isatty(STDERR_FILENO) != 0);
+  // The close is the last word of a file system that writes late (NFS); a
+  // standard output that was never open has nothing to report.
+  if (buffer.Error() == 0 && ::close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR) {
+    std::cerr << "tavrin-convert: standard output: " << std::strerror(errno) << "\n";
+    status = 1;
+  }
+  return status;
 }
 
 #endif

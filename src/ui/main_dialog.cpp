@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QTextDocument>
 #include <QWindow>
+#include <new>
 
 #include "tavrin/canvas.h"
 #include "tavrin/conversion.h"
@@ -242,6 +243,9 @@ void CTavrindataprocessorDlg::Dispatch(void (CTavrindataprocessorDlg::*handler)(
   } catch (const FileException& e) {
     m_messageBox(QStringLiteral("An error occurred with the file\n%1\n\n%2.")
                      .arg(FromUtf16(e.FileName()), QString::fromStdString(e.Cause())));
+  } catch (const std::bad_alloc&) {
+    // The command ends; the window and what it shows stay as they were.
+    m_messageBox(QStringLiteral("Not enough memory"));
   }
 }
 

@@ -96,14 +96,15 @@ TEST(ConvertCli, RefusedFilesAreReportedAndTheRestStillDone) {
   EXPECT_TRUE(Exists(dir / "good.dat.10s.txt"));
 }
 
-#ifndef _WIN32  // a link to /dev/full
+#ifndef _WIN32  // a small file system that fills
 TEST(ConvertCli, AnOsErrorNamesTheFileAndTheCause) {
-  TempDir dir;
-  WriteBytes(dir / "a.dat", RampFile(3, 0));
-  ASSERT_EQ(symlink("/dev/full", (dir / "a.dat.3s.txt").c_str()), 0);
-  const CliRun run = Convert({dir / "a.dat"});
+  FullFolder full;
+  if (!full.Available()) GTEST_SKIP() << "mounting a small file system needs the superuser";
+  WriteBytes(full / "a.dat", RampFile(3, 0));
+  full.Fill();
+  const CliRun run = Convert({full / "a.dat"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "tavrin-convert: " + dir / "a.dat.3s.txt: No space left on device\n");
+  EXPECT_EQ(run.err, "tavrin-convert: " + full / "a.dat.3s.txt: No space left on device\n");
 }
 #endif
 
@@ -287,14 +288,16 @@ TEST(ConvertCli, CsvNumbersIgnoreTheProcessLocale) {
                          dir / "a.dat,7,1126,1,1,3,3,6,0.857143,8.25,-2.25,3.2834813841409245,,\n");
 }
 
-TEST(ConvertCli, CsvRowStaysWhenTheTextFileCannotBeWritten) {
+// A file whose text file (or picture) fails is a refused file: no row.
+TEST(ConvertCli, CsvHasNoRowForAFileWhoseOutputFailed) {
   TempDir dir;
   WriteBytes(dir / "ro.dat", RampFile(7, 0));
   WriteBytes(dir / "ro.dat.7s.txt", "old");
-  ASSERT_EQ(chmod((dir / "ro.dat.7s.txt").c_str(), 0444), 0);
-  const CliRun run = Convert({"--csv", dir / "ro.dat"});
+  ASSERT_TRUE(MakeReadOnly(dir / "ro.dat.7s.txt"));
+  WriteBytes(dir / "ok.dat", RampFile(8, 0));
+  const CliRun run = Convert({"--csv", dir / "ro.dat", dir / "ok.dat"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "file,duration_s,upper_edge\n" + dir / "ro.dat,7,1126\n");
+  EXPECT_EQ(run.out, "file,duration_s,upper_edge\n" + dir / "ok.dat,8,1126\n");
   EXPECT_EQ(run.err, "tavrin-convert: " + dir / "ro.dat.7s.txt: Unable to write file!\n");
 }
 

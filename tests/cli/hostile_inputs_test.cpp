@@ -56,8 +56,6 @@ TEST(HostileInputs, EachGetsItsMessageAndNothingIsLost) {
   WriteBytes(dir / "ro-target.dat", Spectrum(8));
   WriteBytes(dir / "ro-target.dat.8s.txt", "keep");
   chmod((dir / "ro-target.dat.8s.txt").c_str(), 0444);
-  WriteBytes(dir / "full.dat", Spectrum(9));
-  ASSERT_EQ(symlink("/dev/full", (dir / "full.dat.9s.txt").c_str()), 0);
 
   const std::string lengthWrong = "The length of the file is not right!";
   const std::string cannotOpen = "Unable to open file!";
@@ -78,7 +76,6 @@ TEST(HostileInputs, EachGetsItsMessageAndNothingIsLost) {
       {p260, p260, cannotOpen},
       {p4000, p4000, cannotOpen},
       {dir / "ro-target.dat", dir / "ro-target.dat.8s.txt", cannotWrite},
-      {dir / "full.dat", dir / "full.dat.9s.txt", "No space left on device"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.substr(0, 80));

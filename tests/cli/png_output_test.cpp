@@ -111,7 +111,8 @@ TEST(PngOutput, FailuresNameTheFileAndTheCause) {
   } cases[] = {
       {dir / "no/such/dir.png", dir / "no/such/dir.png", "Cannot open for writing: No such file or directory"},
       {dir / "pictures", dir / "pictures/p.dat.png", "Cannot open for writing: Is a directory"},
-      {"/dev/full", "/dev/full", "Cannot write: No space left on device"},
+      // A device is nothing a picture takes the place of (a full disk: safe_output_test).
+      {"/dev/full", "/dev/full", "Cannot open for writing: Invalid argument"},
   };
   for (const auto& c : cases) {
     std::string err;

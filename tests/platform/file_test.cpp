@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
 #include "tavrin/windows_api.h"
 #else
 #include <sys/resource.h>
@@ -16,6 +21,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "test_support.h"
 
@@ -129,23 +135,36 @@ TEST(FileWrite, CreateEmptiesAnExistingFileAndWritesAll) {
 }
 
 #ifndef _WIN32
-TEST(FileWrite, AFullDiskRaisesWithTheNameAndCause) {
-  File file;
-  ASSERT_TRUE(file.CreateForWrite(u"/dev/full"));
-  try {
-    file.Write("abc", 3);
-    FAIL() << "no exception";
-  } catch (const FileException& e) {
-    EXPECT_EQ(e.FileName(), u"/dev/full");
-    EXPECT_EQ(e.OsError(), ENOSPC);
-    EXPECT_NE(e.Cause().find("space"), std::string::npos) << e.Cause();
-    EXPECT_NE(std::string(e.what()).find("/dev/full"), std::string::npos);
+// A full disk is an error naming the file and the cause, and it costs nothing:
+// the old file is still there whole and no new file is left behind.
+TEST(FileWrite, AFullDiskRaisesAndKeepsTheOldFile) {
+  FullFolder full;
+  if (!full.Available()) GTEST_SKIP() << "mounting a small file system needs the superuser";
+  const std::string path = full / "out.txt";
+  WriteBytes(path, "the old file, complete");
+  full.Fill();
+  {
+    File file;
+    ASSERT_TRUE(file.CreateForWrite(U16(path)));
+    const std::string data(100000, 'x');
+    try {
+      file.Write(data.data(), data.size());
+      file.Flush();
+      file.Close();
+      FAIL() << "no exception";
+    } catch (const FileException& e) {
+      EXPECT_EQ(e.FileName(), U16(path));
+      EXPECT_EQ(e.Code(), std::errc::no_space_on_device) << e.Cause();
+      EXPECT_NE(e.Cause().find("space"), std::string::npos) << e.Cause();
+      EXPECT_NE(std::string(e.what()).find(path), std::string::npos);
+    }
   }
+  EXPECT_EQ(ReadBytes(path), "the old file, complete");
+  EXPECT_EQ(full.Names(), std::vector<std::string>{"out.txt"});
 }
 
 // A file-size limit makes the kernel accept only part of a write: that counts
-// as a full disk, and over a longer old file it leaves the new bytes that made
-// it and none of the old ones.
+// as a full disk, and the name keeps what it held (nothing, or the old file).
 TEST(FileWrite, AShortWriteCountsAsAFullDisk) {
   const struct {
     const char* name;
@@ -161,22 +180,123 @@ TEST(FileWrite, AShortWriteCountsAsAFullDisk) {
       signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{100, 100};
       setrlimit(RLIMIT_FSIZE, &limit);
-      File file;
-      if (!file.CreateForWrite(U16(path))) _exit(10);
-      const std::string data(1000, 'x');
-      try {
-        file.Write(data.data(), data.size());
-      } catch (const FileException& e) {
-        _exit(e.OsError() == ENOSPC ? 0 : 11);
-      }
-      _exit(12);
+      int code = 12;
+      {
+        File file;
+        if (!file.CreateForWrite(U16(path))) _exit(10);
+        const std::string data(1000, 'x');
+        try {
+          file.Write(data.data(), data.size());
+        } catch (const FileException& e) {
+          code = e.Code() == std::errc::no_space_on_device ? 0 : 11;
+        }
+      }  // gone without Close: nothing of it may stay
+      _exit(code);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << c.name;
-    EXPECT_EQ(ReadBytes(path), std::string(100, 'x')) << c.name;
+    if (c.old.empty()) {
+      EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{}) << c.name;
+    } else {
+      EXPECT_EQ(ReadBytes(path), c.old) << c.name;
+      EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"limited"}) << c.name;
+    }
   }
+}
+
+// What a shared folder can hold at the name: each is replaced as a name and
+// never written through, and nothing it points at changes.
+TEST(FileWrite, LinksAtTheNameAreReplacedNotWrittenThrough) {
+  enum class Planted { Symbolic, Dangling, Hard };
+  const struct {
+    const char* what;
+    Planted planted;
+  } cases[] = {{"a symbolic link to another file", Planted::Symbolic},
+               {"a link to nothing", Planted::Dangling},
+               {"a hard link of another file", Planted::Hard}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string victim = dir / "settings.conf";
+    const std::string target = dir / "run.dat.600s.txt";
+    switch (c.planted) {
+      case Planted::Symbolic:
+        WriteBytes(victim, "precious");
+        ASSERT_EQ(symlink(victim.c_str(), target.c_str()), 0);
+        break;
+      case Planted::Dangling:
+        ASSERT_EQ(symlink(victim.c_str(), target.c_str()), 0);
+        break;
+      case Planted::Hard:
+        WriteBytes(victim, "precious");
+        ASSERT_EQ(link(victim.c_str(), target.c_str()), 0);
+        break;
+    }
+    File file;
+    ASSERT_TRUE(file.CreateForWrite(U16(target))) << c.what;
+    file.Write("new", 3);
+    file.Flush();
+    file.Close();
+    struct stat st {};
+    ASSERT_EQ(lstat(target.c_str(), &st), 0) << c.what;
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
+    EXPECT_EQ(st.st_nlink, 1u) << c.what;
+    EXPECT_EQ(ReadBytes(target), "new") << c.what;
+    if (c.planted == Planted::Dangling) {
+      EXPECT_FALSE(Exists(victim)) << c.what;
+    } else {
+      EXPECT_EQ(ReadBytes(victim), "precious") << c.what;
+    }
+  }
+}
+
+// A replaced file keeps its permission bits and, when the superuser replaces
+// it, its owner; a new file gets what the umask allows.
+TEST(FileWrite, AReplacedFileKeepsItsModeAndOwner) {
+  TempDir dir;
+  const std::string path = dir / "kept";
+  WriteBytes(path, "old");
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(path.c_str(), 1234, 5678), 0);
+  }
+  File file;
+  ASSERT_TRUE(file.CreateForWrite(U16(path)));
+  file.Write("new", 3);
+  file.Close();
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 5678u);
+  }
+
+  const mode_t mask = umask(027);
+  File fresh;
+  ASSERT_TRUE(fresh.CreateForWrite(U16(dir / "fresh")));
+  fresh.Close();
+  umask(mask);
+  ASSERT_EQ(stat((dir / "fresh").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// Until Close the name shows the old file (or nothing); the new file's bytes
+// are nowhere under it, and nothing but the name is left afterwards.
+TEST(FileWrite, TheNameChangesOnlyAtClose) {
+  TempDir dir;
+  const std::string path = dir / "out";
+  WriteBytes(path, "old");
+  File file;
+  ASSERT_TRUE(file.CreateForWrite(U16(path)));
+  file.Write("new bytes", 9);
+  file.Flush();
+  EXPECT_EQ(ReadBytes(path), "old");
+  file.Close();
+  EXPECT_EQ(ReadBytes(path), "new bytes");
+  EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"out"});
 }
 #endif
 
@@ -249,26 +369,37 @@ TEST(FileWrite, ReplacingLeavesExactlyTheNewBytes) {
   }
 }
 
-// Every way of finishing without a write still empties the old file.
-TEST(FileWrite, NoWriteStillEmptiesTheOldFile) {
+// Closing without a write leaves an empty file; going away without Close
+// leaves the old one as it was.
+TEST(FileWrite, OnlyCloseReplacesTheOldFile) {
   TempDir dir;
   const std::string path = dir / "out";
-  const std::function<void(File&)> finishes[] = {
-      [](File& f) { f.Close(); },
-      [](File& f) {
-        f.Flush();
-        f.Close();
-      },
-      [](File&) {},  // the destructor
+  const struct {
+    const char* what;
+    std::function<void(File&)> finish;
+    std::string after;
+  } cases[] = {
+      {"Close", [](File& f) { f.Close(); }, ""},
+      {"Flush and Close",
+       [](File& f) {
+         f.Flush();
+         f.Close();
+       },
+       ""},
+      {"a write, then no Close", [](File& f) { f.Write("new", 3); }, "old bytes"},
+      {"nothing at all", [](File&) {}, "old bytes"},
   };
-  for (const auto& finish : finishes) {
+  for (const auto& c : cases) {
     WriteBytes(path, "old bytes");
     {
       File file;
       ASSERT_TRUE(file.CreateForWrite(U16(path)));
-      finish(file);
+      c.finish(file);
     }
-    EXPECT_EQ(ReadBytes(path), "");
+    EXPECT_EQ(ReadBytes(path), c.after) << c.what;
+#ifndef _WIN32
+    EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"out"}) << c.what;
+#endif
   }
 }
 
@@ -303,23 +434,48 @@ TEST(FileOpen, ForwardAndBackSlashesNameTheSameFile) {
   EXPECT_FALSE(second.OpenForRead(U16(dir / "f")));  // one file, held by first
 }
 
-// Wine shows its host's /dev/full as Z:\dev\full; Windows itself has no
-// device that is always full.
-TEST(FileWrite, AFullDiskRaisesWithTheNameAndTheSystemsText) {
-  const std::u16string full = u"Z:\\dev\\full";
-  File file;
-  if (!file.CreateForWrite(full)) GTEST_SKIP() << "no always-full device here (there is one under Wine only)";
-  try {
-    file.Write("abc", 3);
-    file.Flush();
-    FAIL() << "no exception";
-  } catch (const FileException& e) {
-    EXPECT_EQ(e.FileName(), full);
-    EXPECT_EQ(e.OsError(), static_cast<int>(ERROR_DISK_FULL));
-    // FormatMessageW's text, as UTF-8, without its line end.
-    EXPECT_FALSE(e.Cause().empty());
-    EXPECT_NE(e.Cause().back(), '\n');
-    EXPECT_EQ(std::string(e.what()), "Z:\\dev\\full: " + e.Cause());
+// Windows has no device that is always full: the test run mounts a small
+// file system (TAVRIN_FULL_FOLDER, under Wine a host tmpfs seen through Z:),
+// and the test fills it.
+TEST(FileWrite, AFullDiskRaisesWithTheNameAndTheSystemsTextAndKeepsTheOldFile) {
+  const char* folder = std::getenv("TAVRIN_FULL_FOLDER");
+  if (folder == nullptr || *folder == '\0') GTEST_SKIP() << "no small file system to fill here";
+  const std::wstring wide(folder, folder + std::strlen(folder));
+  ULARGE_INTEGER total{};
+  // Never fill a real disk: only a file system of at most a megabyte.
+  if (!GetDiskFreeSpaceExW(wide.c_str(), nullptr, &total, nullptr) || total.QuadPart > (1u << 20)) {
+    GTEST_SKIP() << folder << " is not a small file system";
   }
+  const std::string path = std::string(folder) + "\\out.txt";
+  const std::string filler = std::string(folder) + "\\filler";
+  WriteBytes(path, "old");
+  {
+    std::ofstream fill(filler, std::ios::binary);
+    const std::string block(4096, 'f');
+    while (fill.write(block.data(), static_cast<std::streamsize>(block.size())) && fill.flush()) {
+    }
+  }
+  {
+    File file;
+    ASSERT_TRUE(file.CreateForWrite(U16(path)));
+    const std::string data(100000, 'x');
+    try {
+      file.Write(data.data(), data.size());
+      file.Flush();
+      file.Close();
+      ADD_FAILURE() << "no exception";
+    } catch (const FileException& e) {
+      EXPECT_EQ(e.FileName(), U16(path));
+      EXPECT_EQ(e.OsError(), static_cast<int>(ERROR_DISK_FULL));
+      EXPECT_EQ(e.Code(), std::errc::no_space_on_device);
+      // FormatMessageW's text, as UTF-8, without its line end.
+      EXPECT_FALSE(e.Cause().empty());
+      EXPECT_NE(e.Cause().back(), '\n');
+      EXPECT_EQ(std::string(e.what()), path + ": " + e.Cause());
+    }
+  }
+  EXPECT_EQ(ReadBytes(path), "old");
+  std::remove(filler.c_str());
+  std::remove(path.c_str());
 }
 #endif

@@ -12,6 +12,7 @@
 #include "tavrin/file.h"
 #include "tavrin/spectrum.h"
 #include "tavrin/text.h"
+#include "memory_file.h"
 #include "test_support.h"
 
 using namespace tavrin;
@@ -84,19 +85,26 @@ TEST(WriteConversionFile, CannotCreateLeavesEverythingAsItWas) {
   EXPECT_FALSE(Exists(longDat + ".300s.txt"));
 }
 
-#ifndef _WIN32  // a link to /dev/full; Windows has its own test of a full disk
-TEST(WriteConversionFile, AFullDiskRaisesNamingTheTextFile) {
-  TempDir dir;
-  ASSERT_EQ(symlink("/dev/full", (dir / "a.dat.9s.txt").c_str()), 0);
+// One write of the whole listing, then a flush and a close; a full disk in
+// the write ends it there with the file's name and the cause. (A real full
+// disk: file_test.)
+TEST(WriteConversionFile, OneWriteFlushCloseAndAFullDiskEndsIt) {
+  const std::u16string listing = u"1\t17\r\n2\t-3\r\n";
+  MemoryWritableFile roomy;
+  WriteConversionFile(roomy, listing);
+  EXPECT_EQ(roomy.calls, "write flush close");
+  EXPECT_EQ(roomy.bytes, EncodeUtf16Le(listing));
+
+  MemoryWritableFile full(10);
   try {
-    WriteConversionFile(U16(dir / "a.dat"), 9, u"1\t0\r\n");
+    WriteConversionFile(full, listing);
     FAIL() << "no exception";
   } catch (const FileException& e) {
-    EXPECT_EQ(e.FileName(), U16(dir / "a.dat.9s.txt"));
-    EXPECT_EQ(e.OsError(), ENOSPC);
+    EXPECT_EQ(e.FileName(), u"/lab/run.dat.9s.txt");
+    EXPECT_EQ(e.Code(), std::errc::no_space_on_device);
   }
+  EXPECT_EQ(full.calls, "write ");
 }
-#endif
 
 // Units above 0xFF show the byte order; the file's bytes must not depend on
 // whether they were copied.

@@ -149,7 +149,7 @@ TEST_F(SpectrumLoading, UnicodePaths) {
   EXPECT_EQ(record.words[0], 1800);
 }
 
-TEST_F(SpectrumLoading, AnErrorPartWayKeepsTheWordsReadBeforeIt) {
+TEST_F(SpectrumLoading, AnErrorPartWayLeavesTheRecordAsItWas) {
   std::string bytes = SpectrumBytes();
   for (std::size_t k = 0; k < 1025; ++k) bytes.replace(WordOffset(k), 4, Le32(static_cast<std::int32_t>(k + 1)));
 
@@ -175,13 +175,8 @@ TEST_F(SpectrumLoading, AnErrorPartWayKeepsTheWordsReadBeforeIt) {
       EXPECT_EQ(e.FileName(), u"/lab/memory.dat") << c.what;
       EXPECT_EQ(e.OsError(), c.osError ? EIO : 0) << c.what;
     }
-    const std::size_t complete = (c.served - 6) / 4;
-    for (std::size_t k = 0; k < 1025; ++k) {
-      const std::int32_t expected = k < complete ? static_cast<std::int32_t>(k + 1) : -5;
-      ASSERT_EQ(record.words[k], expected) << c.what << " word " << k;
-    }
-    EXPECT_EQ(record.upperEdge, 4242) << c.what;
-    EXPECT_TRUE(record.loaded) << c.what;
+    // Not one word of the half-read file: the record shows one spectrum.
+    EXPECT_TRUE(SameRecord(record, Filled(-5))) << c.what;
     EXPECT_FALSE(file.closed) << c.what;
   }
   SpectrumRecord fresh{};

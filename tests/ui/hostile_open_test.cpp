@@ -2,12 +2,19 @@
 // spectrum stays shown when a new one is refused, no spectrum file changes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <optional>
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTest>
 
 #include "test_support.h"
@@ -137,12 +144,106 @@ TEST_F(HostileOpen, OddNamesOpenAndUnwritableTargetsKeepThePicture) {
   EXPECT_EQ(ReadBytes(dir / "ro.dat.41s.txt"), "keep");
 
   messages.clear();
-  WriteBytes(dir / "full.dat", Spectrum(42, 10));
-  ASSERT_EQ(symlink("/dev/full", (dir / "full.dat.42s.txt").c_str()), 0);
-  open(dir / "full.dat");
+  FullFolder full;
+  if (!full.Available()) return;  // mounting a small file system needs the superuser
+  WriteBytes(full / "full.dat", Spectrum(42, 10));
+  full.Fill();
+  open(full / "full.dat");
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("full.dat.42s.txt"), std::string::npos);
   EXPECT_NE(messages[0].find("No space left on device"), std::string::npos);
   EXPECT_EQ(Snapshot(dlg).picture, last.picture);
-  EXPECT_EQ(ReadBytes(dir / "full.dat"), Spectrum(42, 10));
+  EXPECT_EQ(ReadBytes(full / "full.dat"), Spectrum(42, 10));
+  EXPECT_EQ(full.Names(), std::vector<std::string>{"full.dat"});
+}
+
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's own pread would sit in between
+namespace {
+
+// A spectrum read that fails part-way, as a disk error or a file rewritten
+// under the reader would make it: while armed, the first read of the words
+// gets only part of them and the next one an I/O error. This program's own
+// pread stands in front of the C library's for that.
+bool g_failNextSpectrumRead = false;
+int g_spectrumReadsSeen = 0;
+
+}  // namespace
+
+extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+  if (g_failNextSpectrumRead && offset >= 6 && offset < 4106) {
+    if (g_spectrumReadsSeen++ == 0) {
+      count = 2000;  // a short read, as any read may be
+    } else {
+      g_failNextSpectrumRead = false;
+      errno = EIO;
+      return -1;
+    }
+  }
+  return syscall(SYS_pread64, fd, buffer, count, offset);
+}
+
+// The window never shows a spectrum that is in neither file: after a read
+// that fails part-way, every text, the graph and the Result still belong to
+// the spectrum shown before, and a cursor move still draws that one.
+TEST_F(HostileOpen, AReadFailingPartWayKeepsTheEarlierSpectrumWhole) {
+  TempDir dir;
+  WriteBytes(dir / "first.dat", Spectrum(1800, 3));
+  WriteBytes(dir / "second.dat", Spectrum(60, 7));
+  CTavrindataprocessorDlg dlg;
+  std::vector<std::string> messages;
+  std::string next;
+  dlg.SetFileDialog([&]() -> std::optional<QString> { return QString::fromStdString(next); });
+  dlg.SetMessageBox([&](const QString& text) { messages.push_back(text.toStdString()); });
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  next = dir / "first.dat";
+  dlg.OnBnClickedOpen();
+  const Shown first = Snapshot(dlg);
+  ASSERT_FALSE(first.picture.isNull());
+  const tavrin::SpectrumRecord before = tavrin::Spectrum;
+
+  next = dir / "second.dat";
+  g_spectrumReadsSeen = 0;
+  g_failNextSpectrumRead = true;
+  QTest::mouseClick(Control<QPushButton>(dlg, IDC_OPEN), Qt::LeftButton);
+  g_failNextSpectrumRead = false;
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("second.dat"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("Input/output error"), std::string::npos) << messages[0];
+  EXPECT_EQ(std::memcmp(&tavrin::Spectrum, &before, sizeof before), 0);
+  EXPECT_FALSE(Exists(dir / "second.dat.60s.txt"));
+  // Covered and uncovered: the sliders' paint draws the graph again.
+  dlg.repaint();
+  QTest::qWait(50);
+  EXPECT_TRUE(Snapshot(dlg) == first);
+  // A cursor step redraws from the same, earlier spectrum.
+  Control<QSlider>(dlg, IDC_CURSOR_A)->setValue(200);
+  Control<QSlider>(dlg, IDC_CURSOR_A)->setValue(1);
+  QTest::qWait(50);
+  EXPECT_TRUE(Snapshot(dlg) == first);
+}
+#endif
+
+// A command that runs out of memory ends with a message box; the window and
+// what it shows stay as they were.
+TEST_F(HostileOpen, NotEnoughMemoryEndsTheCommandWithItsBox) {
+  TempDir dir;
+  WriteBytes(dir / "first.dat", Spectrum(1800, 3));
+  CTavrindataprocessorDlg dlg;
+  std::vector<std::string> messages;
+  bool exhausted = false;
+  dlg.SetFileDialog([&]() -> std::optional<QString> {
+    if (exhausted) throw std::bad_alloc();
+    return QString::fromStdString(dir / "first.dat");
+  });
+  dlg.SetMessageBox([&](const QString& text) { messages.push_back(text.toStdString()); });
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  QTest::mouseClick(Control<QPushButton>(dlg, IDC_OPEN), Qt::LeftButton);
+  const Shown before = Snapshot(dlg);
+  exhausted = true;
+  QTest::mouseClick(Control<QPushButton>(dlg, IDC_OPEN), Qt::LeftButton);
+  EXPECT_EQ(messages, std::vector<std::string>{"Not enough memory"});
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_TRUE(Snapshot(dlg) == before);
 }

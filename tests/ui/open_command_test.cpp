@@ -180,12 +180,16 @@ TEST_F(OpenCommand, TextFileThatCannotBeCreated) {
 }
 
 TEST_F(OpenCommand, AWriteErrorAfterTheCreateIsReportedWithFileAndCause) {
-  TempDir dir;
+  FullFolder dir;
+  if (!dir.Available()) GTEST_SKIP() << "mounting a small file system needs the superuser";
   WriteBytes(dir / "a.dat", SpectrumFile(5, Ramp));
-  ASSERT_EQ(symlink("/dev/full", (dir / "a.dat.5s.txt").c_str()), 0);
+  WriteBytes(dir / "a.dat.5s.txt", "the old text file");
+  dir.Fill();
   Window w;
   w.Open(dir / "a.dat");
   ASSERT_EQ(w.messages.size(), 1u);
+  EXPECT_EQ(ReadBytes(dir / "a.dat.5s.txt"), "the old text file");  // kept whole
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.dat", "a.dat.5s.txt"}));
   EXPECT_NE(w.messages[0].find(dir / "a.dat.5s.txt"), std::string::npos) << w.messages[0];
   EXPECT_NE(w.messages[0].find("No space left on device"), std::string::npos) << w.messages[0];
   EXPECT_EQ(w.Text(IDC_DURATION), "5");  // the spectrum and its texts are new

@@ -205,8 +205,10 @@ pick_point() {
   local X=0 Y=0 WIDTH=1280 HEIGHT=1024 target
   if [ ${#windows[@]} -gt 0 ] && ((RANDOM % 30 != 0)); then
     if ((RANDOM % 10 < 7)); then target=${windows[-1]}; else target=${windows[RANDOM % ${#windows[@]}]}; fi
-    read -r X Y WIDTH HEIGHT <<<"${place[$target]}"
-    ((WIDTH > 0 && HEIGHT > 0)) || { WIDTH=1280 HEIGHT=1024; }
+    # A window that closed between the search and the geometry query has no
+    # place: the whole screen stands in for it.
+    read -r X Y WIDTH HEIGHT <<<"${place[$target]:-0 0 1280 1024}"
+    ((WIDTH > 0 && HEIGHT > 0)) || { X=0 Y=0 WIDTH=1280 HEIGHT=1024; }
   fi
   px=$((X + RANDOM % WIDTH))
   py=$((Y + RANDOM % HEIGHT))

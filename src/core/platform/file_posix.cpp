@@ -2,8 +2,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -20,60 +22,181 @@ std::string Describe(int osError) {
   return std::string(strerror_r(osError, buffer, sizeof buffer));
 }
 
+void CloseQuietly(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+// A name for the new file that nobody else picks: hidden, ours by its
+// prefix, and different for every call of every process.
+std::string TemporaryName() {
+  static std::atomic<std::uint64_t> counter{0};
+  static const std::uint64_t seed = [] {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return (static_cast<std::uint64_t>(::getpid()) << 32) ^ static_cast<std::uint64_t>(now.tv_nsec) ^
+           (static_cast<std::uint64_t>(now.tv_sec) << 20);
+  }();
+  // splitmix64 of seed and count: distinct counts give distinct names.
+  std::uint64_t z = seed + 0x9E3779B97F4A7C15u * (counter.fetch_add(1, std::memory_order_relaxed) + 1);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  z ^= z >> 31;
+  char name[] = ".tavrin-0000000000000000.tmp";
+  for (int i = 0; i < 16; ++i) name[8 + i] = "0123456789abcdef"[(z >> (4 * i)) & 0xFu];
+  return name;
+}
+
+int OpenRetrying(int folder, const char* name, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::openat(folder, name, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 }  // namespace
 
 File::~File() {
-  if (m_fd < 0) return;
-  // Errors on this path have nobody to go to.
-  if (m_staleLength != 0) static_cast<void>(::ftruncate(m_fd, 0));
-  ::close(m_fd);
+  if (m_writing) {
+    Discard();
+  } else if (m_fd >= 0) {
+    ::close(m_fd);  // errors on this path have nobody to go to
+  }
 }
 
-bool File::OpenForRead(const std::u16string& path) { return Open(path, false); }
-
-bool File::CreateForWrite(const std::u16string& path) { return Open(path, true); }
-
-bool File::Open(const std::u16string& path, bool forWriting) {
+bool File::OpenForRead(const std::u16string& path) {
   if (m_fd >= 0 || path.empty() || path.size() > kMaxNameLength) return false;
   std::string native;
   if (!PathToNative(path, native)) return false;
 
-  // O_NONBLOCK keeps a FIFO or device from stalling the open; no O_TRUNC,
-  // because emptying must wait until the lock says nobody else holds the file.
-  const int flags = (forWriting ? (O_WRONLY | O_CREAT) : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  int fd;
-  do {
-    fd = ::open(native.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
+  // O_NONBLOCK keeps a FIFO or device from stalling the open.
+  const int fd = OpenRetrying(AT_FDCWD, native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
-
   // Lock first: the one fstat then sees the file as nobody else can change
-  // it, so its length serves GetLength, or for writing tells whether there
-  // are old bytes to drop.
+  // it, so its length serves GetLength.
   struct stat st {};
-  bool usable = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-  const bool regular = S_ISREG(st.st_mode);
-  if (usable && forWriting && regular && (st.st_mode & 0222) == 0) {
-    usable = false;  // read-only, even for a user whom the OS would let write
-  }
-  if (!usable) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
     return false;
   }
   m_fd = fd;
   m_name = path;
   // FIFOs and character devices report no length and so are never read.
-  m_length = regular && !forWriting ? static_cast<std::uint64_t>(st.st_size) : 0u;
-  // An existing file is not emptied here but by the first write, which
-  // overwrites its start and cuts only what lies past the new bytes: a file
-  // rewritten with as much or more needs no truncating at all.
-  m_staleLength = regular && forWriting ? static_cast<std::uint64_t>(st.st_size) : 0u;
-  m_positioned = regular;
+  m_positioned = S_ISREG(st.st_mode);
+  m_length = m_positioned ? static_cast<std::uint64_t>(st.st_size) : 0u;
   m_offset = 0;
   return true;
 }
 
+bool File::CreateForWrite(const std::u16string& path) {
+  if (m_fd >= 0) return false;
+  int folder = -1;
+  int old = -1;
+  // A refusal leaves its reason in errno, whatever the clean-up does to it.
+  const auto refuse = [&](int error) {
+    CloseQuietly(old);
+    CloseQuietly(folder);
+    errno = error;
+    return false;
+  };
+  if (path.empty()) return refuse(ENOENT);
+  if (path.size() > kMaxNameLength) return refuse(ENAMETOOLONG);
+  std::string native;
+  if (!PathToNative(path, native)) return refuse(EINVAL);
+  const std::size_t slash = native.rfind('/');
+  const std::string folderName = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+  std::string target = slash == std::string::npos ? native : native.substr(slash + 1);
+  if (target.empty() || target == "." || target == "..") return refuse(EISDIR);  // names a folder
+
+  // Everything below happens relative to this one folder, so the new file is
+  // made, and moved, where the name is even if the path changes meanwhile.
+  // A folder we may write but not list still works, only unsynced.
+  folder = OpenRetrying(AT_FDCWD, folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0 && errno == EACCES) folder = OpenRetrying(AT_FDCWD, folderName.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return refuse(errno);
+
+  // What the name holds now, without following a link there.
+  struct stat st {};
+  bool replacing = false;
+  if (::fstatat(folder, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISREG(st.st_mode)) {
+      // A regular file: locked while we replace it, so one that another
+      // program holds is refused as before.
+      old = OpenRetrying(folder, target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+      if (old < 0 && errno == EACCES) {
+        old = OpenRetrying(folder, target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+      }
+      if (old < 0) return refuse(errno);
+      if (::flock(old, LOCK_EX | LOCK_NB) != 0) return refuse(errno == EWOULDBLOCK ? EBUSY : errno);
+      // Looked at again through the open file: the name may have changed.
+      if (::fstat(old, &st) != 0) return refuse(errno);
+      if (!S_ISREG(st.st_mode)) return refuse(EINVAL);
+      if ((st.st_mode & 0222) == 0) return refuse(EACCES);  // read-only, even for root
+      replacing = true;
+    } else if (S_ISDIR(st.st_mode)) {
+      return refuse(EISDIR);
+    } else if (!S_ISLNK(st.st_mode)) {
+      // A FIFO, device or socket is nothing a text file or picture replaces.
+      return refuse(EINVAL);
+    }
+  } else if (errno != ENOENT) {
+    return refuse(errno);
+  }
+
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary = TemporaryName();
+    fd = OpenRetrying(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                      0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return refuse(errno);
+  if (replacing) {
+    // The replacement is the old file's in all but its bytes: owner (only the
+    // superuser may give a file away; others keep at least its group, which a
+    // shared folder's permissions depend on), then the permission bits, which
+    // a change of owner would clear.
+    // A file that already has the owner and group we create with needs no
+    // change (the usual case, and one system call less per file).
+    const uid_t user = ::geteuid();
+    if (st.st_uid != user || st.st_gid != ::getegid()) {
+      static_cast<void>(::fchown(fd, user == 0 ? st.st_uid : static_cast<uid_t>(-1), st.st_gid));
+    }
+    if (::fchmod(fd, st.st_mode & 07777) != 0) {
+      const int error = errno;
+      ::close(fd);
+      ::unlinkat(folder, temporary.c_str(), 0);
+      return refuse(error);
+    }
+  }
+  m_fd = fd;
+  m_name = path;
+  m_writing = true;
+  m_flushed = false;
+  m_positioned = true;
+  m_offset = 0;
+  m_length = 0;
+  m_folder = folder;
+  m_temporary = std::move(temporary);
+  m_target = std::move(target);
+  m_old = old;
+  return true;
+}
+
+std::string OpenFailureReason() { return Describe(errno); }
+
 void File::Fail(int osError) const { throw FileException(m_name, osError, Describe(osError)); }
+
+void File::Discard() noexcept {
+  CloseQuietly(m_fd);
+  if (!m_temporary.empty()) ::unlinkat(m_folder, m_temporary.c_str(), 0);
+  m_temporary.clear();
+  CloseQuietly(m_old);
+  CloseQuietly(m_folder);
+  m_writing = false;
+}
 
 std::uint64_t File::GetLength() { return m_length; }
 
@@ -99,49 +222,46 @@ std::size_t File::Read(void* buffer, std::size_t count) {
 }
 
 void File::Write(const void* buffer, std::size_t count) {
-  // Old bytes before the place of a first write would survive it: empty the
-  // file first, as the open would have.
-  if (m_staleLength != 0 && m_offset != 0) {
-    m_staleLength = 0;
-    if (::ftruncate(m_fd, 0) != 0) Fail(errno);
-  }
+  m_flushed = false;
   ssize_t put;
   do {
-    put = m_positioned ? ::pwrite(m_fd, buffer, count, static_cast<off_t>(m_offset)) : ::write(m_fd, buffer, count);
+    put = ::pwrite(m_fd, buffer, count, static_cast<off_t>(m_offset));
   } while (put < 0 && errno == EINTR);
-  const int error = put < 0 ? errno : (static_cast<std::size_t>(put) != count ? ENOSPC : 0);
-  if (put > 0) m_offset += static_cast<std::uint64_t>(put);
-  if (m_staleLength != 0) {
-    // Old bytes past the new ones go now, failed write or not: the file then
-    // holds exactly what was written, as if emptied at the open.
-    const std::uint64_t stale = m_staleLength;
-    m_staleLength = 0;
-    if (stale > m_offset && ::ftruncate(m_fd, static_cast<off_t>(m_offset)) != 0 && error == 0) Fail(errno);
-  }
-  if (error != 0) Fail(error);
+  if (put < 0) Fail(errno);
+  m_offset += static_cast<std::uint64_t>(put);
+  if (static_cast<std::size_t>(put) != count) Fail(ENOSPC);
 }
 
 void File::Flush() {
-  if (m_staleLength != 0) {  // nothing written yet: the old bytes go first
-    m_staleLength = 0;
-    if (::ftruncate(m_fd, 0) != 0) Fail(errno);
-  }
-  // EINVAL: the file is of a kind that cannot be synced (a pipe, /dev/null);
-  // there is nothing to force out then.
-  if (::fsync(m_fd) != 0 && errno != EINVAL) Fail(errno);
+  if (::fsync(m_fd) != 0) Fail(errno);
+  m_flushed = true;
 }
 
 void File::Close() {
   if (m_fd < 0) return;
-  const int fd = m_fd;
-  m_fd = -1;
-  int error = 0;
-  if (m_staleLength != 0) {  // nothing written: the old bytes still go
-    m_staleLength = 0;
-    if (::ftruncate(fd, 0) != 0) error = errno;
+  if (!m_writing) {
+    const int fd = m_fd;
+    m_fd = -1;
+    // The descriptor is gone after close() whatever it returns, so no retry.
+    if (::close(fd) != 0 && errno != EINTR) Fail(errno);
+    return;
   }
-  // The descriptor is gone after close() whatever it returns, so no retry.
-  if (::close(fd) != 0 && errno != EINTR && error == 0) error = errno;
+  // Every byte is on the device before the name points at it: a crash after
+  // the move finds the whole new file, one before it the whole old one.
+  int error = 0;
+  if (!m_flushed && ::fsync(m_fd) != 0) error = errno;
+  if (error == 0 && ::close(m_fd) != 0 && errno != EINTR) error = errno;
+  m_fd = -1;
+  if (error == 0 && ::renameat(m_folder, m_temporary.c_str(), m_folder, m_target.c_str()) != 0) error = errno;
+  if (error != 0) {
+    Discard();
+    Fail(error);
+  }
+  m_temporary.clear();
+  // The move itself is made durable; a folder opened only as a path (one we
+  // may not list) cannot be synced and is left to the system.
+  if (::fsync(m_folder) != 0 && errno != EBADF && errno != EINVAL) error = errno;
+  Discard();
   if (error != 0) Fail(error);
 }
 

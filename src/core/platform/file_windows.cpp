@@ -36,44 +36,97 @@ bool IsDisk(HANDLE handle) { return GetFileType(handle) == FILE_TYPE_DISK; }
 // The most one ReadFile or WriteFile call moves.
 constexpr std::size_t kMaxTransfer = 1u << 30;
 
+// A name for the new file that nobody else picks: short, so that it fits
+// wherever the name it replaces fits, and different for every call.
+std::wstring TemporaryName() {
+  static LONG64 counter = 0;
+  static const std::uint64_t seed =
+      (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32) ^ static_cast<std::uint64_t>(GetTickCount64());
+  std::uint64_t z = seed + 0x9E3779B97F4A7C15u * static_cast<std::uint64_t>(InterlockedIncrement64(&counter));
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  z ^= z >> 31;
+  wchar_t name[] = L"~tv00000000.tmp";
+  for (int i = 0; i < 8; ++i) name[3 + i] = L"0123456789abcdef"[(z >> (4 * i)) & 0xFu];
+  return name;
+}
+
 }  // namespace
 
 File::~File() {
-  if (m_handle != nullptr) CloseHandle(Native(m_handle));  // errors on this path have nobody to go to
+  if (m_writing) {
+    Discard();
+  } else if (m_handle != nullptr) {
+    CloseHandle(Native(m_handle));  // errors on this path have nobody to go to
+  }
 }
 
-bool File::OpenForRead(const std::u16string& path) { return Open(path, false); }
-
-bool File::CreateForWrite(const std::u16string& path) { return Open(path, true); }
-
-bool File::Open(const std::u16string& path, bool forWriting) {
+bool File::OpenForRead(const std::u16string& path) {
   if (m_handle != nullptr || path.empty() || path.size() > kMaxNameLength) return false;
   // wchar_t is UTF-16 on Windows: the name goes to the system unchanged.
   const std::wstring name(path.begin(), path.end());
-
   // Share mode 0: the open fails while anyone else holds the file, and nobody
-  // else gets in while we do. OPEN_ALWAYS rather than CREATE_ALWAYS, because
-  // emptying must wait until that open has succeeded. A folder, a read-only
-  // file (for writing) and a held file all fail here.
-  const HANDLE handle = CreateFileW(name.c_str(), forWriting ? GENERIC_WRITE : GENERIC_READ, 0, nullptr,
-                                    forWriting ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // else gets in while we do. A folder fails here too.
+  const HANDLE handle =
+      CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
-  if (forWriting && IsDisk(handle)) {
-    // Windows itself refuses to write a read-only file, but a compatibility
-    // layer on a POSIX host may let its superuser through; the attribute
-    // decides, as the permission bits do on the POSIX side.
-    BY_HANDLE_FILE_INFORMATION info{};
-    const bool usable = GetFileInformationByHandle(handle, &info) &&
-                        (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0 && SetEndOfFile(handle);
-    if (!usable) {
-      CloseHandle(handle);
-      return false;
-    }
-  }
   m_handle = handle;
   m_name = path;
   return true;
 }
+
+bool File::CreateForWrite(const std::u16string& path) {
+  if (m_handle != nullptr || path.empty() || path.size() > kMaxNameLength) return false;
+  std::wstring target(path.begin(), path.end());
+  const std::size_t cut = target.find_last_of(L"\\/");
+  std::wstring folder;
+  if (cut != std::wstring::npos) {
+    folder = target.substr(0, cut + 1);
+  } else if (target.size() >= 2 && target[1] == L':') {
+    folder = target.substr(0, 2);  // "C:name": the drive's current folder
+  }
+  const std::wstring base = target.substr(folder.size());
+  if (base.empty() || base == L"." || base == L"..") return false;  // names a folder
+
+  // What the name holds now. A link there is looked at, not followed; a file
+  // another program holds (share mode 0 refused) is refused as before.
+  const HANDLE old = CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (old == INVALID_HANDLE_VALUE) {
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+  } else {
+    // FileBasicInfo, not GetFileInformationByHandle: the latter also asks
+    // for the volume's serial number, a costly round trip under Wine.
+    FILE_BASIC_INFO info{};
+    const bool known = IsDisk(old) && GetFileInformationByHandleEx(old, FileBasicInfo, &info, sizeof info);
+    CloseHandle(old);
+    if (!known) return false;  // a device: nothing a file replaces
+    const DWORD attributes = info.FileAttributes;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+    // Windows itself refuses to replace a read-only file, but a compatibility
+    // layer on a POSIX host may let its superuser through; the attribute
+    // decides. A link is replaced as a name whatever it points at.
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return false;
+  }
+
+  std::wstring temporary;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+    temporary = folder + TemporaryName();
+    handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  m_handle = handle;
+  m_name = path;
+  m_writing = true;
+  m_flushed = false;
+  m_target = std::move(target);
+  m_temporary = std::move(temporary);
+  return true;
+}
+
+std::string OpenFailureReason() { return Describe(GetLastError()); }
 
 void File::Fail(int osError) const { throw FileException(m_name, osError, Describe(static_cast<DWORD>(osError))); }
 
@@ -103,7 +156,16 @@ std::size_t File::Read(void* buffer, std::size_t count) {
   return got;
 }
 
+void File::Discard() noexcept {
+  if (m_handle != nullptr) CloseHandle(Native(m_handle));
+  m_handle = nullptr;
+  if (!m_temporary.empty()) DeleteFileW(m_temporary.c_str());
+  m_temporary.clear();
+  m_writing = false;
+}
+
 void File::Write(const void* buffer, std::size_t count) {
+  m_flushed = false;
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   while (count > 0) {
     const DWORD piece = static_cast<DWORD>(std::min(count, kMaxTransfer));
@@ -119,13 +181,34 @@ void File::Flush() {
   // Only files on a disk have buffers to force out; a device or pipe has none.
   const HANDLE handle = Native(m_handle);
   if (IsDisk(handle) && !FlushFileBuffers(handle)) Fail(LastError());
+  m_flushed = true;
 }
 
 void File::Close() {
   if (m_handle == nullptr) return;
   const HANDLE handle = Native(m_handle);
+  if (!m_writing) {
+    m_handle = nullptr;
+    if (!CloseHandle(handle)) Fail(LastError());
+    return;
+  }
+  // Every byte is on the device before the name points at it, and the move
+  // itself is written through: the name holds the whole old file or the
+  // whole new one. A link at the name is replaced, not followed.
+  DWORD error = 0;
+  if (!m_flushed && !FlushFileBuffers(handle)) error = GetLastError();
   m_handle = nullptr;
-  if (!CloseHandle(handle)) Fail(LastError());
+  if (!CloseHandle(handle) && error == 0) error = GetLastError();
+  if (error == 0 && !MoveFileExW(m_temporary.c_str(), m_target.c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error = GetLastError();
+  }
+  if (error != 0) {
+    Discard();
+    Fail(static_cast<int>(error));
+  }
+  m_temporary.clear();
+  m_writing = false;
 }
 
 }  // namespace tavrin

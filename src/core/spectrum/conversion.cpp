@@ -36,13 +36,16 @@ std::string_view Utf16LeBytes(const std::u16string& text, std::string& scratch) 
 WriteOutcome WriteConversionFile(const std::u16string& path, std::int32_t duration, const std::u16string& listing) {
   File file;
   if (!file.CreateForWrite(ConversionFileName(path, duration))) return WriteOutcome::CannotCreate;
+  WriteConversionFile(file, listing);
+  return WriteOutcome::Written;
+}
 
+void WriteConversionFile(WritableFile& file, const std::u16string& listing) {
   std::string scratch;
   const std::string_view bytes = Utf16LeBytes(listing, scratch);
   file.Write(bytes.data(), bytes.size());
   file.Flush();
   file.Close();
-  return WriteOutcome::Written;
 }
 
 }  // namespace tavrin

@@ -50,12 +50,12 @@ LoadOutcome LoadSpectrumFile(ReadableFile& file, SpectrumRecord& into) {
   if (file.GetLength() != kSpectrumFileSize) return LoadOutcome::WrongLength;
   file.Seek(kHeaderSize);
 
-  // Words go into the record as soon as their four bytes have arrived, so an
-  // error part-way leaves exactly the words read before it replaced.
+  // The words are gathered here and reach the record only once the whole
+  // file has been read and closed: a read that fails part-way (a file being
+  // rewritten, a disk error) leaves the record showing one spectrum, whole.
   constexpr std::size_t kBytes = kWordCount * 4;
   unsigned char bytes[kBytes];
   std::size_t have = 0;
-  std::size_t decoded = 0;
   while (have < kBytes) {
     const std::size_t got = file.Read(bytes + have, kBytes - have);
     if (got == 0) {
@@ -64,15 +64,14 @@ LoadOutcome LoadSpectrumFile(ReadableFile& file, SpectrumRecord& into) {
       throw FileException(file.Name(), 0, "unexpected end of file");
     }
     have += got;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    // The file's words are already this host's int32 layout.
-    std::memcpy(into.words + decoded, bytes + decoded * 4, (have / 4 - decoded) * 4);
-    decoded = have / 4;
-#else
-    for (; decoded < have / 4; ++decoded) into.words[decoded] = DecodeWord(bytes + decoded * 4);
-#endif
   }
   file.Close();
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // The file's words are already this host's int32 layout.
+  std::memcpy(into.words, bytes, kBytes);
+#else
+  for (std::size_t k = 0; k < kWordCount; ++k) into.words[k] = DecodeWord(bytes + k * 4);
+#endif
   into.loaded = true;
   into.upperEdge = ComputeUpperEdge(into.words);
   return LoadOutcome::Loaded;

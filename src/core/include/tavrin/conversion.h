@@ -6,6 +6,8 @@
 
 namespace tavrin {
 
+class WritableFile;
+
 enum class WriteOutcome { Written, CannotCreate };
 
 // The spectrum file's whole path, then ".<duration>s.txt".
@@ -19,7 +21,10 @@ std::string_view Utf16LeBytes(const std::u16string& text, std::string& scratch);
 
 // Writes the listing as UTF-16LE without a byte-order mark beside the
 // spectrum file: one write, one flush, one close. An existing file of that
-// name is replaced. OS errors after the create throw FileException.
+// name is replaced whole, or left as it was when anything fails. OS errors
+// after the create throw FileException.
 WriteOutcome WriteConversionFile(const std::u16string& path, std::int32_t duration, const std::u16string& listing);
+// The write, flush and close of that sequence, on a file already created.
+void WriteConversionFile(WritableFile& file, const std::u16string& listing);
 
 }  // namespace tavrin

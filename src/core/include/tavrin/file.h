@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace tavrin {
 
@@ -17,6 +18,9 @@ class FileException : public std::runtime_error {
   // The failing call's error code (errno; GetLastError() on Windows); 0 when
   // the cause is not an OS error code.
   int OsError() const { return m_osError; }
+  // The same code, comparable with std::errc (a full disk is
+  // std::errc::no_space_on_device on both sides).
+  std::error_code Code() const;
   const std::string& Cause() const { return m_cause; }
 
  private:
@@ -38,11 +42,31 @@ class ReadableFile {
   virtual const std::u16string& Name() const = 0;
 };
 
+// What writing a whole file needs. A seam like ReadableFile, so that the
+// writers can be driven through a full disk without filling one.
+class WritableFile {
+ public:
+  virtual ~WritableFile() = default;
+  // All bytes or FileException; a short write is reported as a full disk.
+  virtual void Write(const void* buffer, std::size_t count) = 0;
+  virtual void Flush() = 0;
+  // Completes the file: only now does it appear under its name.
+  virtual void Close() = 0;
+  virtual const std::u16string& Name() const = 0;
+};
+
 // A file opened without sharing: an exclusive flock (on Windows, share mode
 // 0) that a holder elsewhere makes fail. Opening returns a plain false; every
 // later error throws FileException. The file is closed when the object goes
 // away.
-class File final : public ReadableFile {
+//
+// Writing never touches the file already at the name: the bytes go to a new
+// file in the same folder, which Close moves over the name once they are all
+// written and forced out. A link at the name is replaced as a name, never
+// written through; a replaced file's permission bits (and, for the
+// superuser, its owner) carry over. An error, or an object that goes away
+// without Close, leaves the old file as it was and no new file behind.
+class File final : public ReadableFile, public WritableFile {
  public:
   // The longest name the program accepts, in UTF-16 code units.
   static constexpr std::size_t kMaxNameLength = 259;
@@ -54,10 +78,11 @@ class File final : public ReadableFile {
 
   // An existing file, read only. Never blocks, even on a FIFO or a device.
   bool OpenForRead(const std::u16string& path);
-  // Creates the file, or replaces an existing one once it is safely locked:
-  // after the first Write (or a Flush or Close without one) the file holds
-  // exactly the bytes written. An existing file without any write permission
-  // bit counts as read-only.
+  // Starts a file that Close puts at `path`, new or replacing what is there.
+  // Refused (false) when the folder is missing or cannot be written, or the
+  // name holds a folder, a device or FIFO, a file held by another program,
+  // or a read-only file (no write permission bit at all, whoever runs us);
+  // OpenFailureReason() then says which.
   bool CreateForWrite(const std::u16string& path);
 
   bool IsOpen() const {
@@ -74,29 +99,43 @@ class File final : public ReadableFile {
   void Seek(std::uint64_t offset) override;
   std::size_t Read(void* buffer, std::size_t count) override;
   // Writes all bytes in one call; a short write is reported as a full disk.
-  void Write(const void* buffer, std::size_t count);
+  void Write(const void* buffer, std::size_t count) override;
   // Forces written data out to the storage device.
-  void Flush();
+  void Flush() override;
+  // For reading: closes. For writing: forces out what is not yet, moves the
+  // new file over the name and makes that move durable.
   void Close() override;
 
  private:
-  bool Open(const std::u16string& path, bool forWriting);
   [[noreturn]] void Fail(int osError) const;
+  // Takes away the new file that was never completed.
+  void Discard() noexcept;
 
   std::u16string m_name;
+  bool m_writing = false;
+  bool m_flushed = false;  // nothing written since the last Flush
 #ifdef _WIN32
   void* m_handle = nullptr;  // a HANDLE, kept out of this header's includes
+  std::wstring m_target;     // for writing: the name, and the new file beside it
+  std::wstring m_temporary;
 #else
   int m_fd = -1;
   std::uint64_t m_length = 0;
-  // Length of an existing file opened for writing, until its old bytes are
-  // dropped by the first Write, Flush or Close.
-  std::uint64_t m_staleLength = 0;
   // Regular files are read and written at m_offset with pread and pwrite;
   // others with plain read and write.
   bool m_positioned = false;
   std::uint64_t m_offset = 0;
+  // For writing: the folder, the new file's name in it, the name it goes to,
+  // and the old file at that name, locked until the move.
+  int m_folder = -1;
+  std::string m_temporary;
+  std::string m_target;
+  int m_old = -1;
 #endif
 };
+
+// Why the last OpenForRead or CreateForWrite that returned false failed, in
+// the system's words. Ask before anything else touches the system's error.
+std::string OpenFailureReason();
 
 }  // namespace tavrin

@@ -26,10 +26,10 @@ extern SpectrumRecord Spectrum;
 
 enum class LoadOutcome { CannotOpen, WrongLength, Loaded };
 
-// Reads a spectrum file into `into`. CannotOpen and WrongLength leave it
-// untouched. An OS error after the open (or a file that ends early) throws
-// FileException; the words decoded before it stay, loaded and upperEdge don't
-// change.
+// Reads a spectrum file into `into`, which changes only when the whole file
+// was read and accepted: CannotOpen, WrongLength and an OS error after the
+// open (or a file that ends early), thrown as FileException, leave it as it
+// was.
 LoadOutcome LoadSpectrumFile(const std::u16string& path, SpectrumRecord& into = Spectrum);
 // The same steps on a file that is already open; closes it on success.
 LoadOutcome LoadSpectrumFile(ReadableFile& file, SpectrumRecord& into);

@@ -1,0 +1,297 @@
+// What the converter writes is whole and its own, whatever the disk, the
+// folder or the caller does: links planted at its output names, a disk that
+// fills, a run killed part-way, a standard output that cannot be written, a
+// picture named over its own input, too little memory.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/convert_cli.h"
+#include "cli/output_buffer.h"
+#include "test_support.h"
+
+namespace {
+
+std::string Spectrum(std::int32_t duration) {
+  return SpectrumFile(duration, [](int n) { return (n * 37) % 1000; });
+}
+
+struct ProcessRun {
+  int status;  // the exit status, or 128 + the signal that ended it
+  std::string err;
+};
+
+// Runs `argv` (the converter, or a tool that runs it) with standard output
+// going to `out` and standard error read back.
+ProcessRun Start(const std::vector<std::string>& argv, const std::string& out = "/dev/null") {
+  int errFds[2];
+  if (pipe(errFds) != 0) return {-1, "no pipe"};
+  const pid_t child = fork();
+  if (child < 0) return {-1, "no fork"};
+  if (child == 0) {
+    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) _exit(100);
+    dup2(fd, STDOUT_FILENO);
+    dup2(errFds[1], STDERR_FILENO);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(101);
+  }
+  close(errFds[1]);
+  ProcessRun run{-1, ""};
+  char buffer[512];
+  for (ssize_t n; (n = read(errFds[0], buffer, sizeof buffer)) > 0;) run.err.append(buffer, static_cast<std::size_t>(n));
+  close(errFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+std::vector<std::string> Converter(std::vector<std::string> args) {
+  args.insert(args.begin(), TAVRIN_CONVERT);
+  return args;
+}
+
+// What the converter makes of `spectrum` in a scratch folder: the picture at
+// the default size, or the text file.
+std::string Made(const std::string& spectrum, bool picture) {
+  TempDir scratch;
+  WriteBytes(scratch / "s.dat", spectrum);
+  const ProcessRun run = Start(Converter(picture ? std::vector<std::string>{"--no-convert", "--png", scratch / "s.png",
+                                                                      scratch / "s.dat"}
+                                          : std::vector<std::string>{scratch / "s.dat"}));
+  if (run.status != 0) return {};
+  return ReadBytes(picture ? scratch / "s.png" : scratch / "s.dat.600s.txt");
+}
+
+bool IsRegular(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
+}
+
+bool HaveStrace() { return Start({"strace", "-V"}).status == 0; }
+
+}  // namespace
+
+// A link planted at an output name is replaced by the output, never written
+// through, for the text file and the picture alike; the file it names keeps
+// its bytes and a dangling link creates nothing where it points.
+TEST(SafeOutput, PlantedLinksAreReplacedNotWrittenThrough) {
+  enum class Planted { Symbolic, Dangling, Hard };
+  const struct {
+    const char* what;
+    Planted planted;
+    bool picture;
+  } cases[] = {
+      {"symbolic link at the text file", Planted::Symbolic, false},
+      {"dangling link at the text file", Planted::Dangling, false},
+      {"hard link at the text file", Planted::Hard, false},
+      {"symbolic link at the picture", Planted::Symbolic, true},
+      {"dangling link at the picture", Planted::Dangling, true},
+      {"hard link at the picture", Planted::Hard, true},
+      {"symbolic link to the spectrum itself", Planted::Symbolic, false},
+  };
+  const std::string spectrum = Spectrum(600);
+  const std::string picture = Made(spectrum, true);
+  const std::string listing = Made(spectrum, false);
+  ASSERT_FALSE(picture.empty());
+  ASSERT_FALSE(listing.empty());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string dat = dir / "run.dat";
+    WriteBytes(dat, spectrum);
+    const bool atSpectrum = std::string(c.what).find("spectrum itself") != std::string::npos;
+    const std::string victim = atSpectrum ? dat : dir / "settings.conf";
+    if (c.planted != Planted::Dangling && !atSpectrum) WriteBytes(victim, "precious");
+    const std::string before = c.planted == Planted::Dangling ? "" : ReadBytes(victim);
+    const std::string target = c.picture ? dir / "run.png" : dir / "run.dat.600s.txt";
+    if (c.planted == Planted::Hard) {
+      ASSERT_EQ(link(victim.c_str(), target.c_str()), 0);
+    } else {
+      ASSERT_EQ(symlink(victim.c_str(), target.c_str()), 0);
+    }
+
+    const ProcessRun run = Start(Converter(c.picture ? std::vector<std::string>{"--no-convert", "--png", target, dat}
+                                              : std::vector<std::string>{dat}));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(IsRegular(target));
+    EXPECT_EQ(ReadBytes(target), c.picture ? picture : listing);
+    if (c.planted == Planted::Dangling) {
+      EXPECT_FALSE(Exists(victim));
+    } else {
+      EXPECT_EQ(ReadBytes(victim), before);
+    }
+  }
+}
+
+// On a disk that fills, the good older text file or picture stays whole, the
+// run fails naming the file and the cause, and no temporary file is left.
+TEST(SafeOutput, AFullDiskKeepsTheOldFilesWhole) {
+  FullFolder full;
+  if (!full.Available()) GTEST_SKIP() << "mounting a small file system needs the superuser";
+  WriteBytes(full / "a.dat", Spectrum(5));
+  WriteBytes(full / "a.dat.5s.txt", "the old text file");
+  WriteBytes(full / "a.png", "the old picture");
+  full.Fill();
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string name;
+  } cases[] = {
+      {"text file", {full / "a.dat"}, full / "a.dat.5s.txt"},
+      {"picture", {"--no-convert", "--png", full / "a.png", full / "a.dat"}, full / "a.png"},
+  };
+  for (const auto& c : cases) {
+    const ProcessRun run = Start(Converter(c.args));
+    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_EQ(run.err.rfind("tavrin-convert: " + c.name + ": ", 0), 0u) << c.what << ": " << run.err;
+    EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << c.what << ": " << run.err;
+  }
+  EXPECT_EQ(ReadBytes(full / "a.dat.5s.txt"), "the old text file");
+  EXPECT_EQ(ReadBytes(full / "a.png"), "the old picture");
+  EXPECT_EQ(full.Names(), (std::vector<std::string>{"a.dat", "a.dat.5s.txt", "a.png"}));
+}
+
+// A run killed at any system call leaves the old file whole or the new one
+// whole, never a mix, and never touches the spectrum.
+TEST(SafeOutput, ARunKilledAtEachSystemCallLeavesAWholeFile) {
+  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  TempDir dir;
+  const std::string dat = dir / "a.dat";
+  const std::string spectrum = Spectrum(7);
+  WriteBytes(dat, spectrum);
+  const std::string text = dir / "a.dat.7s.txt";
+  const std::string old(30000, 'o');  // longer than the new file, so a mix would show
+  WriteBytes(text, old);
+
+  // The run's system calls from the spectrum's open on (start-up cannot
+  // touch any file), each as (name, how many of that name so far).
+  const std::string log = dir / "calls.log";
+  // (The leak checker of a sanitizer build cannot run under a tracer.)
+  ASSERT_EQ(Start({"strace", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", log, TAVRIN_CONVERT, dat}).status, 0);
+  const std::string fresh = ReadBytes(text);
+  ASSERT_NE(fresh, old);
+  std::vector<std::pair<std::string, int>> calls;
+  std::map<std::string, int> seen;
+  std::istringstream lines(ReadBytes(log));
+  bool opened = false;
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t paren = line.find('(');
+    if (paren == std::string::npos || line.compare(0, 3, "---") == 0 || line.compare(0, 3, "+++") == 0) continue;
+    const std::string name = line.substr(0, paren);
+    ++seen[name];
+    opened = opened || (name == "openat" && line.find("\"" + dat + "\"") != std::string::npos);
+    if (opened) calls.emplace_back(name, seen[name]);
+  }
+  ASSERT_GT(calls.size(), 8u);
+
+  for (const auto& [name, nth] : calls) {
+    SCOPED_TRACE("killed at " + name + " number " + std::to_string(nth));
+    WriteBytes(text, old);
+    const ProcessRun run = Start({"strace", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", "/dev/null", "-e", "trace=" + name, "-e",
+                           "inject=" + name + ":signal=KILL:when=" + std::to_string(nth), TAVRIN_CONVERT, dat});
+    if (name != "exit_group") {
+      EXPECT_EQ(run.status, 128 + SIGKILL) << run.err;
+    }
+    const std::string after = ReadBytes(text);
+    ASSERT_TRUE(after == old || after == fresh) << after.size() << " bytes";
+    ASSERT_EQ(ReadBytes(dat), spectrum);
+  }
+}
+
+// Standard output that cannot be written fails the run in every mode that
+// prints, with one line naming standard output and the reason.
+TEST(SafeOutput, AFullStandardOutputFailsTheRun) {
+  TempDir dir;
+  WriteBytes(dir / "a.dat", Spectrum(3));
+  WriteBytes(dir / "b.dat", Spectrum(4));
+  const std::vector<std::vector<std::string>> modes = {
+      {dir / "a.dat", dir / "b.dat"},
+      {"--no-convert", "--csv", dir / "a.dat", dir / "b.dat"},
+      {"--no-convert", "--info", dir / "a.dat"},
+      {"--no-convert", "--stdout", dir / "a.dat", dir / "b.dat"},
+      {"--no-convert", "--summary", "1", "1024", dir / "a.dat"},
+      {"--help"},
+      {"--version"},
+  };
+  for (const auto& args : modes) {
+    const ProcessRun run = Start(Converter(args), "/dev/full");
+    EXPECT_EQ(run.status, 1) << args[0] << " " << args[1 % args.size()];
+    EXPECT_EQ(run.err, "tavrin-convert: standard output: No space left on device\n") << args[0];
+  }
+  // The same in-process, through the buffer the program uses.
+  const int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  {
+    OutputBuffer buffer(fd);
+    std::ostream out(&buffer);
+    std::ostringstream err;
+    EXPECT_EQ(RunConvert(std::vector<std::string>{"--no-convert", "--info", dir / "a.dat"}, out, err, false), 1);
+    EXPECT_EQ(err.str(), "tavrin-convert: standard output: No space left on device\n");
+  }
+  close(fd);
+}
+
+// A picture never takes the place of an input or of a text file the same
+// run writes: bad usage, and nothing is written.
+TEST(SafeOutput, APictureOverAnInputIsBadUsage) {
+  TempDir dir;
+  const std::string x = dir / "x.dat";
+  WriteBytes(x, Spectrum(600));
+  ASSERT_EQ(mkdir((dir / "pics").c_str(), 0755), 0);
+  WriteBytes(dir / "pics/x.dat.png", Spectrum(9));  // an input named like a picture
+  ASSERT_EQ(symlink(x.c_str(), (dir / "alias.dat").c_str()), 0);
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+  } refused[] = {
+      {"the input itself", {"--png", x, x}},
+      {"the input by another name", {"--png", dir / "./x.dat", x}},
+      {"a link to the input", {"--png", dir / "alias.dat", x}},
+      {"the text file this run writes", {"--png", x + ".600s.txt", x}},
+      {"a folder-mode name that is an input", {"--png", dir / "pics", x, dir / "pics/x.dat.png"}},
+  };
+  for (const auto& c : refused) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunConvert(c.args, out, err, false), 2) << c.what;
+    EXPECT_NE(err.str().find("would replace"), std::string::npos) << c.what << ": " << err.str();
+    EXPECT_EQ(ReadBytes(x), Spectrum(600)) << c.what;
+    EXPECT_EQ(ReadBytes(dir / "pics/x.dat.png"), Spectrum(9)) << c.what;
+    EXPECT_FALSE(Exists(x + ".600s.txt")) << c.what;
+  }
+  // Without a text file, that name is free for the picture.
+  std::ostringstream out, err;
+  EXPECT_EQ(RunConvert(std::vector<std::string>{"--no-convert", "--png", x + ".600s.txt", x}, out, err, false), 0)
+      << err.str();
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Too little memory for one picture is that file's error; the batch goes on.
+TEST(SafeOutput, NotEnoughMemoryIsOneFilesError) {
+  TempDir dir;
+  WriteBytes(dir / "a.dat", Spectrum(3));
+  WriteBytes(dir / "b.dat", Spectrum(4));
+  ASSERT_EQ(mkdir((dir / "pics").c_str(), 0755), 0);
+  // 64 MiB of address space: the program runs, a 4096 x 4096 picture does not fit.
+  const ProcessRun run = Start({"prlimit", "--as=67108864", TAVRIN_CONVERT, "--size", "4096x4096", "--png", dir / "pics",
+                         dir / "a.dat", dir / "b.dat"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err, "tavrin-convert: " + dir / "a.dat: Not enough memory\n" + "tavrin-convert: " + dir /
+                         "b.dat: Not enough memory\n");
+  EXPECT_TRUE(Exists(dir / "a.dat.3s.txt"));
+  EXPECT_TRUE(Exists(dir / "b.dat.4s.txt"));
+  EXPECT_EQ(FolderNames(dir / "pics"), std::vector<std::string>{});
+}
+#endif
