@@ -117,6 +117,12 @@ TEST(ReportRegion, CasesWorkedByHand) {
       // 1 + (1/2)^2 * 2 * (-32 / 16) is exactly 0, which still has a root.
       {"nothing under the root", Counts([](int n) { return n == 500 ? 1 : -11; }), 500, 500, -8, 9, 0.0, kNone,
        kNone},
+      // Two equal peaks of 20 net counts with 0 between: the first is the
+      // peak, from 0 on its left to 0 on its right, crossing half at +-0.5.
+      {"two equal peaks, the first at an odd step from L", Counts([](int n) { return n == 200 || n == 203 ? 30 : 10; }),
+       197, 206, 100, 40, std::sqrt(140 + 5.0 * 5.0 * (40.0 / 16 + 40.0 / 16)), 200, 1},
+      {"two equal peaks, the first at an even step from L", Counts([](int n) { return n == 199 || n == 202 ? 30 : 10; }),
+       197, 206, 100, 40, std::sqrt(140 + 5.0 * 5.0 * (40.0 / 16 + 40.0 / 16)), 199, 1},
       // Positions outside 1..1024 are clamped as the sliders clamp them.
       {"cursors clamped", Counts([](int) { return 37; }), -5, 5000, 37888, 0,
        std::sqrt(37888 + 512.0 * 512.0 * (37.0 + 37.0)), kNone, kNone},

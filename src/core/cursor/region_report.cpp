@@ -93,16 +93,43 @@ RegionReport ReportRegion(std::int32_t cursorA, std::int32_t cursorB, const Spec
   if (variance >= 0) report.netAreaSigma = std::sqrt(variance);
 
   // The net count of each channel of the region, above the straight line
-  // from the left edge's mean at L to the right edge's at R.
+  // from the left edge's mean at L to the right edge's at R, and the first
+  // channel with the highest, found in the same pass. A region can be the
+  // whole spectrum: channels go in pairs, so the divisions can be done two
+  // at once, and each of the pair keeps its own highest (one running highest
+  // would make every channel wait for the one before).
   double net[kChannelCount + 1];
-  for (std::int32_t i = left; i <= right; ++i) {
-    const double line =
-        left == right ? (leftMean + rightMean) / 2 : leftMean + (rightMean - leftMean) * (i - left) / (right - left);
-    net[i] = spectrum.words[i] - line;
-  }
-  std::int32_t peak = left;  // the first of the highest
-  for (std::int32_t i = left + 1; i <= right; ++i) {
-    if (net[i] > net[peak]) peak = i;
+  std::int32_t peak = left;
+  if (left == right) {
+    net[left] = spectrum.words[left] - (leftMean + rightMean) / 2;
+  } else {
+    const double rise = rightMean - leftMean;
+    const double run = right - left;
+    double highest[2] = {-HUGE_VAL, -HUGE_VAL};
+    std::int32_t first[2] = {left, left};
+    std::int32_t i = left;
+    for (; i < right; i += 2) {
+      const double steps[2] = {static_cast<double>(i - left), static_cast<double>(i + 1 - left)};
+      const double values[2] = {spectrum.words[i] - (leftMean + rise * steps[0] / run),
+                                spectrum.words[i + 1] - (leftMean + rise * steps[1] / run)};
+      net[i] = values[0];
+      net[i + 1] = values[1];
+      for (int k = 0; k < 2; ++k) {
+        if (values[k] > highest[k]) {
+          highest[k] = values[k];
+          first[k] = i + k;
+        }
+      }
+    }
+    if (i == right) {
+      net[i] = spectrum.words[i] - (leftMean + rise * (i - left) / run);
+      if (net[i] > highest[0]) {
+        highest[0] = net[i];
+        first[0] = i;
+      }
+    }
+    // The higher of the two; on a tie the earlier channel.
+    peak = highest[1] > highest[0] || (highest[1] == highest[0] && first[1] < first[0]) ? first[1] : first[0];
   }
   if (!(net[peak] > 0)) return report;
   const double half = net[peak] / 2;
