@@ -2,9 +2,9 @@
 # What the region report's columns cost: `tavrin-convert --csv --summary A B`
 # over FILES spectra, this tree's converter (build/dev) beside one built the
 # same way from BASE (a git revision without the columns, default main).
-# Rounds take turns at going first; prints each round's times, the medians
-# and the median of the rounds' own ratios (new / base), once without the
-# text files (--no-convert, the table alone) and once writing them.
+# Rounds take turns at going first; prints each round's wall and CPU times,
+# their medians and the medians of the rounds' own ratios (new / base), once
+# without the text files (--no-convert, the table alone) and once writing them.
 # Usage: bench/report_columns_ratio.sh [BASE [FILES [ROUNDS [A B]]]]
 #        (defaults main 10000 11 300 362), after building the dev preset.
 set -euo pipefail
@@ -45,36 +45,41 @@ cmp <(cut -d, -f1-9 new.csv) base.csv || { echo "the first columns differ" >&2; 
 
 pin=()
 command -v taskset >/dev/null && pin=(taskset -c 1)  # one CPU: no migrations mid-run
-seconds() {
+# One run: "<wall ns> <CPU ms>", CPU being user + system time, which hardly
+# depends on what else the machine does.
+run() {
   rm -f ./*.txt
   sync
-  local start end
+  local start end cpu
   start=$(date +%s%N)
-  "${pin[@]}" "$@" "${files[@]}" >/dev/null
+  cpu=$( { TIMEFORMAT='%3U %3S'; time "${pin[@]}" "$@" "${files[@]}" >/dev/null; } 2>&1 )
   end=$(date +%s%N)
-  echo $((end - start))
+  echo "$((end - start)) $(awk '{ printf "%.0f", ($1 + $2) * 1000 }' <<<"$cpu")"
 }
 median() { printf '%s\n' "$@" | sort -g | sed -n "$((($# + 1) / 2))p"; }
+ratio() { awk -v n="$1" -v b="$2" 'BEGIN { printf "%.4f", n / b }'; }
 
 for mode in --no-convert --convert; do
   extra=()
   [[ $mode == --no-convert ]] && extra=(--no-convert)
-  base_times=() new_times=() ratios=()
+  base_wall=() new_wall=() base_cpu=() new_cpu=() wall_ratios=() cpu_ratios=()
   for ((r = 0; r < rounds; r++)); do
     if ((r % 2 == 0)); then
-      b=$(seconds "$base_exe" "${extra[@]}" --csv --summary "$cursor_a" "$cursor_b")
-      n=$(seconds "$new_exe" "${extra[@]}" --csv --summary "$cursor_a" "$cursor_b")
+      read -r bw bc < <(run "$base_exe" "${extra[@]}" --csv --summary "$cursor_a" "$cursor_b")
+      read -r nw nc < <(run "$new_exe" "${extra[@]}" --csv --summary "$cursor_a" "$cursor_b")
     else
-      n=$(seconds "$new_exe" "${extra[@]}" --csv --summary "$cursor_a" "$cursor_b")
-      b=$(seconds "$base_exe" "${extra[@]}" --csv --summary "$cursor_a" "$cursor_b")
+      read -r nw nc < <(run "$new_exe" "${extra[@]}" --csv --summary "$cursor_a" "$cursor_b")
+      read -r bw bc < <(run "$base_exe" "${extra[@]}" --csv --summary "$cursor_a" "$cursor_b")
     fi
-    base_times+=("$b") new_times+=("$n")
-    ratios+=("$(awk -v n="$n" -v b="$b" 'BEGIN { printf "%.4f", n / b }')")
+    base_wall+=("$((bw / 1000000))") new_wall+=("$((nw / 1000000))") base_cpu+=("$bc") new_cpu+=("$nc")
+    wall_ratios+=("$(ratio "$nw" "$bw")") cpu_ratios+=("$(ratio "$nc" "$bc")")
   done
-  echo "== $count files, --csv --summary $cursor_a $cursor_b, ${mode#--}, $rounds rounds"
-  echo "base ms: $(for t in "${base_times[@]}"; do printf '%d ' $((t / 1000000)); done)"
-  echo "new  ms: $(for t in "${new_times[@]}"; do printf '%d ' $((t / 1000000)); done)"
-  echo "ratios:  ${ratios[*]}"
-  awk -v b="$(median "${base_times[@]}")" -v n="$(median "${new_times[@]}")" -v r="$(median "${ratios[@]}")" \
-    'BEGIN { printf "medians: base %.1f ms, new %.1f ms; median ratio new / base %.3f\n", b / 1e6, n / 1e6, r }'
+  echo "== $count files, --csv --summary $cursor_a $cursor_b, ${mode#--}, $rounds rounds (ms)"
+  echo "wall base: ${base_wall[*]}"
+  echo "wall new:  ${new_wall[*]}"
+  echo "CPU  base: ${base_cpu[*]}"
+  echo "CPU  new:  ${new_cpu[*]}"
+  echo "medians: wall base $(median "${base_wall[@]}"), new $(median "${new_wall[@]}"), ratio of rounds" \
+    "$(median "${wall_ratios[@]}"); CPU base $(median "${base_cpu[@]}"), new $(median "${new_cpu[@]}")," \
+    "ratio of rounds $(median "${cpu_ratios[@]}")"
 done
