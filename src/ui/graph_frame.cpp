@@ -3,12 +3,11 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <QMenu>
 #include <QPainter>
-#include <QSaveFile>
 #include <cmath>
 
+#include "tavrin/png_writer.h"
 #include "ui/platform_dialogs.h"
 
 namespace {
@@ -103,19 +102,15 @@ void GraphFrame::OnCopyRegionReport() {
 }
 
 bool SavePicture(const QImage& picture, const QString& path, QString& cause) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    cause = file.errorString();
-    return false;
-  }
-  QImageWriter writer(&file, "png");
-  if (!writer.write(picture)) {
-    cause = writer.errorString();
-    file.cancelWriting();
-    return false;
-  }
-  if (!file.commit()) {
-    cause = file.errorString();
+  // The converter's writer, on the picture's own rows: RGB32 pixels are the
+  // canvas's 0xFFRRGGBB.
+  const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+  tavrin::PngEncoder encoder;
+  std::string error;
+  if (!encoder.Write(reinterpret_cast<const tavrin::Color*>(rgb.constBits()), rgb.width(), rgb.height(),
+                     static_cast<std::size_t>(rgb.bytesPerLine()) / sizeof(tavrin::Color), path.toStdU16String(),
+                     error)) {
+    cause = QString::fromStdString(error);
     return false;
   }
   return true;
