@@ -25,8 +25,8 @@ GraphFrame::GraphFrame(QWidget* parent)
       m_messageBox([this](const QString& text) { ShowMessageBox(window(), text); }) {
   m_copy = m_menu->addAction(QStringLiteral("&Copy Graph"), this, &GraphFrame::OnCopyGraph);
   m_save = m_menu->addAction(QStringLiteral("&Save Graph As..."), this, &GraphFrame::OnSaveGraphAs);
-  m_copy->setEnabled(false);
-  m_save->setEnabled(false);
+  m_copyReport = m_menu->addAction(QStringLiteral("Copy Region &Report"), this, &GraphFrame::OnCopyRegionReport);
+  for (QAction* action : m_menu->actions()) action->setEnabled(false);
 }
 
 QSize GraphFrame::DevicePictureSize() const {
@@ -40,8 +40,7 @@ void GraphFrame::SetPicture(QImage picture) {
   m_picture = std::move(picture);
   // Until the picture covers the frame the parent shows through the inside.
   setAttribute(Qt::WA_OpaquePaintEvent, !m_picture.isNull());
-  m_copy->setEnabled(!m_picture.isNull());
-  m_save->setEnabled(!m_picture.isNull());
+  for (QAction* action : m_menu->actions()) action->setEnabled(!m_picture.isNull());
   // Painted whole at the next paint: often this runs inside a slider's
   // paint, where painting another widget at once is not allowed.
   update();
@@ -95,6 +94,11 @@ void GraphFrame::OnSaveGraphAs() {
   if (!SavePicture(m_picture, *chosen, cause)) {
     m_messageBox(QStringLiteral("An error occurred with the file\n%1\n\n%2.").arg(*chosen, cause));
   }
+}
+
+void GraphFrame::OnCopyRegionReport() {
+  if (m_picture.isNull() || !m_regionReport) return;
+  QGuiApplication::clipboard()->setText(m_regionReport(m_spectrumFile));
 }
 
 bool SavePicture(const QImage& picture, const QString& path, QString& cause) {

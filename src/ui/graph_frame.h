@@ -13,7 +13,7 @@ class QMenu;
 // exactly that picture, covering the outline too. Both are drawn in the
 // display's own pixels: one picture pixel is one device pixel at any density.
 // Its context menu copies the picture to the clipboard or saves it as a PNG
-// file, pixel for pixel.
+// file, pixel for pixel, or copies the region report of what it shows.
 class GraphFrame : public QWidget {
  public:
   explicit GraphFrame(QWidget* parent);
@@ -42,12 +42,18 @@ class GraphFrame : public QWidget {
   using MessageBoxFn = std::function<void(const QString& text)>;
   void SetSaveDialog(SaveDialogFn saveDialog) { m_saveDialog = std::move(saveDialog); }
   void SetMessageBox(MessageBoxFn messageBox) { m_messageBox = std::move(messageBox); }
+  // The text "Copy Region Report" puts on the clipboard for the spectrum
+  // file shown, made by the window, which knows the cursors.
+  using RegionReportFn = std::function<QString(const QString& spectrumFile)>;
+  void SetRegionReport(RegionReportFn regionReport) { m_regionReport = std::move(regionReport); }
 
-  // "&Copy Graph" and "&Save Graph As...", greyed while there is no picture.
+  // "&Copy Graph", "&Save Graph As..." and "Copy Region &Report", greyed
+  // while there is no picture.
   QMenu* ContextMenu() const { return m_menu; }
 
   void OnCopyGraph();
   void OnSaveGraphAs();
+  void OnCopyRegionReport();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -59,8 +65,10 @@ class GraphFrame : public QWidget {
   QMenu* m_menu = nullptr;
   QAction* m_copy = nullptr;
   QAction* m_save = nullptr;
+  QAction* m_copyReport = nullptr;
   SaveDialogFn m_saveDialog;
   MessageBoxFn m_messageBox;
+  RegionReportFn m_regionReport;
 };
 
 // Writes the picture's pixels, unchanged, as a PNG file. The file appears

@@ -19,6 +19,7 @@
 #include "tavrin/canvas.h"
 #include "tavrin/conversion.h"
 #include "tavrin/file.h"
+#include "tavrin/region_report.h"
 #include "tavrin/region_summary.h"
 #include "tavrin/render_graph.h"
 #include "tavrin/spectrum.h"
@@ -121,6 +122,11 @@ void CTavrindataprocessorDlg::ConnectMessageMap() {
   m_rawData->installEventFilter(this);
   // The graph's context menu reports through the window's message box.
   m_graphFrame->SetMessageBox([this](const QString& text) { m_messageBox(text); });
+  // Its region report is of the loaded spectrum between the cursors as they stand.
+  m_graphFrame->SetRegionReport([this](const QString& spectrumFile) {
+    return FromUtf16(
+        RegionReportClipboardText(spectrumFile.toStdU16String(), m_cursorA->value(), m_cursorB->value(), Spectrum));
+  });
   connect(&m_frameWatch, &QTimer::timeout, this, &CTavrindataprocessorDlg::CheckFrame);
   m_focusWatch =
       connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
