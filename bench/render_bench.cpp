@@ -33,9 +33,15 @@ constexpr int kCursorB = 700;
 void BM_RenderGraph(benchmark::State& state) {
   const auto w = static_cast<std::int32_t>(state.range(0));
   const auto h = static_cast<std::int32_t>(state.range(1));
+  GraphOptions options;
+  options.grid = true;
+  options.ticks = true;
+  options.joined = true;
+  options.cursorA = kCursorA;
+  options.cursorB = kCursorB;
   for (auto _ : state) {
     Canvas canvas(w, h);
-    RenderGraph(canvas, kRecord, {true, true, true, kCursorA, kCursorB});
+    RenderGraph(canvas, kRecord, options);
     benchmark::DoNotOptimize(canvas.Pixels());
   }
 }

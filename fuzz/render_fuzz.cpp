@@ -56,7 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (options & 8) record.upperEdge = ComputeUpperEdge(record.words);
 
-  const GraphOptions graph{(options & 1) != 0, (options & 2) != 0, (options & 4) != 0, cursorA, cursorB};
+  GraphOptions graph;
+  graph.grid = (options & 1) != 0;
+  graph.ticks = (options & 2) != 0;
+  graph.joined = (options & 4) != 0;
+  graph.cursorA = cursorA;
+  graph.cursorB = cursorB;
   Canvas first(width, height);
   RenderGraph(first, record, graph);
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);

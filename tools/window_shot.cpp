@@ -18,7 +18,7 @@
 #include "ui/about_dialog.h"
 #include "ui/dialog_builder.h"
 #include "ui/main_dialog.h"
-#include "ui/resource.h"
+#include "dialog/resource.h"
 
 namespace {
 

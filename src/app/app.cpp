@@ -2,11 +2,11 @@
 
 #include <QApplication>
 
+#include "tavrin/messages.h"
 #include "tavrin/version.h"
 #include "ui/app_icon.h"
 #include "ui/dialog_builder.h"
 #include "ui/main_dialog.h"
-#include "ui/resource.h"
 
 CTavrindataprocessorApp theApp;
 
@@ -19,7 +19,7 @@ bool CTavrindataprocessorApp::InitInstance() {
 }
 
 void SetUpApplication() {
-  QApplication::setApplicationName(QString::fromUtf8(kAppName));
+  QApplication::setApplicationName(QString::fromStdU16String(std::u16string(tavrin::messages::kAppName)));
   QApplication::setApplicationVersion(QStringLiteral(TAVRIN_VERSION));
   QApplication::setDesktopFileName(QStringLiteral("tavrin-data-processor"));
   QApplication::setWindowIcon(AppIcon());

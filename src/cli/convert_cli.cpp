@@ -13,6 +13,7 @@
 #include "tavrin/canvas.h"
 #include "tavrin/conversion.h"
 #include "tavrin/file.h"
+#include "tavrin/messages.h"
 #include "tavrin/png_writer.h"
 #include "tavrin/region_report.h"
 #include "tavrin/region_summary.h"
@@ -196,9 +197,9 @@ class Runner {
     try {
       switch (LoadSpectrumFile(path, record)) {
         case LoadOutcome::CannotOpen:
-          return Refuse(path, "Unable to open file!");
+          return Refuse(path, ToUtf8(messages::kUnableToOpen));
         case LoadOutcome::WrongLength:
-          return Refuse(path, "The length of the file is not right!");
+          return Refuse(path, ToUtf8(messages::kWrongLength));
         case LoadOutcome::Loaded:
           break;
       }
@@ -208,8 +209,7 @@ class Runner {
         BeginBlock(path);
       }
       if (m_options.info && !m_options.csv) {
-        m_out << "Duration(s): " << record.words[0] << "\n"
-              << "Upper edge = " << record.upperEdge << "\n";
+        m_out << "Duration(s): " << record.words[0] << "\n" << ToUtf8(messages::UpperEdge(record.upperEdge)) << "\n";
       }
       if (m_options.listing || m_options.convert) {
         const std::u16string listing = FormatRawListing(record.words);
@@ -217,7 +217,7 @@ class Runner {
         if (m_options.convert) {
           const std::int32_t duration = record.words[0];
           if (WriteConversionFile(path, duration, listing) == WriteOutcome::CannotCreate) {
-            return Refuse(ConversionFileName(path, duration), "Unable to write file!");
+            return Refuse(ConversionFileName(path, duration), ToUtf8(messages::kUnableToWrite));
           }
           // With --csv the table is all that stdout holds.
           if (!m_options.csv) m_out << Display(ConversionFileName(path, duration)) << "\n";
@@ -240,7 +240,7 @@ class Runner {
       return Refuse(e.FileName(), e.Cause());
     } catch (const std::bad_alloc&) {
       // This file's picture or text did not fit in memory; the next may.
-      return Refuse(path, "Not enough memory");
+      return Refuse(path, ToUtf8(messages::kNotEnoughMemory));
     }
     m_out << row;
     return true;

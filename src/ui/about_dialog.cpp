@@ -4,10 +4,10 @@
 
 #include "ui/app_icon.h"
 #include "ui/dialog_builder.h"
-#include "ui/resource.h"
+#include "dialog/resource.h"
 
 CAboutDlg::CAboutDlg(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    : QDialog(owner, DialogWindowFlags(AboutDialogTemplate())) {
   BuildDialog(*this, AboutDialogTemplate(), AppIcon());
   if (QWidget* ok = FindControl(*this, IDOK)) {
     connect(static_cast<QAbstractButton*>(ok), &QAbstractButton::clicked, this, &CAboutDlg::accept);

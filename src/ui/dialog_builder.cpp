@@ -105,7 +105,15 @@ DialogUnits DialogUnitsFor(const QFont& font) {
   return {(letters / 26 + 1) / 2, metrics.height()};
 }
 
-void BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate, const QIcon& icon) {
+Qt::WindowFlags DialogWindowFlags(const DialogTemplate& dialogTemplate) {
+  Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (dialogTemplate.minimizeBox) flags |= Qt::WindowMinimizeButtonHint;
+  return flags;
+}
+
+std::vector<BuiltControl> BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate, const QIcon& icon) {
+  std::vector<BuiltControl> built;
+  built.reserve(dialogTemplate.controlCount);
   dialog.setFont(DialogFont());
   dialog.setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
   const DialogUnits units = DialogUnitsFor(dialog.font());
@@ -125,9 +133,11 @@ void BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate, const QI
       widget->setAutoFillBackground(true);
     }
     if (!(control.flags & kTabStop)) widget->setFocusPolicy(Qt::NoFocus);
+    built.push_back({&control, widget});
   }
   dialog.setFixedSize(units.X(dialogTemplate.width), units.Y(dialogTemplate.height));
   new FixedSizeGuard(dialog);
+  return built;
 }
 
 QWidget* FindControl(const QWidget& dialog, int id) {

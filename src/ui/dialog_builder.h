@@ -2,8 +2,9 @@
 
 #include <QFont>
 #include <QRect>
+#include <vector>
 
-#include "ui/dialog_template.h"
+#include "dialog/dialog_template.h"
 
 class QDialog;
 class QIcon;
@@ -24,10 +25,20 @@ struct DialogUnits {
 QFont DialogFont();
 DialogUnits DialogUnitsFor(const QFont& font);
 
+// The window flags of a dialog of the template: title bar, window menu,
+// close button, and the minimise button where the template has one.
+Qt::WindowFlags DialogWindowFlags(const DialogTemplate& dialogTemplate);
+
+struct BuiltControl {
+  const ControlTemplate* control;
+  QWidget* widget;
+};
+
 // Creates the template's controls as children of `dialog`, in template
 // order, and gives the dialog its caption and fixed client size. Each control
 // carries its identifier (property "controlId", object name "control<id>").
-void BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate, const QIcon& icon);
+// Returns the controls in template order.
+std::vector<BuiltControl> BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate, const QIcon& icon);
 
 // The control with the identifier, or nullptr.
 QWidget* FindControl(const QWidget& dialog, int id);

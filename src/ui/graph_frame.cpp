@@ -1,14 +1,9 @@
 #include "ui/graph_frame.h"
 
-#include <QClipboard>
 #include <QContextMenuEvent>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <cmath>
-
-#include "tavrin/png_writer.h"
-#include "ui/platform_dialogs.h"
 
 namespace {
 
@@ -18,16 +13,7 @@ int DevicePixel(int logical, qreal ratio) { return static_cast<int>(std::lround(
 
 }  // namespace
 
-GraphFrame::GraphFrame(QWidget* parent)
-    : QWidget(parent),
-      m_menu(new QMenu(this)),
-      m_saveDialog([this](const QString& proposed) { return AskForPictureFile(window(), proposed); }),
-      m_messageBox([this](const QString& text) { ShowMessageBox(window(), text); }) {
-  m_copy = m_menu->addAction(QStringLiteral("&Copy Graph"), this, &GraphFrame::OnCopyGraph);
-  m_save = m_menu->addAction(QStringLiteral("&Save Graph As..."), this, &GraphFrame::OnSaveGraphAs);
-  m_copyReport = m_menu->addAction(QStringLiteral("Copy Region &Report"), this, &GraphFrame::OnCopyRegionReport);
-  for (QAction* action : m_menu->actions()) action->setEnabled(false);
-}
+GraphFrame::GraphFrame(QWidget* parent) : QWidget(parent), m_menu(new QMenu(this)) {}
 
 QSize GraphFrame::DevicePictureSize() const {
   const qreal ratio = devicePixelRatioF();
@@ -40,7 +26,6 @@ void GraphFrame::SetPicture(QImage picture) {
   m_picture = std::move(picture);
   // Until the picture covers the frame the parent shows through the inside.
   setAttribute(Qt::WA_OpaquePaintEvent, !m_picture.isNull());
-  for (QAction* action : m_menu->actions()) action->setEnabled(!m_picture.isNull());
   // Painted whole at the next paint: often this runs inside a slider's
   // paint, where painting another widget at once is not allowed.
   update();
@@ -79,39 +64,4 @@ void GraphFrame::contextMenuEvent(QContextMenuEvent* event) {
   // Taken here, so the window's own menu does not open as well.
   m_menu->popup(event->globalPos());
   event->accept();
-}
-
-void GraphFrame::OnCopyGraph() {
-  if (m_picture.isNull()) return;
-  QGuiApplication::clipboard()->setImage(m_picture);
-}
-
-void GraphFrame::OnSaveGraphAs() {
-  if (m_picture.isNull()) return;
-  const std::optional<QString> chosen = m_saveDialog(m_spectrumFile + QStringLiteral(".png"));
-  if (!chosen) return;
-  QString cause;
-  if (!SavePicture(m_picture, *chosen, cause)) {
-    m_messageBox(QStringLiteral("An error occurred with the file\n%1\n\n%2.").arg(*chosen, cause));
-  }
-}
-
-void GraphFrame::OnCopyRegionReport() {
-  if (m_picture.isNull() || !m_regionReport) return;
-  QGuiApplication::clipboard()->setText(m_regionReport(m_spectrumFile));
-}
-
-bool SavePicture(const QImage& picture, const QString& path, QString& cause) {
-  // The converter's writer, on the picture's own rows: RGB32 pixels are the
-  // canvas's 0xFFRRGGBB.
-  const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
-  tavrin::PngEncoder encoder;
-  std::string error;
-  if (!encoder.Write(reinterpret_cast<const tavrin::Color*>(rgb.constBits()), rgb.width(), rgb.height(),
-                     static_cast<std::size_t>(rgb.bytesPerLine()) / sizeof(tavrin::Color), path.toStdU16String(),
-                     error)) {
-    cause = QString::fromStdString(error);
-    return false;
-  }
-  return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,55 +15,61 @@
 #include <QSlider>
 #include <QTextDocument>
 #include <QWindow>
-#include <new>
+#include <cstring>
 
+#include "dialog/resource.h"
 #include "tavrin/canvas.h"
-#include "tavrin/conversion.h"
-#include "tavrin/file.h"
-#include "tavrin/region_report.h"
-#include "tavrin/region_summary.h"
-#include "tavrin/render_graph.h"
-#include "tavrin/spectrum.h"
 #include "ui/about_dialog.h"
 #include "ui/app_icon.h"
-#include "ui/dialog_builder.h"
 #include "ui/graph_frame.h"
 #include "ui/platform_dialogs.h"
-#include "ui/resource.h"
 #include "ui/safe_text_edit.h"
-
-using namespace tavrin;
 
 namespace {
 
-template <typename Widget>
-void Bind(const QWidget& dialog, int id, Widget*& member) {
-  // Like attaching a control: a member that already has its control keeps it.
-  if (member == nullptr) member = Control<Widget>(dialog, id);
-  Q_ASSERT(member != nullptr);
+QString FromView(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString FromUtf16(const std::u16string& text) { return QString::fromStdU16String(text); }
-
-// Text for an edit box: the controls break lines at LF.
-QString ForDisplay(const std::u16string& text) {
-  QString shown = FromUtf16(text);
+// Text for a control: Qt's break lines at LF.
+QString ForDisplay(std::u16string_view text) {
+  QString shown = FromView(text);
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   return shown;
+}
+
+// A copy of the canvas as an image of its own.
+QImage ToImage(const tavrin::Canvas& canvas) {
+  QImage image(canvas.Width(), canvas.Height(), QImage::Format_RGB32);  // rows of exactly its width
+  if (!image.isNull()) {
+    std::memcpy(image.bits(), canvas.Pixels(), static_cast<std::size_t>(image.sizeInBytes()));
+  }
+  return image;
 }
 
 }  // namespace
 
 CTavrindataprocessorDlg::CTavrindataprocessorDlg()
-    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                           Qt::WindowCloseButtonHint),
+    : QDialog(nullptr, DialogWindowFlags(MainDialogTemplate())),
       m_icon(AppIcon()),
-      m_fileDialog([this] { return AskForSpectrumFile(this); }),
       m_messageBox([this](const QString& text) { ShowMessageBox(this, text); }) {
-  BuildDialog(*this, MainDialogTemplate(), m_icon);
+  const std::vector<BuiltControl> controls = BuildDialog(*this, MainDialogTemplate(), m_icon);
+  for (const BuiltControl& built : controls) {
+    const int id = built.control->id;
+    if (id != IDC_STATIC) m_controls.emplace(id, Bound{built.control->kind, built.widget});
+  }
+  m_cursorA = static_cast<QSlider*>(Widget(IDC_CURSOR_A));
+  m_cursorB = static_cast<QSlider*>(Widget(IDC_CURSOR_B));
+  m_graphFrame = static_cast<GraphFrame*>(Widget(IDC_GRAPH));
+  setWindowIcon(m_icon);
+  m_systemMenu = new QMenu(this);
+  m_systemMenu->addAction(QStringLiteral("Minimize"), this, [this] { OnSysCommand(SC_MINIMIZE); });
+  m_systemMenu->addAction(QStringLiteral("Close"), this, [this] { OnSysCommand(SC_CLOSE); });
+  FillGraphMenu();
+  ConnectControls(controls);
   // The window exists once it is built, so its initialisation runs now,
   // before it is first shown.
-  OnInitDialog();
+  if (m_dialog.OnInitDialog()) Widget(IDC_EXIT)->setFocus();  // the first tab stop
 }
 
 CTavrindataprocessorDlg::~CTavrindataprocessorDlg() {
@@ -71,62 +78,43 @@ CTavrindataprocessorDlg::~CTavrindataprocessorDlg() {
   disconnect(m_focusWatch);
 }
 
-void CTavrindataprocessorDlg::DoDataExchange() {
-  Bind(*this, IDC_FILE_PATH, m_filePath);
-  Bind(*this, IDC_CONVERT_ON_OPEN, m_convertOnOpen);
-  Bind(*this, IDC_CONNECT_POINTS, m_connectPoints);
-  Bind(*this, IDC_SHOW_GRID, m_showGrid);
-  Bind(*this, IDC_UPPER_EDGE, m_upperEdgeLabel);
-  Bind(*this, IDC_RAW_DATA, m_rawData);
-  Bind(*this, IDC_SHOW_LABEL, m_showLabel);
-  Bind(*this, IDC_DURATION, m_duration);
-  Bind(*this, IDC_CURSOR_A, m_cursorA);
-  Bind(*this, IDC_CURSOR_B, m_cursorB);
-  Bind(*this, IDC_GRAPH, m_graphFrame);
-  Bind(*this, IDC_CURSOR_A_POS, m_cursorAPos);
-  Bind(*this, IDC_CURSOR_B_POS, m_cursorBPos);
-  Bind(*this, IDC_CURSOR_A, m_cursorA);
-  Bind(*this, IDC_RESULT, m_result);
+QWidget* CTavrindataprocessorDlg::Widget(int id) const {
+  const auto found = m_controls.find(id);
+  return found == m_controls.end() ? nullptr : found->second.widget;
 }
 
-void CTavrindataprocessorDlg::ConnectMessageMap() {
-  // The window menu stands in for the system menu (row 1). Painting the
-  // minimised window and its drag icon (rows 2 and 3) are the platform's.
-  connect(Control<QPushButton>(*this, IDC_ABOUT), &QPushButton::clicked, this,
-          &CTavrindataprocessorDlg::OnBnClickedAbout);
-  connect(Control<QPushButton>(*this, IDC_EXIT), &QPushButton::clicked, this,
-          &CTavrindataprocessorDlg::OnBnClickedExit);
-  connect(Control<QPushButton>(*this, IDC_OPEN), &QPushButton::clicked, this,
-          [this] { Dispatch(&CTavrindataprocessorDlg::OnBnClickedOpen); });
-  // clicked is reported after the box has toggled its own mark, and not for setChecked().
-  connect(m_connectPoints, &QCheckBox::clicked, this, &CTavrindataprocessorDlg::OnGraphOptionClicked);
-  connect(m_showGrid, &QCheckBox::clicked, this, &CTavrindataprocessorDlg::OnGraphOptionClicked);
-  connect(m_showLabel, &QCheckBox::clicked, this, &CTavrindataprocessorDlg::OnGraphOptionClicked);
-  // Every paint of a slider is seen here before the slider paints itself.
-  m_cursorA->installEventFilter(this);
-  m_cursorB->installEventFilter(this);
-  // A moved slider is also answered at once, before it repaints: what the
-  // handler changes is then painted in the same pass as the slider and
-  // reaches the screen with it, not one pass later. The slider's paint then
-  // finds everything up to date and changes nothing.
-  connect(m_cursorA, &QSlider::valueChanged, this, [this] {
-    if (isVisible()) OnCustomDrawCursorA();
-  });
-  connect(m_cursorB, &QSlider::valueChanged, this, [this] {
-    if (isVisible()) OnCustomDrawCursorB();
-  });
-  // Text typed or pasted into Result is put back by the next update.
-  connect(m_result->document(), &QTextDocument::contentsChange, this, [this] { m_summaryCurrent = false; });
-  // Enter in a multi-line box is the dialog's Enter, as in any dialog box.
-  m_result->installEventFilter(this);
-  m_rawData->installEventFilter(this);
-  // The graph's context menu reports through the window's message box.
-  m_graphFrame->SetMessageBox([this](const QString& text) { m_messageBox(text); });
-  // Its region report is of the loaded spectrum between the cursors as they stand.
-  m_graphFrame->SetRegionReport([this](const QString& spectrumFile) {
-    return FromUtf16(
-        RegionReportClipboardText(spectrumFile.toStdU16String(), m_cursorA->value(), m_cursorB->value(), Spectrum));
-  });
+void CTavrindataprocessorDlg::ConnectControls(const std::vector<BuiltControl>& controls) {
+  for (const BuiltControl& built : controls) {
+    const int id = built.control->id;
+    if (id == IDC_STATIC) continue;
+    switch (built.control->kind) {
+      case ControlKind::PushButton:
+      case ControlKind::CheckBox:
+        // clicked is reported after a box has toggled its own mark, and not for setChecked().
+        connect(static_cast<QAbstractButton*>(built.widget), &QAbstractButton::clicked, this,
+                [this, id] { m_dialog.OnCommand(id); });
+        break;
+      case ControlKind::Slider:
+        // Every paint of a slider is seen here before the slider paints itself.
+        built.widget->installEventFilter(this);
+        // A moved slider is also answered at once, before it repaints: what
+        // the handler changes is then painted in the same pass as the slider
+        // and reaches the screen with it, not one pass later. The slider's
+        // paint then finds everything up to date and changes nothing.
+        connect(static_cast<QSlider*>(built.widget), &QSlider::valueChanged, this, [this, id] {
+          if (isVisible()) m_dialog.OnNotifyCustomDraw(id);
+        });
+        break;
+      case ControlKind::MultiLineEdit:
+        connect(static_cast<QPlainTextEdit*>(built.widget)->document(), &QTextDocument::contentsChange, this,
+                [this, id] { m_dialog.OnEditChange(id); });
+        // Enter in a multi-line box is the dialog's Enter, as in any dialog box.
+        built.widget->installEventFilter(this);
+        break;
+      default:
+        break;
+    }
+  }
   connect(&m_frameWatch, &QTimer::timeout, this, &CTavrindataprocessorDlg::CheckFrame);
   m_focusWatch =
       connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
@@ -135,6 +123,23 @@ void CTavrindataprocessorDlg::ConnectMessageMap() {
           [this] { m_systemMenu->popup(mapToGlobal(QPoint(0, 0))); });
   connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this), &QShortcut::activated, this,
           &CTavrindataprocessorDlg::OpenContextMenuFromKeyboard);
+}
+
+void CTavrindataprocessorDlg::FillGraphMenu() {
+  QMenu* menu = m_graphFrame->ContextMenu();
+  const MenuTemplate& items = GraphMenuTemplate();
+  for (std::size_t i = 0; i < items.itemCount; ++i) {
+    const int command = items.items[i].command;
+    QAction* action = menu->addAction(QString::fromUtf8(items.items[i].text));
+    connect(action, &QAction::triggered, this, [this, command] { m_dialog.OnCommand(command); });
+  }
+  // Items are greyed as the dialog says when the menu opens.
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+    const QList<QAction*> actions = menu->actions();
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+      actions[i]->setEnabled(m_dialog.IsCommandEnabled(GraphMenuTemplate().items[i].command));
+    }
+  });
 }
 
 void CTavrindataprocessorDlg::OnFocusChanged(QWidget* now) {
@@ -184,41 +189,9 @@ void CTavrindataprocessorDlg::CheckFrame() {
   }
 }
 
-bool CTavrindataprocessorDlg::OnInitDialog() {
-  DoDataExchange();
-  ConnectMessageMap();
-
-  m_systemMenu = new QMenu(this);
-  m_systemMenu->addAction(QStringLiteral("Minimize"), this, [this] { OnSysCommand(SC_MINIMIZE, 0); });
-  m_systemMenu->addAction(QStringLiteral("Close"), this, [this] { OnSysCommand(SC_CLOSE, 0); });
-  m_systemMenu->addSeparator();
-  m_systemMenu->addAction(QString::fromUtf8("关于 Tavrin data processor(&A)..."), this,
-                          [this] { OnSysCommand(IDM_ABOUTBOX, 0); });
-
-  setWindowIcon(m_icon);
-  m_convertOnOpen->setChecked(true);
-  m_showLabel->setChecked(true);
-
-  // The cursor sliders: channels 1..1024, one per arrow key, ten per page.
-  for (const auto& [slider, position] : {std::pair{m_cursorA, 1}, std::pair{m_cursorB, 1024}}) {
-    slider->setRange(1, 1024);
-    slider->setSingleStep(1);
-    slider->setPageStep(10);
-    slider->setValue(position);
-  }
-  m_cursorAPos->setText(QString::number(m_cursorA->value()));
-  m_cursorBPos->setText(QString::number(m_cursorB->value()));
-
-  // The first tab stop takes the focus: Exit.
-  Control<QPushButton>(*this, IDC_EXIT)->setFocus();
-  return true;
-}
-
-void CTavrindataprocessorDlg::OnSysCommand(unsigned code, long) {
+void CTavrindataprocessorDlg::OnSysCommand(unsigned code) {
+  if (m_dialog.OnSysCommand(code)) return;
   switch (code & 0xFFF0u) {
-    case IDM_ABOUTBOX:
-      OnBnClickedAbout();
-      break;
     case SC_MINIMIZE:
       showMinimized();
       break;
@@ -228,128 +201,6 @@ void CTavrindataprocessorDlg::OnSysCommand(unsigned code, long) {
     default:
       break;
   }
-}
-
-void CTavrindataprocessorDlg::OnBnClickedAbout() {
-  CAboutDlg about(this);
-  about.DoModal();
-}
-
-void CTavrindataprocessorDlg::OnBnClickedExit() { done(-1); }
-
-void CTavrindataprocessorDlg::Dispatch(void (CTavrindataprocessorDlg::*handler)()) {
-  try {
-    (this->*handler)();
-  } catch (const FileException& e) {
-    m_messageBox(QStringLiteral("An error occurred with the file\n%1\n\n%2.")
-                     .arg(FromUtf16(e.FileName()), QString::fromStdString(e.Cause())));
-  } catch (const std::bad_alloc&) {
-    // The command ends; the window and what it shows stay as they were.
-    m_messageBox(QStringLiteral("Not enough memory"));
-  }
-}
-
-void CTavrindataprocessorDlg::OnBnClickedOpen() {
-  const std::optional<QString> chosen = m_fileDialog();
-  if (!chosen) return;
-  const std::u16string path = chosen->toStdU16String();
-  // The path shows before the file is opened, so a refused file is named too.
-  m_filePath->setText(*chosen);
-  m_filePath->setCursorPosition(0);  // show the path from its beginning
-  m_graphCurrent = false;            // the spectrum may change from here on
-  m_summaryCurrent = false;
-
-  switch (LoadSpectrumFile(path)) {
-    case LoadOutcome::CannotOpen:
-      m_messageBox(QStringLiteral("Unable to open file!"));
-      return;
-    case LoadOutcome::WrongLength:
-      m_messageBox(QStringLiteral("The length of the file is not right!"));
-      return;
-    case LoadOutcome::Loaded:
-      break;
-  }
-  m_graphFrame->SetSpectrumFile(*chosen);  // "Save Graph As..." proposes a name beside it
-  m_upperEdgeLabel->setText(QStringLiteral("Upper edge = %1").arg(Spectrum.upperEdge));
-  m_duration->setText(QString::number(Spectrum.words[0]));
-  const std::u16string listing = FormatRawListing(Spectrum.words);
-  m_rawData->setPlainText(ForDisplay(listing));
-
-  if (m_convertOnOpen->isChecked() &&
-      WriteConversionFile(path, Spectrum.words[0], listing) == WriteOutcome::CannotCreate) {
-    m_messageBox(QStringLiteral("Unable to write file!"));
-    return;
-  }
-  DrawGraph();
-}
-
-void CTavrindataprocessorDlg::OnGraphOptionClicked() { DrawGraph(); }
-
-namespace {
-
-// A box is set (and so repainted) only when its text changes.
-void SetTextIfChanged(QLineEdit* box, const QString& text) {
-  if (box->text() != text) box->setText(text);
-}
-
-}  // namespace
-
-void CTavrindataprocessorDlg::OnCustomDrawCursorA() {
-  SetTextIfChanged(m_cursorAPos, QString::number(m_cursorA->value()));
-  MoveGraphCursors();
-}
-
-void CTavrindataprocessorDlg::OnCustomDrawCursorB() {
-  SetTextIfChanged(m_cursorBPos, QString::number(m_cursorB->value()));
-  MoveGraphCursors();
-}
-
-void CTavrindataprocessorDlg::MoveGraphCursors() {
-  if (!Spectrum.loaded) return;
-  const GraphOptions options = CurrentGraphOptions();
-  const GraphOptions& drawn = m_graph.Options();
-  const QSize size = m_graphFrame->DevicePictureSize();
-  if (!m_graphCurrent || options.grid != drawn.grid || options.ticks != drawn.ticks ||
-      options.joined != drawn.joined || size != QSize(m_graph.Width(), m_graph.Height())) {
-    DrawGraph();
-    return;
-  }
-  const CursorGraph::Columns changed =
-      m_graph.MoveCursors(m_graphFrame->PicturePixels(), options.cursorA, options.cursorB);
-  for (int i = 0; i < changed.count; ++i) m_graphFrame->ColumnChanged(changed.x[i]);
-  UpdateRegionSummary();
-}
-
-void CTavrindataprocessorDlg::DrawGraph() {
-  if (!Spectrum.loaded) return;
-  // The picture has the frame's size in device pixels.
-  const QSize size = m_graphFrame->DevicePictureSize();
-  const int width = size.width();
-  const int height = size.height();
-  if (width <= 0 || height <= 0) return;  // a frame with no area has nothing to show
-  m_graph.Render(Spectrum, CurrentGraphOptions(), width, height);
-  QImage picture(width, height, QImage::Format_RGB32);  // rows of exactly `width` pixels
-  if (picture.isNull()) return;                         // no memory for it
-  m_graph.DrawPicture(reinterpret_cast<Color*>(picture.bits()));
-  m_graphFrame->SetPicture(std::move(picture));
-  m_graphCurrent = true;
-  UpdateRegionSummary();
-}
-
-GraphOptions CTavrindataprocessorDlg::CurrentGraphOptions() const {
-  return {m_showGrid->isChecked(), m_showLabel->isChecked(), m_connectPoints->isChecked(), m_cursorA->value(),
-          m_cursorB->value()};
-}
-
-void CTavrindataprocessorDlg::UpdateRegionSummary() {
-  const int a = m_cursorA->value();
-  const int b = m_cursorB->value();
-  if (m_summaryCurrent && a == m_summaryA && b == m_summaryB) return;
-  // Most steps change a few of the lines: only those are laid out again.
-  ReplaceChangedLines(*m_result, ForDisplay(FormatRegionSummary(a, b, Spectrum)));
-  m_summaryA = a;
-  m_summaryB = b;
-  m_summaryCurrent = true;
 }
 
 void CTavrindataprocessorDlg::accept() { done(IDOK); }
@@ -379,9 +230,9 @@ void CTavrindataprocessorDlg::contextMenuEvent(QContextMenuEvent* event) { m_sys
 
 bool CTavrindataprocessorDlg::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Paint) {
-    if (watched == m_cursorA) OnCustomDrawCursorA();
-    if (watched == m_cursorB) OnCustomDrawCursorB();
-  } else if (event->type() == QEvent::KeyPress && (watched == m_result || watched == m_rawData)) {
+    if (watched == m_cursorA) m_dialog.OnNotifyCustomDraw(IDC_CURSOR_A);
+    if (watched == m_cursorB) m_dialog.OnNotifyCustomDraw(IDC_CURSOR_B);
+  } else if (event->type() == QEvent::KeyPress && qobject_cast<QPlainTextEdit*>(watched) != nullptr) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
       accept();
@@ -389,4 +240,119 @@ bool CTavrindataprocessorDlg::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QDialog::eventFilter(watched, event);
+}
+
+// The view's side of the dialog layer.
+
+void CTavrindataprocessorDlg::SetText(int id, std::u16string_view text) {
+  const auto found = m_controls.find(id);
+  if (found == m_controls.end()) return;
+  QWidget* widget = found->second.widget;
+  switch (found->second.kind) {
+    case ControlKind::Edit: {
+      auto* edit = static_cast<QLineEdit*>(widget);
+      edit->setText(FromView(text));
+      // A long text in a box nobody can type in shows from its beginning, as
+      // the path must. The centred boxes hold short numbers that always fit,
+      // and moving their cursor lays them out again (50 k instructions of a
+      // cursor step).
+      if (!edit->isEnabled() && (edit->alignment() & Qt::AlignLeft)) edit->setCursorPosition(0);
+      break;
+    }
+    case ControlKind::MultiLineEdit:
+      if (id == IDC_RESULT) {
+        // Rewritten at every cursor step, mostly a few of its lines: only
+        // those are laid out again.
+        ReplaceChangedLines(*static_cast<SafeTextEdit*>(widget), ForDisplay(text));
+      } else {
+        static_cast<QPlainTextEdit*>(widget)->setPlainText(ForDisplay(text));
+      }
+      break;
+    case ControlKind::Text:
+      static_cast<QLabel*>(widget)->setText(ForDisplay(text));
+      break;
+    default:
+      break;
+  }
+}
+
+bool CTavrindataprocessorDlg::IsChecked(int id) const {
+  // Asked three times a cursor step: by the kind the control was made as.
+  const auto found = m_controls.find(id);
+  return found != m_controls.end() && found->second.kind == ControlKind::CheckBox &&
+         static_cast<const QCheckBox*>(found->second.widget)->isChecked();
+}
+
+void CTavrindataprocessorDlg::SetCheck(int id, bool checked) {
+  if (auto* box = qobject_cast<QCheckBox*>(Widget(id))) box->setChecked(checked);
+}
+
+void CTavrindataprocessorDlg::SetUpSlider(int id, const tavrin::SliderSetup& setup) {
+  auto* slider = qobject_cast<QSlider*>(Widget(id));
+  if (slider == nullptr) return;
+  slider->setRange(setup.minimum, setup.maximum);
+  slider->setSingleStep(setup.lineSize);
+  slider->setPageStep(setup.pageSize);
+  slider->setValue(setup.position);
+}
+
+std::int32_t CTavrindataprocessorDlg::SliderPosition(int id) const {
+  // Asked several times a step: the two cursors are at hand.
+  if (id == IDC_CURSOR_A) return m_cursorA->value();
+  if (id == IDC_CURSOR_B) return m_cursorB->value();
+  const auto* slider = qobject_cast<const QSlider*>(Widget(id));
+  return slider != nullptr ? slider->value() : 0;
+}
+
+void CTavrindataprocessorDlg::AppendSystemMenuItem(unsigned command, std::u16string_view text) {
+  m_systemMenu->addSeparator();
+  m_systemMenu->addAction(FromView(text), this, [this, command] { OnSysCommand(command); });
+}
+
+void CTavrindataprocessorDlg::ShowMessage(std::u16string_view text) { m_messageBox(FromView(text)); }
+
+std::optional<std::u16string> CTavrindataprocessorDlg::AskPathToOpen(const FileFilters& filters) {
+  const std::optional<QString> chosen = m_fileDialog ? m_fileDialog() : AskForFileToOpen(this, filters);
+  if (!chosen) return std::nullopt;
+  return chosen->toStdU16String();
+}
+
+std::optional<std::u16string> CTavrindataprocessorDlg::AskPathToSave(const FileFilter& filter,
+                                                                     std::u16string_view proposed) {
+  const QString offered = FromView(proposed);
+  const std::optional<QString> chosen = m_saveDialog ? m_saveDialog(offered) : AskForFileToSave(this, filter, offered);
+  if (!chosen) return std::nullopt;
+  return chosen->toStdU16String();
+}
+
+void CTavrindataprocessorDlg::RunAboutBox() {
+  CAboutDlg about(this);
+  about.DoModal();
+}
+
+void CTavrindataprocessorDlg::EndDialog(int result) { done(result); }
+
+tavrin::DeviceSize CTavrindataprocessorDlg::GraphDeviceSize() const {
+  const QSize size = m_graphFrame->DevicePictureSize();
+  return {size.width(), size.height()};
+}
+
+void CTavrindataprocessorDlg::ShowPicture(const tavrin::Canvas& picture) {
+  // The frame paints straight from the dialog's canvas, which stays alive and
+  // changes only as ShowColumns says: nothing is copied, whole or per step.
+  m_graphFrame->SetPicture(QImage(reinterpret_cast<const uchar*>(picture.Pixels()), picture.Width(), picture.Height(),
+                                  picture.Width() * 4, QImage::Format_RGB32));
+}
+
+void CTavrindataprocessorDlg::ShowColumns(const std::int32_t* x, int count) {
+  for (int i = 0; i < count; ++i) m_graphFrame->ColumnChanged(x[i]);
+}
+
+void CTavrindataprocessorDlg::PutPictureOnClipboard(const tavrin::Canvas& picture) {
+  const QImage image = ToImage(picture);
+  if (!image.isNull()) QGuiApplication::clipboard()->setImage(image);
+}
+
+void CTavrindataprocessorDlg::PutTextOnClipboard(std::u16string_view text) {
+  QGuiApplication::clipboard()->setText(FromView(text));  // CR LF kept: spreadsheets take it as rows
 }

@@ -7,23 +7,23 @@
 #include <QTimer>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 
-#include "tavrin/render_graph.h"
+#include "dialog/dialog_template.h"
+#include "dialog/dialog_view.h"
+#include "dialog/main_dialog.h"
+#include "ui/dialog_builder.h"
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
-class SafeTextEdit;
-class QPushButton;
 class QSlider;
+class SafeTextEdit;
 class GraphFrame;
 
-// The main window: one fixed-size dialog. Its controls come from the main
-// dialog template; the members below are bound to them. Every value shown
-// lives only in the controls.
-class CTavrindataprocessorDlg : public QDialog {
+// The main window on Qt: one fixed-size dialog built from the main dialog
+// template, and the Qt view of the dialog layer's MainDialog, which decides
+// everything it does. This class turns the widgets' signals and events into
+// the layer's calls and carries out what the layer asks of a view.
+class CTavrindataprocessorDlg : public QDialog, private tavrin::DialogView {
  public:
   CTavrindataprocessorDlg();
   ~CTavrindataprocessorDlg() override;
@@ -31,49 +31,59 @@ class CTavrindataprocessorDlg : public QDialog {
   // Runs the window modally: IDOK, IDCANCEL or -1 (Exit).
   int DoModal() { return exec(); }
 
-  // Handlers, reached through the message map.
-  void OnSysCommand(unsigned code, long parameter);
-  void OnBnClickedAbout();
-  void OnBnClickedExit();
-  void OnBnClickedOpen();
-  void OnGraphOptionClicked();
-  void OnCustomDrawCursorA();
-  void OnCustomDrawCursorB();
-
-  void DrawGraph();
-  // After a cursor moved: rewrites only the columns of the picture that
-  // changed, or draws it whole when anything else changed too.
-  void MoveGraphCursors();
-  void UpdateRegionSummary();
-  // The picture's options as the check boxes and sliders stand now.
-  tavrin::GraphOptions CurrentGraphOptions() const;
+  // The window's behaviour.
+  tavrin::MainDialog& Dialog() { return m_dialog; }
 
   // The window menu's commands, as the platform numbers them.
   static constexpr unsigned SC_MINIMIZE = 0xF020;
   static constexpr unsigned SC_CLOSE = 0xF060;
 
-  // Seams for tests: the file dialog (a path, or nothing when cancelled) and
-  // the message box. By default the real ones.
+  // Seams for tests: the file dialogs (a path, or nothing when cancelled)
+  // and the message box. Unset, the real ones.
   using FileDialogFn = std::function<std::optional<QString>()>;
+  using SaveDialogFn = std::function<std::optional<QString>(const QString& proposed)>;
   using MessageBoxFn = std::function<void(const QString& text)>;
   void SetFileDialog(FileDialogFn fileDialog) { m_fileDialog = std::move(fileDialog); }
+  void SetSaveDialog(SaveDialogFn saveDialog) { m_saveDialog = std::move(saveDialog); }
   void SetMessageBox(MessageBoxFn messageBox) { m_messageBox = std::move(messageBox); }
 
-  // The window menu: the platform's items, then the About item.
+  // The window menu: the platform's items, then what the dialog adds.
   QMenu* SystemMenu() const { return m_systemMenu; }
 
   void accept() override;  // OnOK
   void reject() override;  // OnCancel
 
  protected:
-  bool OnInitDialog();
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void DoDataExchange();
+  // tavrin::DialogView
+  void SetText(int id, std::u16string_view text) override;
+  bool IsChecked(int id) const override;
+  void SetCheck(int id, bool checked) override;
+  void SetUpSlider(int id, const tavrin::SliderSetup& setup) override;
+  std::int32_t SliderPosition(int id) const override;
+  void AppendSystemMenuItem(unsigned command, std::u16string_view text) override;
+  void ShowMessage(std::u16string_view text) override;
+  std::optional<std::u16string> AskPathToOpen(const FileFilters& filters) override;
+  std::optional<std::u16string> AskPathToSave(const FileFilter& filter, std::u16string_view proposed) override;
+  void RunAboutBox() override;
+  void EndDialog(int result) override;
+  tavrin::DeviceSize GraphDeviceSize() const override;
+  void ShowPicture(const tavrin::Canvas& picture) override;
+  void ShowColumns(const std::int32_t* x, int count) override;
+  void PutPictureOnClipboard(const tavrin::Canvas& picture) override;
+  void PutTextOnClipboard(std::u16string_view text) override;
+
+  // Connects each control's signal to the dialog's message map.
+  void ConnectControls(const std::vector<BuiltControl>& controls);
+  void FillGraphMenu();
+  // A window-menu command: the dialog's, or the platform's when the dialog
+  // leaves it.
+  void OnSysCommand(unsigned code);
   // Only a focused push button shows the default-button frame: the window
   // has no default button of its own.
   void OnFocusChanged(QWidget* now);
@@ -83,37 +93,18 @@ class CTavrindataprocessorDlg : public QDialog {
   // The keyboard's way to a context menu: the focused control's own, or the
   // window menu where the control has none.
   void OpenContextMenuFromKeyboard();
-  void ConnectMessageMap();
-  // Runs a handler; a file error that leaves it ends the command with a box
-  // that names the file and the cause.
-  void Dispatch(void (CTavrindataprocessorDlg::*handler)());
+  QWidget* Widget(int id) const;
 
   QIcon m_icon;
-  QLineEdit* m_filePath = nullptr;
-  QCheckBox* m_convertOnOpen = nullptr;
-  QCheckBox* m_connectPoints = nullptr;
-  QCheckBox* m_showGrid = nullptr;
-  QLabel* m_upperEdgeLabel = nullptr;
-  QPlainTextEdit* m_rawData = nullptr;
-  QCheckBox* m_showLabel = nullptr;
-  QLineEdit* m_duration = nullptr;
-  GraphFrame* m_graphFrame = nullptr;
+  // Every control with an identifier, and how it was made.
+  struct Bound {
+    ControlKind kind;
+    QWidget* widget;
+  };
+  std::unordered_map<int, Bound> m_controls;
   QSlider* m_cursorA = nullptr;
   QSlider* m_cursorB = nullptr;
-  QLineEdit* m_cursorAPos = nullptr;
-  QLineEdit* m_cursorBPos = nullptr;
-  SafeTextEdit* m_result = nullptr;
-
-  // The graph the frame's picture shows; valid for the loaded spectrum only
-  // while m_graphCurrent holds.
-  tavrin::CursorGraph m_graph;
-  bool m_graphCurrent = false;
-  // Result shows the summary of the loaded spectrum for these cursors, as
-  // written, while m_summaryCurrent holds: a slider's paint after its move
-  // then has nothing to compare. Any edit of Result, and every open, clear it.
-  int m_summaryA = 0;
-  int m_summaryB = 0;
-  bool m_summaryCurrent = false;
+  GraphFrame* m_graphFrame = nullptr;
 
   QMenu* m_systemMenu = nullptr;
   // Where the window was last centred, and with which frame.
@@ -123,5 +114,8 @@ class CTavrindataprocessorDlg : public QDialog {
   QMetaObject::Connection m_focusWatch;
   int m_frameChecks = 0;
   FileDialogFn m_fileDialog;
+  SaveDialogFn m_saveDialog;
   MessageBoxFn m_messageBox;
+
+  tavrin::MainDialog m_dialog{*this};
 };

@@ -7,34 +7,44 @@
 
 namespace {
 
-const QString kDatFilter = QStringLiteral("Dat File(*.dat)");
-const QString kAllFilter = QStringLiteral("All Files(*.*)");
+QString FromView(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 }  // namespace
 
-std::optional<QString> AskForSpectrumFile(QWidget* owner) {
+std::optional<QString> AskForFileToOpen(QWidget* owner, const FileFilters& filters) {
   QFileDialog dialog(owner);
   dialog.setOption(QFileDialog::DontUseNativeDialog);  // Qt's own dialog, the same everywhere
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);  // a missing file is refused later, by the loader
-  dialog.setNameFilters({kDatFilter, kAllFilter});
+  // Qt reads each filter's patterns from the parentheses of its description.
+  QStringList names;
+  QStringList everyName;
+  for (std::size_t i = 0; i < filters.count; ++i) {
+    names << FromView(filters.items[i].description);
+    if (filters.items[i].pattern == u"*.*") everyName << names.back();
+  }
+  dialog.setNameFilters(names);
   dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);  // "*.dat" matches ".DAT" too
-  // "*.*" would hide names without a dot; "All Files" means every name.
-  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-    if (filter != kAllFilter) return;
+  // To Qt "*.*" would hide names without a dot; it means every name.
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, everyName](const QString& filter) {
+    if (!everyName.contains(filter)) return;
     if (auto* model = dialog.findChild<QFileSystemModel*>()) model->setNameFilters({QStringLiteral("*")});
   });
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst();
 }
 
-std::optional<QString> AskForPictureFile(QWidget* owner, const QString& proposed) {
+std::optional<QString> AskForFileToSave(QWidget* owner, const FileFilter& filter, const QString& proposed) {
   QFileDialog dialog(owner);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilter(QStringLiteral("PNG Image(*.png)"));
-  dialog.setDefaultSuffix(QStringLiteral("png"));
+  dialog.setNameFilter(FromView(filter.description));
+  // "*.png" gives "png".
+  const QString pattern = FromView(filter.pattern);
+  dialog.setDefaultSuffix(pattern.mid(pattern.lastIndexOf(u'.') + 1));
   dialog.selectFile(proposed);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst();

@@ -3,20 +3,23 @@
 #include <QString>
 #include <optional>
 
+#include "dialog/dialog_template.h"
+
 class QWidget;
 
 // The platform dialogs the window needs, kept apart so that tests can
 // put their own in their place.
 
-// Asks for the spectrum file to open, with the filters "Dat File(*.dat)"
-// (any letter case) and "All Files(*.*)" (every name). A typed name of a
-// file that does not exist is returned as it is. Nothing when cancelled.
-std::optional<QString> AskForSpectrumFile(QWidget* owner);
+// Asks for a file to read, offering the filters, the first in force; the
+// patterns match in any letter case, and "*.*" lists every name. A typed
+// name of a file that does not exist is returned as it is. Nothing when
+// cancelled.
+std::optional<QString> AskForFileToOpen(QWidget* owner, const FileFilters& filters);
 
-// Asks where to save a picture, as a PNG file, proposing `proposed` (its
-// folder and name). A name typed without an extension gets ".png". Nothing
-// when cancelled.
-std::optional<QString> AskForPictureFile(QWidget* owner, const QString& proposed);
+// Asks where to write a file of the filter's kind, proposing `proposed` (its
+// folder and name). A name typed without an extension gets the filter's.
+// Nothing when cancelled.
+std::optional<QString> AskForFileToSave(QWidget* owner, const FileFilter& filter, const QString& proposed);
 
 // A modal box with the text, one OK button, the warning icon and the
 // application's name as caption.

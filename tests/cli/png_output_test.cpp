@@ -62,7 +62,13 @@ TEST(PngOutput, HoldsExactlyTheRenderedPixels) {
                      "380,420", dir / "p.dat"}),
             0);
   Canvas full(640, 257);
-  RenderGraph(full, record, {true, true, true, 380, 420});
+  GraphOptions everything;
+  everything.grid = true;
+  everything.ticks = true;
+  everything.joined = true;
+  everything.cursorA = 380;
+  everything.cursorB = 420;
+  RenderGraph(full, record, everything);
   ExpectSamePixels(QImage(QString::fromStdString(dir / "full.png")), full);
   EXPECT_TRUE(Exists(dir / "p.dat.1800s.txt"));  // --png adds a picture; converting still happens
 }
@@ -134,7 +140,9 @@ TEST(PngOutput, SmallestAndWidestPicturesKeepTheirPixels) {
     const std::string png = dir / (shape.size + ".png");
     ASSERT_EQ(Convert({"--no-convert", "--png", png, "--size", shape.size, "--connect", dir / "p.dat"}), 0);
     Canvas canvas(shape.width, shape.height);
-    RenderGraph(canvas, record, {false, false, true, 1, 1024});
+    GraphOptions joined;
+    joined.joined = true;
+    RenderGraph(canvas, record, joined);
     ExpectSamePixels(QImage(QString::fromStdString(png)), canvas);
   }
 }
@@ -157,7 +165,9 @@ TEST(PngOutput, SeveralFilesIntoAFolderEachUnderItsOwnName) {
             1);
   EXPECT_EQ(err, "tavrin-convert: " + dir / "short.dat: The length of the file is not right!\n");
   Canvas expected(97, 61);
-  RenderGraph(expected, record, {true, false, false, 1, 1024});
+  GraphOptions grid;
+  grid.grid = true;
+  RenderGraph(expected, record, grid);
   ExpectSamePixels(QImage(QString::fromStdString(dir / "out/run7.dat.png")), expected);
   ExpectSamePixels(QImage(QString::fromStdString(dir / "out/run8.dat.png")), expected);
   EXPECT_FALSE(Exists(dir / "out/short.dat.png"));

@@ -219,7 +219,12 @@ TEST(CursorGraph, MovesGiveTheWholeRenderAndNameTheChangedColumns) {
     s.upperEdge = 1000;
     for (int i = 1; i <= 1024; ++i) s.words[i] = static_cast<std::int32_t>(random() % 1100);
     for (const bool joined : {false, true}) {
-      GraphOptions options{true, true, joined, anyPosition(), anyPosition()};
+      GraphOptions options;
+      options.grid = true;
+      options.ticks = true;
+      options.joined = joined;
+      options.cursorA = anyPosition();
+      options.cursorB = anyPosition();
       CursorGraph graph;
       graph.Render(s, options, w, h);
       const std::size_t size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);

@@ -51,7 +51,7 @@ TEST(FileDialog, FiltersListDatInAnyCaseThenEveryNameAndATypedNameComesBack) {
     name->setText(QStringLiteral("typed-missing.dat"));
     QTest::keyClick(name, Qt::Key_Return);
   });
-  const std::optional<QString> chosen = AskForSpectrumFile(nullptr);
+  const std::optional<QString> chosen = AskForFileToOpen(nullptr, SpectrumFileFilters());
 
   EXPECT_EQ(filterShown, QStringLiteral("Dat File(*.dat)"));
   EXPECT_EQ(datListed, (std::set<std::string>{"a.dat", "B.DAT", "c.Dat"}));
@@ -62,7 +62,7 @@ TEST(FileDialog, FiltersListDatInAnyCaseThenEveryNameAndATypedNameComesBack) {
 
 TEST(FileDialog, CancelGivesNothing) {
   WhenModalOpens([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
-  EXPECT_FALSE(AskForSpectrumFile(nullptr).has_value());
+  EXPECT_FALSE(AskForFileToOpen(nullptr, SpectrumFileFilters()).has_value());
 }
 
 TEST(FileDialog, PictureDialogProposesTheNameAndAddsPngToATypedName) {
@@ -88,7 +88,7 @@ TEST(FileDialog, PictureDialogProposesTheNameAndAddsPngToATypedName) {
   };
   Seen seen;
   answer(seen, QString());
-  std::optional<QString> chosen = AskForPictureFile(nullptr, proposed);
+  std::optional<QString> chosen = AskForFileToSave(nullptr, PictureFileFilter(), proposed);
   EXPECT_EQ(seen.folder.toStdString(), dir.Path());
   EXPECT_EQ(seen.name, QStringLiteral("co60.dat.png"));
   EXPECT_EQ(seen.filter, QStringLiteral("PNG Image(*.png)"));
@@ -96,12 +96,12 @@ TEST(FileDialog, PictureDialogProposesTheNameAndAddsPngToATypedName) {
   EXPECT_EQ(*chosen, proposed);
 
   answer(seen, QStringLiteral("graph"));
-  chosen = AskForPictureFile(nullptr, proposed);
+  chosen = AskForFileToSave(nullptr, PictureFileFilter(), proposed);
   ASSERT_TRUE(chosen.has_value());
   EXPECT_EQ(chosen->toStdString(), dir / "graph.png");
 
   WhenModalOpens([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
-  EXPECT_FALSE(AskForPictureFile(nullptr, proposed).has_value());
+  EXPECT_FALSE(AskForFileToSave(nullptr, PictureFileFilter(), proposed).has_value());
 }
 
 TEST(MessageBox, WarningWithOneOkAndTheApplicationName) {

@@ -17,7 +17,7 @@
 #include "ui/dialog_builder.h"
 #include "ui/graph_frame.h"
 #include "ui/main_dialog.h"
-#include "ui/resource.h"
+#include "dialog/resource.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -34,7 +34,7 @@ class Window {
     dlg.SetFileDialog([this]() -> std::optional<QString> { return QString::fromStdString(toOpen); });
     dlg.SetMessageBox([this](const QString& text) { messages.push_back(text.toStdString()); });
     frame = Control<GraphFrame>(dlg, IDC_GRAPH);
-    frame->SetSaveDialog([this](const QString& proposed) -> std::optional<QString> {
+    dlg.SetSaveDialog([this](const QString& proposed) -> std::optional<QString> {
       proposals.push_back(proposed.toStdString());
       if (!saveAs) return std::nullopt;
       return QString::fromStdString(*saveAs);
@@ -151,7 +151,7 @@ TEST_F(GraphMenu, ARefusedSaveNamesTheFileAndTheCauseAndChangesNothing) {
   ASSERT_EQ(mkdir((dir / "folder.png").c_str(), 0755), 0);
   Window w;
   w.Open(dir / "co60.dat");
-  const QImage picture = w.frame->Picture();
+  const QImage picture = w.frame->Picture().copy();  // its own pixels, not the live ones
   for (const std::string& target : {dir / "no/such/folder/graph.png", dir / "folder.png"}) {
     SCOPED_TRACE(target);
     w.messages.clear();

@@ -19,7 +19,7 @@
 #include "ui/dialog_builder.h"
 #include "ui/graph_frame.h"
 #include "ui/main_dialog.h"
-#include "ui/resource.h"
+#include "dialog/resource.h"
 #include "ui/ui_test_support.h"
 
 using namespace tavrin;
@@ -88,11 +88,15 @@ TEST_F(HighDensity, DotsAndTheJoinedCurveAreTheRenderersPictureAtTheDeviceSize) 
   Open(dir / "peak.dat");
   for (const bool joined : {false, true}) {
     Control<QCheckBox>(dlg, IDC_CONNECT_POINTS)->setChecked(joined);
-    dlg.DrawGraph();
+    dlg.Dialog().DrawGraph();
     QApplication::processEvents();
     const QSize device = Control<GraphFrame>(dlg, IDC_GRAPH)->DevicePictureSize();
     Canvas canvas(device.width(), device.height());
-    RenderGraph(canvas, Spectrum, {true, true, joined, 1, 1024});
+    GraphOptions options;
+    options.grid = true;
+    options.ticks = true;
+    options.joined = joined;
+    RenderGraph(canvas, Spectrum, options);
     const QImage expected(reinterpret_cast<const uchar*>(canvas.Pixels()), canvas.Width(), canvas.Height(),
                           canvas.Width() * 4, QImage::Format_RGB32);
     EXPECT_EQ(FramePixels(), expected) << (joined ? "joined" : "dots");

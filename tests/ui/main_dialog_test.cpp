@@ -24,7 +24,7 @@
 #include "ui/classic_group_box.h"
 #include "ui/dialog_builder.h"
 #include "ui/graph_frame.h"
-#include "ui/resource.h"
+#include "dialog/resource.h"
 #include "ui_test_support.h"
 
 class AboutBox : public FreshSpectrum {};
@@ -32,91 +32,48 @@ class MainDialog : public FreshSpectrum {};
 
 namespace {
 
-enum class Kind { Group, Push, Check, Frame, Line, Multi, Label, Slider };
-
-struct Expected {
-  Kind kind;
-  int id;
-  const char* caption;
-  int x, y, w, h;
-  bool enabled;
-};
-
-// The window's 29 controls in template order.
-const Expected kControls[] = {
-    {Kind::Group, -1, "File", 283, 7, 133, 36, true},
-    {Kind::Group, -1, "Graph", 7, 7, 274, 239, true},
-    {Kind::Group, -1, "Set Position", 3, 245, 316, 32, true},
-    {Kind::Group, -1, "Data Process", 284, 82, 132, 164, true},
-    {Kind::Group, -1, "Graph Options", 283, 42, 133, 40, true},
-    {Kind::Push, 1014, "Exit", 371, 263, 45, 14, true},
-    {Kind::Push, 1001, "About", 321, 263, 45, 14, true},
-    {Kind::Frame, 1020, "", 9, 27, 270, 209, true},
-    {Kind::Line, 1004, "", 287, 16, 125, 12, false},
-    {Kind::Check, 1005, "Convert file when open", 287, 29, 90, 10, true},
-    {Kind::Push, 1006, "Open", 380, 28, 33, 12, true},
-    {Kind::Check, 1007, "Connect each two adjacent points", 287, 50, 127, 10, true},
-    {Kind::Check, 1008, "Show grid line", 287, 60, 127, 10, true},
-    {Kind::Check, 1009, "Show label", 287, 70, 127, 10, true},
-    {Kind::Label, 1010, "Upper edge", 9, 16, 135, 8, true},
-    {Kind::Multi, 1011, "", 287, 100, 48, 143, true},
-    {Kind::Multi, 1012, "", 337, 100, 77, 143, true},
-    {Kind::Label, -1, "Result", 289, 90, 20, 8, true},
-    {Kind::Label, -1, "Raw Data", 339, 90, 31, 8, true},
-    {Kind::Label, -1, "Duration(s):", 203, 15, 38, 8, true},
-    {Kind::Line, 1013, "", 241, 13, 38, 12, true},
-    {Kind::Label, -1, "0", 9, 236, 8, 8, true},
-    {Kind::Label, -1, "512", 138, 236, 13, 8, true},
-    {Kind::Label, -1, "1024", 263, 236, 17, 8, true},
-    {Kind::Line, 1015, "1", 285, 250, 31, 12, false},  // filled in at initialisation
-    {Kind::Line, 1017, "1024", 285, 263, 31, 12, false},
-    {Kind::Label, -1, "For Department of Physics\nCorvane University", 328, 246, 85, 17, true},
-    {Kind::Slider, 1003, "", 4, 264, 281, 12, true},
-    {Kind::Slider, 1002, "", 4, 252, 281, 12, true},
-};
-
-QString CaptionOf(QWidget* w, Kind kind) {
+// The caption a widget shows, by the kind of control it was made for.
+QString CaptionOf(QWidget* w, ControlKind kind) {
   switch (kind) {
-    case Kind::Group:
+    case ControlKind::GroupBox:
       return static_cast<QGroupBox*>(w)->title();
-    case Kind::Push:
-    case Kind::Check:
+    case ControlKind::PushButton:
+    case ControlKind::CheckBox:
       return static_cast<QAbstractButton*>(w)->text();
-    case Kind::Line:
+    case ControlKind::Edit:
       return static_cast<QLineEdit*>(w)->text();
-    case Kind::Multi:
+    case ControlKind::MultiLineEdit:
       return static_cast<QPlainTextEdit*>(w)->toPlainText();
-    case Kind::Label:
+    case ControlKind::Text:
       return static_cast<QLabel*>(w)->text();
     default:
       return QString();
   }
 }
 
-bool IsKind(QWidget* w, Kind kind) {
+bool IsKind(QWidget* w, ControlKind kind) {
   switch (kind) {
-    case Kind::Group:
+    case ControlKind::GroupBox:
       return qobject_cast<QGroupBox*>(w);
-    case Kind::Push:
+    case ControlKind::PushButton:
       return qobject_cast<QPushButton*>(w);
-    case Kind::Check:
+    case ControlKind::CheckBox:
       return qobject_cast<QCheckBox*>(w);
-    case Kind::Frame:
+    case ControlKind::BlackFrame:
       return dynamic_cast<GraphFrame*>(w);
-    case Kind::Line:
+    case ControlKind::Edit:
       return qobject_cast<QLineEdit*>(w);
-    case Kind::Multi:
+    case ControlKind::MultiLineEdit:
       return qobject_cast<QPlainTextEdit*>(w);
-    case Kind::Label:
+    case ControlKind::Text:
       return qobject_cast<QLabel*>(w);
-    case Kind::Slider:
+    case ControlKind::Slider:
       return qobject_cast<QSlider*>(w);
+    case ControlKind::Icon:
+      return qobject_cast<QLabel*>(w);
   }
   return false;
 }
-
-// Dialog units to pixels, rounded half up: du * base / divisor.
-int Px(int du, int base, int divisor) { return (2 * du * base + divisor) / (2 * divisor); }
 
 std::vector<QWidget*> Controls(const QWidget& dialog) {
   std::vector<QWidget*> controls;
@@ -129,29 +86,32 @@ std::vector<QWidget*> Controls(const QWidget& dialog) {
 
 }  // namespace
 
-TEST_F(MainDialog, HasEveryControlInTemplateOrder) {
+TEST_F(MainDialog, HasEveryControlOfTheTemplateInItsOrderAndPlace) {
   CTavrindataprocessorDlg dlg;
   const std::vector<QWidget*> controls = Controls(dlg);
-  ASSERT_EQ(controls.size(), std::size(kControls));
+  const DialogTemplate& t = MainDialogTemplate();
+  ASSERT_EQ(controls.size(), t.controlCount);
   const DialogUnits units = DialogUnitsFor(dlg.font());
   EXPECT_EQ(dlg.font().family(), QStringLiteral("Liberation Sans"));
   EXPECT_GE(units.baseX, 5);
   EXPECT_GE(units.baseY, 12);
   for (std::size_t i = 0; i < controls.size(); ++i) {
-    const Expected& e = kControls[i];
+    const ControlTemplate& e = t.controls[i];
     QWidget* w = controls[i];
     SCOPED_TRACE(testing::Message() << "control " << i + 1 << " (" << e.id << ")");
     EXPECT_EQ(w->property("controlId").toInt(), e.id);
     ASSERT_TRUE(IsKind(w, e.kind));
-    if (e.kind != Kind::Frame && e.kind != Kind::Slider) {
+    // The position boxes are filled in at initialisation.
+    if (e.id != IDC_CURSOR_A_POS && e.id != IDC_CURSOR_B_POS) {
       EXPECT_EQ(CaptionOf(w, e.kind), QString::fromUtf8(e.caption));
     }
-    EXPECT_EQ(w->isEnabled(), e.enabled);
-    EXPECT_EQ(w->geometry(), QRect(Px(e.x, units.baseX, 4), Px(e.y, units.baseY, 8), Px(e.w, units.baseX, 4),
-                                   Px(e.h, units.baseY, 8)));
+    EXPECT_EQ(w->isEnabled(), !(e.flags & kDisabled));
+    EXPECT_EQ(w->geometry(), units.Rect(e.x, e.y, e.width, e.height));
   }
+  // Dialog units round half away from zero: 9 units at a base of 6 are 13.5 pixels.
+  EXPECT_EQ((DialogUnits{6, 13}.Rect(9, 27, 270, 209)), QRect(14, 44, 405, 340));
   EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Tavrin data processor"));
-  const QSize client(Px(423, units.baseX, 4), Px(284, units.baseY, 8));
+  const QSize client(units.X(423), units.Y(284));
   EXPECT_EQ(dlg.minimumSize(), client);
   EXPECT_EQ(dlg.maximumSize(), client);
   EXPECT_TRUE(dlg.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -165,7 +125,7 @@ TEST_F(MainDialog, HasEveryControlInTemplateOrder) {
   EXPECT_EQ(Control<QLineEdit>(dlg, IDC_DURATION)->alignment(), Qt::AlignCenter);
   // Tab stops every 32 horizontal dialog units, as in the classic edit box.
   for (const int id : {IDC_RAW_DATA, IDC_RESULT}) {
-    EXPECT_EQ(Control<QPlainTextEdit>(dlg, id)->tabStopDistance(), Px(32, units.baseX, 4)) << id;
+    EXPECT_EQ(Control<QPlainTextEdit>(dlg, id)->tabStopDistance(), units.X(32)) << id;
   }
 }
 

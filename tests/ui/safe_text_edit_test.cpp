@@ -26,7 +26,7 @@
 #include "test_support.h"
 #include "ui/dialog_builder.h"
 #include "ui/main_dialog.h"
-#include "ui/resource.h"
+#include "dialog/resource.h"
 #include "ui_test_support.h"
 
 namespace {

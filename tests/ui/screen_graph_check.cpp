@@ -20,7 +20,7 @@
 #include "tavrin/spectrum.h"
 #include "ui/dialog_builder.h"
 #include "ui/main_dialog.h"
-#include "ui/resource.h"
+#include "dialog/resource.h"
 
 using namespace tavrin;
 
@@ -56,7 +56,9 @@ int main(int argc, char** argv) {
   const CTavrindataprocessorDlg layout;
   const QRect frame = FindControl(layout, IDC_GRAPH)->geometry();
   Canvas canvas(frame.width(), frame.height());
-  RenderGraph(canvas, record, {false, true, false, 1, 1024});
+  GraphOptions options;  // label on, grid off, dots, cursors at 1 and 1024
+  options.ticks = true;
+  RenderGraph(canvas, record, options);
 
   int mismatches = -1;
   for (int attempt = 0; attempt < 30 && mismatches != 0; ++attempt) {

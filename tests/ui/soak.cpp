@@ -17,7 +17,7 @@
 #include "app/app.h"
 #include "ui/dialog_builder.h"
 #include "ui/main_dialog.h"
-#include "ui/resource.h"
+#include "dialog/resource.h"
 
 namespace {
 

@@ -39,6 +39,11 @@ class Canvas {
     Clear();
     return m_pixels.get();
   }
+  // The same, to change in place.
+  Color* Pixels() {
+    Clear();
+    return m_pixels.get();
+  }
   Color PixelAt(std::int32_t x, std::int32_t y) const;
 
   // Paints the rectangle and makes its colour the background that fills the

@@ -20,9 +20,9 @@ std::string EncodeUtf16Le(const std::u16string& text);
 std::string_view Utf16LeBytes(const std::u16string& text, std::string& scratch);
 
 // Writes the listing as UTF-16LE without a byte-order mark beside the
-// spectrum file: one write, one flush, one close. An existing file of that
-// name is replaced whole, or left as it was when anything fails. OS errors
-// after the create throw FileException.
+// spectrum file: one File::Write of the whole text, one flush, one close. An
+// existing file of that name is replaced whole, or left as it was when
+// anything fails. OS errors after the create throw FileException.
 WriteOutcome WriteConversionFile(const std::u16string& path, std::int32_t duration, const std::u16string& listing);
 // The write, flush and close of that sequence, on a file already created.
 void WriteConversionFile(WritableFile& file, const std::u16string& listing);

@@ -98,7 +98,8 @@ class File final : public ReadableFile, public WritableFile {
   std::uint64_t GetLength() override;
   void Seek(std::uint64_t offset) override;
   std::size_t Read(void* buffer, std::size_t count) override;
-  // Writes all bytes in one call; a short write is reported as a full disk.
+  // Writes all bytes: one system call on POSIX; on Windows one WriteFile per
+  // GiB, the most one call moves. A short write is reported as a full disk.
   void Write(const void* buffer, std::size_t count) override;
   // Forces written data out to the storage device.
   void Flush() override;

@@ -1,6 +1,6 @@
-#include "ui/dialog_template.h"
+#include "dialog/dialog_template.h"
 
-#include "ui/resource.h"
+#include "dialog/resource.h"
 
 namespace {
 
@@ -51,12 +51,42 @@ constexpr ControlTemplate kAboutControls[] = {
     {K::Text, IDC_STATIC, "You may find more information at:\nhttps://tavrin.example.org", 10, 90, 150, 19, 0},
 };
 
-constexpr DialogTemplate kMain{"Tavrin data processor", 423, 284, kMainControls,
-                               sizeof kMainControls / sizeof kMainControls[0]};
-constexpr DialogTemplate kAbout{"About Tavrin data processor.v4 (Pell)", 171, 135, kAboutControls,
-                                sizeof kAboutControls / sizeof kAboutControls[0]};
+constexpr DialogTemplate kMain{"Tavrin data processor",
+                               423,
+                               284,
+                               kMainControls,
+                               sizeof kMainControls / sizeof kMainControls[0],
+                               true,
+                               "MS Shell Dlg",
+                               9};
+constexpr DialogTemplate kAbout{"About Tavrin data processor.v4 (Pell)",
+                                171,
+                                135,
+                                kAboutControls,
+                                sizeof kAboutControls / sizeof kAboutControls[0],
+                                false,
+                                "MS Shell Dlg",
+                                9};
+
+constexpr MenuItemTemplate kGraphMenuItems[] = {
+    {ID_GRAPH_COPY, "&Copy Graph"},
+    {ID_GRAPH_SAVE_AS, "&Save Graph As..."},
+    {ID_GRAPH_COPY_REPORT, "Copy Region &Report"},
+};
+constexpr MenuTemplate kGraphMenu{kGraphMenuItems, sizeof kGraphMenuItems / sizeof kGraphMenuItems[0]};
+
+constexpr FileFilter kSpectrumFilterItems[] = {{u"Dat File(*.dat)", u"*.dat"}, {u"All Files(*.*)", u"*.*"}};
+constexpr FileFilters kSpectrumFilters{kSpectrumFilterItems, sizeof kSpectrumFilterItems / sizeof kSpectrumFilterItems[0]};
+constexpr FileFilter kPictureFilter{u"PNG Image(*.png)", u"*.png"};
+
+// The string IDS_ABOUTBOX.
+constexpr MenuItemTemplate kAboutItem{IDM_ABOUTBOX, "关于 Tavrin data processor(&A)..."};
 
 }  // namespace
 
 const DialogTemplate& MainDialogTemplate() { return kMain; }
 const DialogTemplate& AboutDialogTemplate() { return kAbout; }
+const FileFilters& SpectrumFileFilters() { return kSpectrumFilters; }
+const FileFilter& PictureFileFilter() { return kPictureFilter; }
+const MenuTemplate& GraphMenuTemplate() { return kGraphMenu; }
+const MenuItemTemplate& AboutMenuItem() { return kAboutItem; }

@@ -1,15 +1,25 @@
 #pragma once
 
-// Identifiers of the dialogs, controls, strings and commands.
+// Identifiers of the dialogs, controls, strings and commands, shared by every
+// view of the dialogs.
 
+// <windows.h> defines IDOK and IDCANCEL as macros with these same values; a
+// Win32 view that includes it first keeps the macros.
+#ifndef IDOK
 constexpr int IDOK = 1;
+#endif
+#ifndef IDCANCEL
 constexpr int IDCANCEL = 2;
+#endif
+#ifndef IDC_STATIC
 constexpr int IDC_STATIC = -1;  // a control the program never addresses
+#endif
 
 constexpr int IDD_ABOUTBOX = 100;
 constexpr int IDS_ABOUTBOX = 101;
 constexpr int IDD_MAIN_DIALOG = 102;
 constexpr int IDR_MAINFRAME = 128;
+// A command of the window menu: the platform's own lie at 0xF000 and above.
 constexpr unsigned IDM_ABOUTBOX = 0x0010;
 
 constexpr int IDC_ABOUT = 1001;
@@ -30,5 +40,8 @@ constexpr int IDC_CURSOR_A_POS = 1015;
 constexpr int IDC_CURSOR_B_POS = 1017;
 constexpr int IDC_GRAPH = 1020;
 
-// The application's name: the caption of every message box.
-constexpr const char* kAppName = "Tavrin data processor";
+// Commands of the graph's context menu, numbered apart from the controls as
+// a resource editor numbers menu commands.
+constexpr int ID_GRAPH_COPY = 32771;
+constexpr int ID_GRAPH_SAVE_AS = 32772;
+constexpr int ID_GRAPH_COPY_REPORT = 32773;

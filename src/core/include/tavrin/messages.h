@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tavrin {
+
+// The texts the program shows its user, in one place for the window and the
+// converter.
+namespace messages {
+
+// The application's name: the caption of the window and of every message box.
+inline constexpr std::u16string_view kAppName = u"Tavrin data processor";
+
+// A spectrum file that cannot be opened, or is not exactly a spectrum's size.
+inline constexpr std::u16string_view kUnableToOpen = u"Unable to open file!";
+inline constexpr std::u16string_view kWrongLength = u"The length of the file is not right!";
+// A text conversion file that cannot be created.
+inline constexpr std::u16string_view kUnableToWrite = u"Unable to write file!";
+// A command, or one file of a run, that could not get the memory it needs.
+inline constexpr std::u16string_view kNotEnoughMemory = u"Not enough memory";
+
+// The report of an operating-system error on a file: its name and the cause
+// (UTF-8), as "An error occurred with the file\n<name>\n\n<cause>.".
+std::u16string FileError(std::u16string_view fileName, std::string_view cause);
+
+// "Upper edge = <value>".
+std::u16string UpperEdge(std::int32_t value);
+
+}  // namespace messages
+}  // namespace tavrin

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// A dialog described as data: its controls in template order (which is also
+// creation, z and tab order), placed in dialog units of the dialog's font.
+
+enum class ControlKind { GroupBox, PushButton, CheckBox, BlackFrame, Edit, MultiLineEdit, Text, Slider, Icon };
+
+// What a control's styles ask for.
+enum ControlFlag : unsigned {
+  kTabStop = 1u << 0,
+  kDisabled = 1u << 1,
+  kBorder = 1u << 2,
+  kCentred = 1u << 3,         // text centred in an edit box
+  kVerticalScroll = 1u << 4,  // a vertical scroll bar on a multi-line edit
+  kRightAligned = 1u << 5,
+  kDefaultButton = 1u << 6,
+  kStaticEdge = 1u << 7,  // a sunken edge, for a thin rule
+};
+
+struct ControlTemplate {
+  ControlKind kind;
+  int id;
+  const char* caption;  // UTF-8; "\n" breaks a line
+  int x, y, width, height;
+  unsigned flags;
+};
+
+struct DialogTemplate {
+  const char* caption;
+  int width, height;  // client area
+  const ControlTemplate* controls;
+  std::size_t controlCount;
+  bool minimizeBox;  // a minimise button in the title bar
+  // The font the dialog units are measured in, on the platform that has it.
+  const char* fontName;
+  int fontPoints;
+};
+
+// An item of a menu the program adds: its command and its text, "&" marking
+// the access key.
+struct MenuItemTemplate {
+  int command;
+  const char* text;  // UTF-8
+};
+
+struct MenuTemplate {
+  const MenuItemTemplate* items;
+  std::size_t itemCount;
+};
+
+const DialogTemplate& MainDialogTemplate();
+const DialogTemplate& AboutDialogTemplate();
+// A choice of the file dialogs: "Dat File(*.dat)" and "*.dat". The pattern
+// "*.*" stands for every name, with or without a dot.
+struct FileFilter {
+  std::u16string_view description;
+  std::u16string_view pattern;
+};
+
+struct FileFilters {
+  const FileFilter* items;
+  std::size_t count;
+};
+
+// Open's choices: "Dat File(*.dat)|*.dat|All Files(*.*)|*.*||".
+const FileFilters& SpectrumFileFilters();
+// Save Graph As's one choice, a PNG picture.
+const FileFilter& PictureFileFilter();
+
+// The graph frame's context menu.
+const MenuTemplate& GraphMenuTemplate();
+// The item the main window adds to its window menu, after a separator.
+const MenuItemTemplate& AboutMenuItem();

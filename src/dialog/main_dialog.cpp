@@ -1,0 +1,240 @@
+#include "dialog/main_dialog.h"
+
+#include <new>
+
+#include "dialog/dialog_template.h"
+#include "dialog/resource.h"
+#include "tavrin/conversion.h"
+#include "tavrin/file.h"
+#include "tavrin/messages.h"
+#include "tavrin/png_writer.h"
+#include "tavrin/region_report.h"
+#include "tavrin/region_summary.h"
+#include "tavrin/spectrum.h"
+#include "tavrin/text.h"
+
+namespace tavrin {
+
+namespace {
+
+constexpr SliderSetup kCursorA{1, kChannelCount, 1, 10, 1};
+constexpr SliderSetup kCursorB{1, kChannelCount, 1, 10, kChannelCount};
+
+std::u16string Decimal(std::int32_t value) {
+  std::u16string text;
+  AppendDecimal(text, value);
+  return text;
+}
+
+}  // namespace
+
+bool MainDialog::OnInitDialog() {
+  m_view.AppendSystemMenuItem(IDM_ABOUTBOX, PathFromNative(AboutMenuItem().text));
+  m_view.SetCheck(IDC_CONVERT_ON_OPEN, true);
+  m_view.SetCheck(IDC_SHOW_LABEL, true);
+  m_view.SetUpSlider(IDC_CURSOR_A, kCursorA);
+  m_view.SetUpSlider(IDC_CURSOR_B, kCursorB);
+  // The boxes show the positions read back from the sliders.
+  ShowPosition(IDC_CURSOR_A, IDC_CURSOR_A_POS, m_shownA);
+  ShowPosition(IDC_CURSOR_B, IDC_CURSOR_B_POS, m_shownB);
+  return true;
+}
+
+void MainDialog::OnCommand(int id) {
+  try {
+    switch (id) {
+      case IDC_ABOUT:
+        OnBnClickedAbout();
+        break;
+      case IDC_EXIT:
+        OnBnClickedExit();
+        break;
+      case IDC_OPEN:
+        OnBnClickedOpen();
+        break;
+      case IDC_CONNECT_POINTS:
+      case IDC_SHOW_GRID:
+      case IDC_SHOW_LABEL:
+        OnGraphOptionClicked();
+        break;
+      case ID_GRAPH_COPY:
+        OnCopyGraph();
+        break;
+      case ID_GRAPH_SAVE_AS:
+        OnSaveGraphAs();
+        break;
+      case ID_GRAPH_COPY_REPORT:
+        OnCopyRegionReport();
+        break;
+      default:  // IDC_CONVERT_ON_OPEN only toggles its own mark
+        break;
+    }
+  } catch (const FileException& e) {
+    m_view.ShowMessage(messages::FileError(e.FileName(), e.Cause()));
+  } catch (const std::bad_alloc&) {
+    // The command ends; the window and what it shows stay as they were.
+    m_view.ShowMessage(messages::kNotEnoughMemory);
+  }
+}
+
+void MainDialog::OnNotifyCustomDraw(int id) {
+  try {
+    if (id == IDC_CURSOR_A) OnCustomDrawCursorA();
+    if (id == IDC_CURSOR_B) OnCustomDrawCursorB();
+  } catch (const std::bad_alloc&) {
+    // No box in the middle of a paint: the frame keeps what it shows, and
+    // the next paint tries again.
+  }
+}
+
+bool MainDialog::OnSysCommand(unsigned code) {
+  // The low four bits of a window-menu command are the platform's.
+  if ((code & 0xFFF0u) != IDM_ABOUTBOX) return false;
+  OnBnClickedAbout();
+  return true;
+}
+
+void MainDialog::OnEditChange(int id) {
+  // Text typed or pasted into Result is put back by the next update.
+  if (id == IDC_RESULT) m_summaryCurrent = false;
+}
+
+bool MainDialog::IsCommandEnabled(int id) const {
+  switch (id) {
+    case ID_GRAPH_COPY:
+    case ID_GRAPH_SAVE_AS:
+    case ID_GRAPH_COPY_REPORT:
+      return m_hasPicture;
+    default:
+      return true;
+  }
+}
+
+void MainDialog::OnBnClickedAbout() { m_view.RunAboutBox(); }
+
+void MainDialog::OnBnClickedExit() { m_view.EndDialog(-1); }
+
+void MainDialog::OnBnClickedOpen() {
+  const std::optional<std::u16string> chosen = m_view.AskPathToOpen(SpectrumFileFilters());
+  if (!chosen) return;
+  const std::u16string& path = *chosen;
+  // The path shows before the file is opened, so a refused file is named too.
+  m_view.SetText(IDC_FILE_PATH, path);
+  m_graphCurrent = false;  // the spectrum may change from here on
+  m_summaryCurrent = false;
+
+  switch (LoadSpectrumFile(path)) {
+    case LoadOutcome::CannotOpen:
+      m_view.ShowMessage(messages::kUnableToOpen);
+      return;
+    case LoadOutcome::WrongLength:
+      m_view.ShowMessage(messages::kWrongLength);
+      return;
+    case LoadOutcome::Loaded:
+      break;
+  }
+  m_pictureSource = path;
+  m_view.SetText(IDC_UPPER_EDGE, messages::UpperEdge(Spectrum.upperEdge));
+  m_view.SetText(IDC_DURATION, Decimal(Spectrum.words[0]));
+  const std::u16string listing = FormatRawListing(Spectrum.words);
+  m_view.SetText(IDC_RAW_DATA, listing);
+
+  if (m_view.IsChecked(IDC_CONVERT_ON_OPEN) &&
+      WriteConversionFile(path, Spectrum.words[0], listing) == WriteOutcome::CannotCreate) {
+    m_view.ShowMessage(messages::kUnableToWrite);
+    return;
+  }
+  DrawGraph();
+}
+
+void MainDialog::OnGraphOptionClicked() { DrawGraph(); }
+
+void MainDialog::ShowPosition(int slider, int box, std::int32_t& shown) {
+  const std::int32_t position = m_view.SliderPosition(slider);
+  if (position == shown) return;
+  m_view.SetText(box, Decimal(position));
+  shown = position;
+}
+
+void MainDialog::OnCustomDrawCursorA() {
+  ShowPosition(IDC_CURSOR_A, IDC_CURSOR_A_POS, m_shownA);
+  MoveGraphCursors();
+}
+
+void MainDialog::OnCustomDrawCursorB() {
+  ShowPosition(IDC_CURSOR_B, IDC_CURSOR_B_POS, m_shownB);
+  MoveGraphCursors();
+}
+
+void MainDialog::MoveGraphCursors() {
+  if (!Spectrum.loaded) return;
+  const GraphOptions options = CurrentGraphOptions();
+  const GraphOptions& drawn = m_graph.Options();
+  const DeviceSize size = m_view.GraphDeviceSize();
+  if (!m_graphCurrent || options.grid != drawn.grid || options.ticks != drawn.ticks || options.joined != drawn.joined ||
+      size != DeviceSize{m_graph.Width(), m_graph.Height()}) {
+    DrawGraph();
+    return;
+  }
+  const CursorGraph::Columns changed = m_graph.MoveCursors(m_picture.Pixels(), options.cursorA, options.cursorB);
+  if (changed.count > 0) m_view.ShowColumns(changed.x, changed.count);
+  UpdateRegionSummary();
+}
+
+void MainDialog::DrawGraph() {
+  if (!Spectrum.loaded) return;
+  // The picture has the frame's size in device pixels.
+  const DeviceSize size = m_view.GraphDeviceSize();
+  if (size.width <= 0 || size.height <= 0) return;  // a frame with no area has nothing to show
+  m_graphCurrent = false;
+  m_graph.Render(Spectrum, CurrentGraphOptions(), size.width, size.height);
+  // Without memory for either picture (std::bad_alloc) the frame keeps what it shows.
+  if (m_picture.Width() != size.width || m_picture.Height() != size.height) m_picture = Canvas(size.width, size.height);
+  m_graph.DrawPicture(m_picture.Pixels());
+  m_hasPicture = true;
+  m_view.ShowPicture(m_picture);
+  m_graphCurrent = true;
+  UpdateRegionSummary();
+}
+
+GraphOptions MainDialog::CurrentGraphOptions() const {
+  GraphOptions options;
+  options.grid = m_view.IsChecked(IDC_SHOW_GRID);
+  options.ticks = m_view.IsChecked(IDC_SHOW_LABEL);
+  options.joined = m_view.IsChecked(IDC_CONNECT_POINTS);
+  options.cursorA = m_view.SliderPosition(IDC_CURSOR_A);
+  options.cursorB = m_view.SliderPosition(IDC_CURSOR_B);
+  return options;
+}
+
+void MainDialog::UpdateRegionSummary() {
+  const std::int32_t a = m_view.SliderPosition(IDC_CURSOR_A);
+  const std::int32_t b = m_view.SliderPosition(IDC_CURSOR_B);
+  if (m_summaryCurrent && a == m_summaryA && b == m_summaryB) return;
+  m_view.SetText(IDC_RESULT, FormatRegionSummary(a, b, Spectrum));
+  m_summaryA = a;
+  m_summaryB = b;
+  m_summaryCurrent = true;
+}
+
+void MainDialog::OnCopyGraph() {
+  if (m_hasPicture) m_view.PutPictureOnClipboard(m_picture);
+}
+
+void MainDialog::OnSaveGraphAs() {
+  if (!m_hasPicture) return;
+  const std::optional<std::u16string> chosen = m_view.AskPathToSave(PictureFileFilter(), m_pictureSource + u".png");
+  if (!chosen) return;
+  // The converter's writer: the file appears only when complete.
+  std::string cause;
+  if (!WritePng(m_picture, *chosen, cause)) m_view.ShowMessage(messages::FileError(*chosen, cause));
+}
+
+void MainDialog::OnCopyRegionReport() {
+  // The report of what the picture shows: its file, the cursors as they stand.
+  if (!m_hasPicture) return;
+  m_view.PutTextOnClipboard(RegionReportClipboardText(m_pictureSource, m_view.SliderPosition(IDC_CURSOR_A),
+                                                      m_view.SliderPosition(IDC_CURSOR_B), Spectrum));
+}
+
+}  // namespace tavrin

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dialog/dialog_view.h"
+#include "tavrin/canvas.h"
+#include "tavrin/render_graph.h"
+
+namespace tavrin {
+
+// The main window's behaviour, for any view: what each command does, which
+// text goes into which control, what a cursor move redraws. The view reports
+// its controls' events here; every value shown lives in the view's controls
+// and is asked of them when needed, except the graph's picture, which is
+// kept here so that a cursor step rewrites only the columns it changes.
+class MainDialog {
+ public:
+  explicit MainDialog(DialogView& view) : m_view(view) {}
+  MainDialog(const MainDialog&) = delete;
+  MainDialog& operator=(const MainDialog&) = delete;
+
+  // Once the controls exist, before the window is first shown: the window
+  // menu's About item, the check boxes' marks, the sliders and their position
+  // boxes. True: the view puts the focus on the first tab stop.
+  bool OnInitDialog();
+
+  // The message map: a click of a push button or check box, or a menu
+  // command, by identifier. A file error that leaves a command ends it with
+  // a box naming the file and the cause; a lack of memory with its own box.
+  void OnCommand(int id);
+  // A slider is about to paint itself (and so its position may have changed).
+  void OnNotifyCustomDraw(int id);
+  // A command of the window menu. False when it is the platform's to carry out.
+  bool OnSysCommand(unsigned code);
+  // The text of an edit box changed, by the user or by the program.
+  void OnEditChange(int id);
+  // Whether a menu command can be chosen now (greyed otherwise).
+  bool IsCommandEnabled(int id) const;
+
+  // The handlers.
+  void OnBnClickedAbout();
+  void OnBnClickedExit();
+  void OnBnClickedOpen();
+  void OnGraphOptionClicked();
+  void OnCustomDrawCursorA();
+  void OnCustomDrawCursorB();
+  void OnCopyGraph();
+  void OnSaveGraphAs();
+  void OnCopyRegionReport();
+
+  // Draws the whole picture anew for the loaded spectrum and the controls as
+  // they stand, then updates Result. Nothing before a spectrum is loaded.
+  void DrawGraph();
+  // After a cursor moved: rewrites only the columns of the picture that
+  // changed, or draws it whole when anything else changed too.
+  void MoveGraphCursors();
+  // Result's text for the loaded spectrum and the cursors as they stand.
+  void UpdateRegionSummary();
+  // The picture's options as the check boxes and sliders stand now.
+  GraphOptions CurrentGraphOptions() const;
+
+ private:
+  void ShowPosition(int slider, int box, std::int32_t& shown);
+
+  DialogView& m_view;
+
+  // The graph and its picture, valid for the loaded spectrum only while
+  // m_graphCurrent holds. m_hasPicture: the view shows m_picture.
+  CursorGraph m_graph;
+  Canvas m_picture{0, 0};
+  bool m_hasPicture = false;
+  bool m_graphCurrent = false;
+  // The spectrum file the picture belongs to: "Save Graph As..." proposes
+  // its name followed by ".png", beside it.
+  std::u16string m_pictureSource;
+
+  // Result shows the summary of the loaded spectrum for these cursors, as
+  // written, while m_summaryCurrent holds: a slider's paint after its move
+  // then has nothing to compare. Any edit of Result, and every open, clear it.
+  std::int32_t m_summaryA = 0;
+  std::int32_t m_summaryB = 0;
+  bool m_summaryCurrent = false;
+  // The positions the two boxes show: a box is set (and so repainted) only
+  // when its number changes. 0 is no position.
+  std::int32_t m_shownA = 0;
+  std::int32_t m_shownB = 0;
+};
+
+}  // namespace tavrin

@@ -1,0 +1,623 @@
+// The main window's behaviour, through a recording view: no toolkit, no
+// display. What a view must show after each command and cursor step.
+#include "dialog/main_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include "dialog/resource.h"
+#include "recording_view.h"
+#include "tavrin/canvas.h"
+#include "tavrin/png_writer.h"
+#include "tavrin/render_graph.h"
+#include "tavrin/spectrum.h"
+#include "test_support.h"
+
+#ifndef _WIN32
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+#include <new>
+
+using namespace tavrin;
+
+namespace {
+
+std::int32_t Peak(int n) { return 20 + (n > 300 && n < 320 ? 900 : 0) + n % 7; }
+std::int32_t Ramp(int n) { return n; }
+
+// The listing as the Raw Data box and the text file hold it.
+std::string Listing(const std::function<std::int32_t(int)>& count) {
+  std::string text;
+  for (int n = 1; n <= 1024; ++n) text += std::to_string(n) + "\t" + std::to_string(count(n)) + "\r\n";
+  return text;
+}
+
+std::string Utf16Le(const std::string& ascii) {
+  std::string bytes;
+  for (const char c : ascii) bytes += std::string(1, c) + '\0';
+  return bytes;
+}
+
+// The main window's behaviour on a recording view, initialised as the
+// window is before it is first shown.
+class Window {
+ public:
+  Window() { initialised = dialog.OnInitDialog(); }
+
+  void Open(const std::string& path) {
+    view.openAnswers.push_back(path);
+    dialog.OnCommand(IDC_OPEN);
+  }
+  // A cursor step: the slider moves, then paints.
+  void Move(int slider, std::int32_t position) {
+    view.MoveSlider(slider, position);
+    dialog.OnNotifyCustomDraw(slider);
+  }
+  void Click(int id, bool toggles = true) {
+    if (toggles) view.checks[id] = !view.checks[id];
+    dialog.OnCommand(id);
+  }
+  std::string Text(int id) { return view.texts[id]; }
+
+  // What the renderer draws for the spectrum and the controls as they stand.
+  Canvas ExpectedCanvas() const {
+    GraphOptions options;
+    options.grid = view.IsChecked(IDC_SHOW_GRID);
+    options.ticks = view.IsChecked(IDC_SHOW_LABEL);
+    options.joined = view.IsChecked(IDC_CONNECT_POINTS);
+    options.cursorA = view.SliderPosition(IDC_CURSOR_A);
+    options.cursorB = view.SliderPosition(IDC_CURSOR_B);
+    Canvas canvas(view.graphSize.width, view.graphSize.height);
+    RenderGraph(canvas, Spectrum, options);
+    return canvas;
+  }
+  std::vector<Color> Expected() const {
+    const Canvas canvas = ExpectedCanvas();
+    const Color* pixels = canvas.Pixels();
+    return {pixels, pixels + static_cast<std::size_t>(canvas.Width()) * static_cast<std::size_t>(canvas.Height())};
+  }
+
+  RecordingView view;
+  MainDialog dialog{view};
+  bool initialised = false;
+};
+
+class MainDialogBehaviour : public FreshSpectrum {};
+class OpenCommand : public FreshSpectrum {};
+class Cursors : public FreshSpectrum {};
+class GraphMenu : public FreshSpectrum {};
+
+}  // namespace
+
+TEST_F(MainDialogBehaviour, InitialisationSetsMarksSlidersBoxesAndTheWindowMenu) {
+  Window w;
+  EXPECT_TRUE(w.initialised);
+  EXPECT_EQ(w.view.checks, (std::map<int, bool>{{IDC_CONVERT_ON_OPEN, true}, {IDC_SHOW_LABEL, true}}));
+  for (const auto& [id, position] : {std::pair{IDC_CURSOR_A, 1}, std::pair{IDC_CURSOR_B, 1024}}) {
+    const SliderSetup& s = w.view.sliders.at(id).setup;
+    EXPECT_EQ(s.minimum, 1) << id;
+    EXPECT_EQ(s.maximum, 1024) << id;
+    EXPECT_EQ(s.lineSize, 1) << id;
+    EXPECT_EQ(s.pageSize, 10) << id;
+    EXPECT_EQ(s.position, position) << id;
+  }
+  EXPECT_EQ(w.view.texts, (std::map<int, std::string>{{IDC_CURSOR_A_POS, "1"}, {IDC_CURSOR_B_POS, "1024"}}));
+  ASSERT_EQ(w.view.systemMenu.size(), 1u);
+  EXPECT_EQ(w.view.systemMenu[0].first, 0x0010u);
+  EXPECT_EQ(w.view.systemMenu[0].second, "关于 Tavrin data processor(&A)...");
+  EXPECT_EQ(w.view.wholePictures, 0);
+}
+
+// The position boxes show what the sliders give back, not what was asked.
+TEST_F(MainDialogBehaviour, PositionBoxesShowThePositionsReadBack) {
+  class Narrow : public RecordingView {
+    void SetUpSlider(int id, const SliderSetup& setup) override {
+      SliderSetup narrowed = setup;
+      narrowed.maximum = 500;  // a slider that keeps to a shorter range
+      RecordingView::SetUpSlider(id, narrowed);
+    }
+  } view;
+  MainDialog dialog(view);
+  dialog.OnInitDialog();
+  EXPECT_EQ(view.texts[IDC_CURSOR_B_POS], "500");
+}
+
+TEST_F(MainDialogBehaviour, CommandsAboutExitAndTheWindowMenu) {
+  const struct {
+    const char* name;
+    std::function<void(MainDialog&)> act;
+    int aboutRuns;
+    std::optional<int> ended;
+  } cases[] = {
+      {"About button", [](MainDialog& d) { d.OnCommand(IDC_ABOUT); }, 1, std::nullopt},
+      {"About item", [](MainDialog& d) { EXPECT_TRUE(d.OnSysCommand(0x0010)); }, 1, std::nullopt},
+      {"About item, platform bits set", [](MainDialog& d) { EXPECT_TRUE(d.OnSysCommand(0x0013)); }, 1, std::nullopt},
+      {"Close is the platform's", [](MainDialog& d) { EXPECT_FALSE(d.OnSysCommand(0xF060)); }, 0, std::nullopt},
+      {"Minimize is the platform's", [](MainDialog& d) { EXPECT_FALSE(d.OnSysCommand(0xF020)); }, 0, std::nullopt},
+      {"Exit", [](MainDialog& d) { d.OnCommand(IDC_EXIT); }, 0, -1},
+      {"Convert file when open", [](MainDialog& d) { d.OnCommand(IDC_CONVERT_ON_OPEN); }, 0, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    Window w;
+    c.act(w.dialog);
+    EXPECT_EQ(w.view.aboutRuns, c.aboutRuns) << c.name;
+    EXPECT_EQ(w.view.endedWith, c.ended) << c.name;
+    EXPECT_TRUE(w.view.messages.empty()) << c.name;
+    EXPECT_EQ(w.view.textWrites.size(), 2u) << c.name;  // the position boxes at initialisation
+  }
+}
+
+TEST_F(OpenCommand, LoadedWithConversion) {
+  TempDir dir;
+  WriteBytes(dir / "co60.dat", SpectrumFile(1800, Peak));
+  Window w;
+  w.Open(dir / "co60.dat");
+  EXPECT_EQ(w.view.openFilters, (std::vector<std::string>{"Dat File(*.dat)|*.dat", "All Files(*.*)|*.*"}));
+  EXPECT_TRUE(w.view.messages.empty());
+  EXPECT_EQ(w.Text(IDC_FILE_PATH), dir / "co60.dat");
+  EXPECT_EQ(w.Text(IDC_UPPER_EDGE), "Upper edge = 1980");
+  EXPECT_EQ(w.Text(IDC_DURATION), "1800");
+  EXPECT_EQ(w.Text(IDC_RAW_DATA), Listing(Peak));
+  EXPECT_EQ(ReadBytes(dir / "co60.dat.1800s.txt"), Utf16Le(Listing(Peak)));
+  EXPECT_EQ(w.view.wholePictures, 1);
+  EXPECT_EQ(w.view.shownSize, w.view.graphSize);
+  EXPECT_EQ(w.view.shown, w.Expected());
+  // Channel 1 counts 21, channel 1024 counts 20 + 1024 % 7.
+  EXPECT_EQ(w.Text(IDC_RESULT).rfind("\r\nLeft Pos:\r\n1\r\nLeft Count:\r\n21\r\n\r\nRight Pos:\r\n1024\r\n", 0), 0u)
+      << w.Text(IDC_RESULT);
+}
+
+TEST_F(OpenCommand, LoadedWithoutConversionDrawsAndWritesNothing) {
+  TempDir dir;
+  WriteBytes(dir / "a.spe", SpectrumFile(600, Ramp));
+  Window w;
+  w.view.checks[IDC_CONVERT_ON_OPEN] = false;
+  w.Open(dir / "a.spe");
+  EXPECT_TRUE(w.view.messages.empty());
+  EXPECT_FALSE(Exists(dir / "a.spe.600s.txt"));
+  EXPECT_EQ(w.Text(IDC_UPPER_EDGE), "Upper edge = 1126");
+  EXPECT_EQ(w.view.shown, w.Expected());
+}
+
+TEST_F(OpenCommand, RefusalsAndCancelKeepThePreviousSpectrumShown) {
+  TempDir dir;
+  WriteBytes(dir / "good.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "short.dat", std::string(4105, '\1'));
+  WriteBytes(dir / "long.dat", std::string(4107, '\1'));
+  Window w;
+  w.Open(dir / "good.dat");
+  const RecordingView before = w.view;
+
+  const struct {
+    std::string path;
+    const char* message;
+  } refusals[] = {{dir / "short.dat", "The length of the file is not right!"},
+                  {dir / "long.dat", "The length of the file is not right!"},
+                  {dir / "typed-but-missing.dat", "Unable to open file!"},
+                  {dir.Path(), "Unable to open file!"}};
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.path);
+    w.view.messages.clear();
+    w.Open(r.path);
+    EXPECT_EQ(w.view.messages, std::vector<std::string>{r.message});
+    EXPECT_EQ(w.Text(IDC_FILE_PATH), r.path);  // the path names the refused file
+    std::map<int, std::string> others = w.view.texts;
+    others[IDC_FILE_PATH] = before.texts.at(IDC_FILE_PATH);
+    EXPECT_EQ(others, before.texts);
+    EXPECT_EQ(w.view.wholePictures, before.wholePictures);
+    EXPECT_EQ(w.view.shown, before.shown);
+  }
+  // Cancelling changes nothing at all, not even the path.
+  w.view.messages.clear();
+  const std::map<int, std::string> texts = w.view.texts;
+  w.view.openAnswers.push_back(std::nullopt);
+  w.dialog.OnCommand(IDC_OPEN);
+  EXPECT_EQ(w.view.texts, texts);
+  EXPECT_TRUE(w.view.messages.empty());
+}
+
+TEST_F(OpenCommand, TextFileThatCannotBeCreatedShowsTheNewTextsAndKeepsThePicture) {
+  TempDir dir;
+  WriteBytes(dir / "first.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "ro.dat", SpectrumFile(600, Ramp));
+  WriteBytes(dir / "ro.dat.600s.txt", "old");
+  ASSERT_TRUE(MakeReadOnly(dir / "ro.dat.600s.txt"));
+  Window w;
+  w.Open(dir / "first.dat");
+  const std::vector<Color> before = w.view.shown;
+  const std::string result = w.Text(IDC_RESULT);
+  w.Open(dir / "ro.dat");
+  EXPECT_EQ(w.view.messages, std::vector<std::string>{"Unable to write file!"});
+  EXPECT_EQ(w.Text(IDC_UPPER_EDGE), "Upper edge = 1126");
+  EXPECT_EQ(w.Text(IDC_DURATION), "600");
+  EXPECT_EQ(w.Text(IDC_RAW_DATA), Listing(Ramp));
+  EXPECT_EQ(w.view.wholePictures, 1);
+  EXPECT_EQ(w.view.shown, before);
+  EXPECT_EQ(w.Text(IDC_RESULT), result);
+  EXPECT_EQ(ReadBytes(dir / "ro.dat.600s.txt"), "old");
+  // The next drawing shows the new spectrum.
+  w.Move(IDC_CURSOR_A, 2);
+  EXPECT_EQ(w.view.shown, w.Expected());
+  EXPECT_NE(w.Text(IDC_RESULT).find("Area:\r\n524799"), std::string::npos) << w.Text(IDC_RESULT);
+}
+
+#ifndef _WIN32
+TEST_F(OpenCommand, AWriteErrorAfterTheCreateIsReportedWithFileAndCause) {
+  FullFolder dir;
+  if (!dir.Available()) GTEST_SKIP() << "mounting a small file system needs the superuser";
+  WriteBytes(dir / "a.dat", SpectrumFile(5, Ramp));
+  WriteBytes(dir / "a.dat.5s.txt", "the old text file");
+  dir.Fill();
+  Window w;
+  w.Open(dir / "a.dat");
+  ASSERT_EQ(w.view.messages.size(), 1u);
+  EXPECT_EQ(ReadBytes(dir / "a.dat.5s.txt"), "the old text file");  // kept whole
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.dat", "a.dat.5s.txt"}));
+  EXPECT_EQ(w.view.messages[0],
+            "An error occurred with the file\n" + dir / "a.dat.5s.txt" + "\n\nNo space left on device.");
+  EXPECT_EQ(w.Text(IDC_DURATION), "5");  // the spectrum and its texts are new
+  EXPECT_EQ(w.view.wholePictures, 0);    // the graph was not drawn by this press
+  // The window lives on: the next open works.
+  w.view.checks[IDC_CONVERT_ON_OPEN] = false;
+  w.view.messages.clear();
+  w.Open(dir / "a.dat");
+  EXPECT_TRUE(w.view.messages.empty());
+  EXPECT_EQ(w.view.shown, w.Expected());
+}
+#endif
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)  // the sanitizer's own pread would sit in between
+namespace {
+
+// A spectrum read that fails part-way, as a disk error or a file rewritten
+// under the reader would make it: while armed, the first read of the words
+// gets only part of them and the next one an I/O error. This program's own
+// pread stands in front of the C library's for that.
+bool g_failNextSpectrumRead = false;
+int g_spectrumReadsSeen = 0;
+
+}  // namespace
+
+extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+  if (g_failNextSpectrumRead && offset >= 6 && offset < 4106) {
+    if (g_spectrumReadsSeen++ == 0) {
+      count = 2000;  // a short read, as any read may be
+    } else {
+      g_failNextSpectrumRead = false;
+      errno = EIO;
+      return -1;
+    }
+  }
+  return syscall(SYS_pread64, fd, buffer, count, offset);
+}
+
+// The window never shows a spectrum that is in neither file: after a read
+// that fails part-way, every text, the graph and the Result still belong to
+// the spectrum shown before, and a cursor move still draws that one.
+TEST_F(OpenCommand, AReadFailingPartWayKeepsTheEarlierSpectrumWhole) {
+  TempDir dir;
+  WriteBytes(dir / "first.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "second.dat", SpectrumFile(60, Ramp));
+  Window w;
+  w.Open(dir / "first.dat");
+  const RecordingView first = w.view;
+  const SpectrumRecord before = Spectrum;
+
+  g_spectrumReadsSeen = 0;
+  g_failNextSpectrumRead = true;
+  w.Open(dir / "second.dat");
+  g_failNextSpectrumRead = false;
+  ASSERT_EQ(w.view.messages.size(), 1u);
+  EXPECT_EQ(w.view.messages[0], "An error occurred with the file\n" + dir / "second.dat" + "\n\nInput/output error.");
+  EXPECT_EQ(std::memcmp(&Spectrum, &before, sizeof before), 0);
+  EXPECT_FALSE(Exists(dir / "second.dat.60s.txt"));
+  std::map<int, std::string> texts = w.view.texts;
+  texts[IDC_FILE_PATH] = first.texts.at(IDC_FILE_PATH);
+  EXPECT_EQ(texts, first.texts);
+  EXPECT_EQ(w.view.shown, first.shown);
+  // A cursor step redraws from the same, earlier spectrum.
+  w.Move(IDC_CURSOR_A, 200);
+  w.Move(IDC_CURSOR_A, 1);
+  EXPECT_EQ(w.view.shown, first.shown);
+  EXPECT_EQ(w.Text(IDC_RESULT), first.texts.at(IDC_RESULT));
+}
+#endif
+
+// A command that runs out of memory ends with a box; the window and what it
+// shows stay as they were, and a paint that runs out draws nothing.
+TEST_F(OpenCommand, NotEnoughMemoryEndsTheCommandWithItsBox) {
+  TempDir dir;
+  WriteBytes(dir / "first.dat", SpectrumFile(1800, Peak));
+  Window w;
+  w.Open(dir / "first.dat");
+  const RecordingView before = w.view;
+  w.view.whileAsking = [] { throw std::bad_alloc(); };
+  w.Open(dir / "first.dat");
+  w.view.whileAsking = nullptr;
+  EXPECT_EQ(w.view.messages, std::vector<std::string>{"Not enough memory"});
+  EXPECT_EQ(w.view.texts, before.texts);
+  EXPECT_EQ(w.view.shown, before.shown);
+  EXPECT_FALSE(w.view.endedWith.has_value());
+
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer ends the run at an allocation this size
+  // A frame too large for any memory: the step draws nothing, the next paint
+  // at a sane size draws again.
+  w.view.messages.clear();
+  w.view.graphSize = {1 << 30, 1 << 30};
+  w.Move(IDC_CURSOR_A, 5);
+  EXPECT_TRUE(w.view.messages.empty());
+  EXPECT_EQ(w.view.shown, before.shown);
+  w.view.graphSize = before.graphSize;
+  w.dialog.OnNotifyCustomDraw(IDC_CURSOR_A);
+  EXPECT_EQ(w.view.shown, w.Expected());
+#endif
+}
+
+TEST_F(OpenCommand, ASecondFileReplacesTheListingAndKeepsTheCursors) {
+  TempDir dir;
+  WriteBytes(dir / "a.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "b.dat", SpectrumFile(600, Ramp));
+  Window w;
+  w.Open(dir / "a.dat");
+  w.Move(IDC_CURSOR_A, 300);
+  w.Move(IDC_CURSOR_B, 320);
+  w.Open(dir / "b.dat");
+  EXPECT_EQ(w.Text(IDC_RAW_DATA), Listing(Ramp));
+  EXPECT_EQ(w.view.SliderPosition(IDC_CURSOR_A), 300);
+  EXPECT_EQ(w.view.SliderPosition(IDC_CURSOR_B), 320);
+  EXPECT_EQ(w.Text(IDC_CURSOR_A_POS), "300");
+  EXPECT_EQ(w.view.shown, w.Expected());
+  // 300 + 301 + ... + 320
+  EXPECT_NE(w.Text(IDC_RESULT).find("Area:\r\n6510"), std::string::npos) << w.Text(IDC_RESULT);
+}
+
+// Steps of either cursor, single and far, crossing and meeting: each
+// rewrites its own box and only the columns that change, and the frame then
+// shows what a whole fresh picture shows, with Result to match.
+TEST_F(Cursors, EachStepRewritesItsBoxTheChangedColumnsAndResult) {
+  TempDir dir;
+  WriteBytes(dir / "a.dat", SpectrumFile(1800, Peak));
+  Window w;
+  w.Open(dir / "a.dat");
+  const struct {
+    int slider;
+    std::int32_t to;
+    std::int32_t shownA, shownB;  // positions after the step (the sliders keep to 1..1024)
+  } steps[] = {
+      {IDC_CURSOR_A, 2, 2, 1024},    {IDC_CURSOR_A, 12, 12, 1024},  {IDC_CURSOR_B, 1023, 12, 1023},
+      {IDC_CURSOR_A, 0, 1, 1023},    {IDC_CURSOR_B, 2000, 1, 1024}, {IDC_CURSOR_A, 700, 700, 1024},
+      {IDC_CURSOR_B, 300, 700, 300}, {IDC_CURSOR_B, 700, 700, 700}, {IDC_CURSOR_A, 701, 701, 700},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(testing::Message() << "slider " << s.slider << " to " << s.to);
+    const int otherBox = s.slider == IDC_CURSOR_A ? IDC_CURSOR_B_POS : IDC_CURSOR_A_POS;
+    w.view.textWrites.clear();
+    w.Move(s.slider, s.to);
+    EXPECT_EQ(w.Text(IDC_CURSOR_A_POS), std::to_string(s.shownA));
+    EXPECT_EQ(w.Text(IDC_CURSOR_B_POS), std::to_string(s.shownB));
+    EXPECT_EQ(std::count(w.view.textWrites.begin(), w.view.textWrites.end(), otherBox), 0);
+    EXPECT_EQ(w.view.wholePictures, 1);  // never drawn whole again
+    EXPECT_EQ(w.view.shown, w.Expected());
+    EXPECT_NE(w.Text(IDC_RESULT).find("Left Pos:\r\n" + std::to_string(std::min(s.shownA, s.shownB)) + "\r\n"),
+              std::string::npos);
+    EXPECT_NE(w.Text(IDC_RESULT).find("Right Pos:\r\n" + std::to_string(std::max(s.shownA, s.shownB)) + "\r\n"),
+              std::string::npos);
+  }
+  EXPECT_LE(w.view.columns.size(), 4u * std::size(steps));
+  // A paint without a move changes nothing at all.
+  w.view.textWrites.clear();
+  w.view.columns.clear();
+  w.dialog.OnNotifyCustomDraw(IDC_CURSOR_A);
+  w.dialog.OnNotifyCustomDraw(IDC_CURSOR_B);
+  EXPECT_TRUE(w.view.textWrites.empty());
+  EXPECT_TRUE(w.view.columns.empty());
+}
+
+TEST_F(Cursors, BeforeAnyFileOnlyThePositionBoxFollows) {
+  Window w;
+  w.Move(IDC_CURSOR_B, 1023);
+  EXPECT_EQ(w.Text(IDC_CURSOR_B_POS), "1023");
+  w.Click(IDC_SHOW_GRID);
+  EXPECT_EQ(w.view.wholePictures, 0);
+  EXPECT_EQ(w.view.texts.count(IDC_RESULT), 0u);
+  EXPECT_FALSE(w.dialog.IsCommandEnabled(ID_GRAPH_COPY));
+}
+
+TEST_F(Cursors, OptionBoxesRedrawWholeAndTypedResultTextIsPutBack) {
+  TempDir dir;
+  WriteBytes(dir / "a.dat", SpectrumFile(1800, Peak));
+  Window w;
+  w.Open(dir / "a.dat");
+  for (const int id : {IDC_SHOW_GRID, IDC_CONNECT_POINTS, IDC_SHOW_LABEL}) {
+    const std::vector<Color> before = w.view.shown;
+    const int pictures = w.view.wholePictures;
+    w.Click(id);
+    EXPECT_EQ(w.view.wholePictures, pictures + 1) << id;
+    EXPECT_EQ(w.view.shown, w.Expected()) << id;
+    EXPECT_NE(w.view.shown, before) << id;
+  }
+  const std::string summary = w.Text(IDC_RESULT);
+  w.view.texts[IDC_RESULT] = "typed by hand";
+  w.dialog.OnEditChange(IDC_RESULT);
+  w.dialog.OnNotifyCustomDraw(IDC_CURSOR_B);  // a repaint without a move
+  EXPECT_EQ(w.Text(IDC_RESULT), summary);
+  // An edit of another box does not.
+  w.view.texts[IDC_RESULT] = "typed by hand";
+  w.dialog.OnEditChange(IDC_RAW_DATA);
+  w.dialog.OnNotifyCustomDraw(IDC_CURSOR_B);
+  EXPECT_EQ(w.Text(IDC_RESULT), "typed by hand");
+}
+
+// The frame changes its device size (the window moved to a denser screen):
+// the next step draws the picture whole at the new size.
+TEST_F(Cursors, ANewFrameSizeDrawsThePictureWhole) {
+  TempDir dir;
+  WriteBytes(dir / "a.dat", SpectrumFile(1800, Peak));
+  Window w;
+  w.Open(dir / "a.dat");
+  for (const DeviceSize size : {DeviceSize{540, 418}, DeviceSize{338, 261}, DeviceSize{0, 261}}) {
+    const int pictures = w.view.wholePictures;
+    w.view.graphSize = size;
+    w.Move(IDC_CURSOR_A, w.view.SliderPosition(IDC_CURSOR_A) + 1);
+    if (size.width == 0) {
+      EXPECT_EQ(w.view.wholePictures, pictures);  // nothing to show in no area
+      continue;
+    }
+    EXPECT_EQ(w.view.wholePictures, pictures + 1);
+    EXPECT_EQ(w.view.shownSize, size);
+    EXPECT_EQ(w.view.shown, w.Expected());
+  }
+}
+
+TEST_F(GraphMenu, GreyedBeforeAPictureThenCopiesThePictureAndTheRegionReport) {
+  TempDir dir;
+  WriteBytes(dir / "co60.dat", SpectrumFile(1800, Peak));
+  Window w;
+  for (const int command : {ID_GRAPH_COPY, ID_GRAPH_SAVE_AS, ID_GRAPH_COPY_REPORT}) {
+    EXPECT_FALSE(w.dialog.IsCommandEnabled(command));
+    w.dialog.OnCommand(command);  // greyed: nothing happens
+  }
+  EXPECT_TRUE(w.view.clipboardPicture.empty());
+  EXPECT_TRUE(w.view.clipboardText.empty());
+  EXPECT_TRUE(w.view.saveRequests.empty());
+
+  w.Open(dir / "co60.dat");
+  for (const int command : {ID_GRAPH_COPY, ID_GRAPH_SAVE_AS, ID_GRAPH_COPY_REPORT}) {
+    EXPECT_TRUE(w.dialog.IsCommandEnabled(command));
+  }
+  w.Move(IDC_CURSOR_A, 330);
+  w.Move(IDC_CURSOR_B, 290);
+  w.dialog.OnCommand(ID_GRAPH_COPY);
+  EXPECT_EQ(w.view.clipboardPicture, w.Expected());
+  // The report's row: the file shown, the cursors left to right.
+  w.dialog.OnCommand(ID_GRAPH_COPY_REPORT);
+  const std::string& text = w.view.clipboardText;
+  const std::size_t rowStart = text.find("\r\n") + 2;
+  ASSERT_EQ(text.rfind("file\tduration_s\tupper_edge\tleft_pos\t", 0), 0u) << text;
+  EXPECT_EQ(text.substr(rowStart, (dir / "co60.dat").size() + 6), dir / "co60.dat" + "\t1800\t");
+  EXPECT_NE(text.find("\t290\t", rowStart), std::string::npos) << text;
+  EXPECT_NE(text.find("\t330\t", rowStart), std::string::npos) << text;
+  EXPECT_TRUE(w.view.messages.empty());
+}
+
+TEST_F(GraphMenu, SaveProposesANameBesideTheSpectrumAndWritesThePictureOrSaysWhyNot) {
+  TempDir dir;
+  WriteBytes(dir / "co60.dat", SpectrumFile(1800, Peak));
+  ASSERT_TRUE(std::filesystem::create_directory(std::filesystem::u8path(dir / "folder.png")));
+  Window w;
+  w.Open(dir / "co60.dat");
+  w.Move(IDC_CURSOR_B, 500);
+
+  w.view.saveAnswers.push_back(std::nullopt);  // cancelled
+  w.dialog.OnCommand(ID_GRAPH_SAVE_AS);
+  ASSERT_EQ(w.view.saveRequests.size(), 1u);
+  EXPECT_EQ(w.view.saveRequests[0].proposed, dir / "co60.dat.png");
+  EXPECT_EQ(w.view.saveRequests[0].filter, "PNG Image(*.png)|*.png");
+  EXPECT_FALSE(Exists(dir / "co60.dat.png"));
+
+  // Over an older file of that name: exactly what the writer makes of the
+  // picture shown.
+  WriteBytes(dir / "graph.png", "old");
+  w.view.saveAnswers.push_back(dir / "graph.png");
+  w.dialog.OnCommand(ID_GRAPH_SAVE_AS);
+  EXPECT_TRUE(w.view.messages.empty());
+  PngEncoder encoder;
+  std::string error;
+  ASSERT_TRUE(encoder.Encode(w.ExpectedCanvas(), error)) << error;
+  EXPECT_EQ(ReadBytes(dir / "graph.png"), std::string(encoder.Bytes().begin(), encoder.Bytes().end()));
+
+  for (const std::string& target : {dir / "no/such/folder/graph.png", dir / "folder.png"}) {
+    SCOPED_TRACE(target);
+    w.view.messages.clear();
+    w.view.saveAnswers.push_back(target);
+    w.dialog.OnCommand(ID_GRAPH_SAVE_AS);
+    ASSERT_EQ(w.view.messages.size(), 1u);
+    const std::string head = "An error occurred with the file\n" + target + "\n\n";
+    EXPECT_EQ(w.view.messages[0].rfind(head, 0), 0u) << w.view.messages[0];
+    EXPECT_GT(w.view.messages[0].size(), head.size() + 1) << "no cause given";
+  }
+  EXPECT_FALSE(Exists(dir / "no"));
+  EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::u8path(dir / "folder.png")));
+
+  // A refused open keeps the name the picture belongs to.
+  w.Open(dir / "missing.dat");
+  w.view.saveAnswers.push_back(std::nullopt);
+  w.dialog.OnCommand(ID_GRAPH_SAVE_AS);
+  EXPECT_EQ(w.view.saveRequests.back().proposed, dir / "co60.dat.png");
+}
+
+#ifndef _WIN32
+// Files a lab's share can hold that are no spectrum, opened through the
+// command: the right message, the earlier spectrum stays shown, no file changes.
+TEST_F(OpenCommand, HostileFilesKeepTheEarlierSpectrumShown) {
+  TempDir dir;
+  WriteBytes(dir / "first.dat", SpectrumFile(1800, Peak));
+  ASSERT_TRUE(MakeHostileFiles(dir));
+  const std::string tooLong = dir / std::string(260 - dir.Path().size() - 1, 'x');
+  WriteBytes(tooLong, SpectrumFile(7, Ramp));
+  Window w;
+  w.Open(dir / "first.dat");
+  ASSERT_TRUE(w.view.messages.empty());
+  const RecordingView first = w.view;
+
+  const std::string lengthWrong = "The length of the file is not right!";
+  const std::string cannotOpen = "Unable to open file!";
+  WriteBytes(dir / "vanishes.dat", SpectrumFile(5, Ramp));
+  WriteBytes(dir / "shrinks.dat", SpectrumFile(6, Ramp));
+  const struct {
+    std::string path;
+    std::string message;
+    std::function<void()> between;  // what happens between choosing and opening
+  } cases[] = {
+      {dir / "empty.dat", lengthWrong, nullptr},
+      {dir / "folder.dat", cannotOpen, nullptr},
+      {dir / "fifo.dat", lengthWrong, nullptr},
+      {"/dev/zero", lengthWrong, nullptr},
+      {dir / "broken.dat", cannotOpen, nullptr},
+      {dir / "loop-a.dat", cannotOpen, nullptr},
+      {dir / "vanishes.dat", cannotOpen, [&] { std::remove((dir / "vanishes.dat").c_str()); }},
+      {dir / "shrinks.dat", lengthWrong, [&] { ASSERT_EQ(truncate((dir / "shrinks.dat").c_str(), 4000), 0); }},
+      {tooLong, cannotOpen, nullptr},
+      {dir / std::string(4000, 'y'), cannotOpen, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.substr(0, 80));
+    const std::string before = c.between ? std::string() : RegularFileBytes(c.path);
+    w.view.messages.clear();
+    w.view.whileAsking = c.between;
+    w.Open(c.path);
+    w.view.whileAsking = nullptr;
+    EXPECT_EQ(w.view.messages, std::vector<std::string>{c.message});
+    EXPECT_EQ(w.Text(IDC_FILE_PATH), c.path);
+    EXPECT_EQ(w.Text(IDC_RAW_DATA), first.texts.at(IDC_RAW_DATA));
+    EXPECT_EQ(w.Text(IDC_RESULT), first.texts.at(IDC_RESULT));
+    EXPECT_EQ(w.view.shown, first.shown);
+    if (!c.between) {
+      EXPECT_EQ(RegularFileBytes(c.path), before);
+    }
+  }
+  EXPECT_EQ(ReadBytes(dir / "first.dat"), SpectrumFile(1800, Peak));
+}
+#endif
+
+TEST_F(OpenCommand, OddNamesOpenAndConvertBesideThemselves) {
+  TempDir dir;
+  Window w;
+  int seed = 2;
+  for (const std::string name : {"with space.dat", "光谱 测量.dat", "no-extension"}) {
+    ++seed;
+    WriteBytes(dir / name, SpectrumFile(40, [seed](int n) { return (n * seed) % 251; }));
+    w.Open(dir / name);
+    EXPECT_TRUE(w.view.messages.empty()) << name;
+    EXPECT_EQ(w.Text(IDC_FILE_PATH), dir / name);
+    EXPECT_EQ(ReadBytes(dir / name + ".40s.txt"), Utf16Le(Listing([seed](int n) { return (n * seed) % 251; }))) << name;
+  }
+}
