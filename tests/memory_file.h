@@ -54,13 +54,20 @@ class MemoryFile final : public tavrin::ReadableFile {
 // takes at most `room` bytes in all, beyond which a write is a full disk.
 class MemoryWritableFile final : public tavrin::WritableFile {
  public:
+  // The system's code for a full disk: ERROR_DISK_FULL on Windows.
+#ifdef _WIN32
+  static constexpr int kDiskFull = 112;
+#else
+  static constexpr int kDiskFull = ENOSPC;
+#endif
+
   explicit MemoryWritableFile(std::size_t room = SIZE_MAX) : m_room(room) {}
 
   void Write(const void* buffer, std::size_t count) override {
     calls += "write ";
     const std::size_t n = std::min(count, m_room - std::min(m_room, bytes.size()));
     bytes.append(static_cast<const char*>(buffer), n);
-    if (n != count) throw tavrin::FileException(m_name, ENOSPC, "No space left on device");
+    if (n != count) throw tavrin::FileException(m_name, kDiskFull, "No space left on device");
   }
   void Flush() override { calls += "flush "; }
   void Close() override { calls += "close"; }

@@ -179,7 +179,8 @@ TEST(SafeOutput, ARunKilledAtEachSystemCallLeavesAWholeFile) {
   // The run's system calls from the spectrum's open on (start-up cannot
   // touch any file), each as (name, how many of that name so far).
   const std::string log = dir / "calls.log";
-  ASSERT_EQ(Start({"strace", "-o", log, TAVRIN_CONVERT, dat}).status, 0);
+  // (The leak checker of a sanitizer build cannot run under a tracer.)
+  ASSERT_EQ(Start({"strace", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", log, TAVRIN_CONVERT, dat}).status, 0);
   const std::string fresh = ReadBytes(text);
   ASSERT_NE(fresh, old);
   std::vector<std::pair<std::string, int>> calls;
@@ -199,7 +200,7 @@ TEST(SafeOutput, ARunKilledAtEachSystemCallLeavesAWholeFile) {
   for (const auto& [name, nth] : calls) {
     SCOPED_TRACE("killed at " + name + " number " + std::to_string(nth));
     WriteBytes(text, old);
-    const ProcessRun run = Start({"strace", "-o", "/dev/null", "-e", "trace=" + name, "-e",
+    const ProcessRun run = Start({"strace", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", "/dev/null", "-e", "trace=" + name, "-e",
                            "inject=" + name + ":signal=KILL:when=" + std::to_string(nth), TAVRIN_CONVERT, dat});
     if (name != "exit_group") {
       EXPECT_EQ(run.status, 128 + SIGKILL) << run.err;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tavrin/version.h"
+#include "tavrin/windows_api.h"
 #include "test_support.h"
 
 namespace {
@@ -77,4 +78,49 @@ TEST(ConvertExe, APictureUnderACjkName) {
   const ProgramRun run = Convert({"--no-convert", "--png", picture, "--size", "64x48", dir / "a.dat"});
   EXPECT_EQ(run.status, 0u) << run.err;
   EXPECT_EQ(ReadBytes(picture).substr(0, 8), "\x89PNG\r\n\x1A\n");
+}
+
+// The program carries the application's icon (every size) and its version
+// information, as Explorer and the installer show them.
+TEST(ConvertExe, CarriesTheIconAndVersionInformation) {
+  wchar_t self[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  ASSERT_GT(length, 0u);
+  std::wstring program(self, length);
+  program = program.substr(0, program.find_last_of(L"\\/") + 1) + L"tavrin-convert.exe";
+
+  const HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(module, nullptr);
+  const HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(128), MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
+  ASSERT_NE(group, nullptr);
+  const auto* header = static_cast<const unsigned char*>(LockResource(LoadResource(module, group)));
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header[4] | (header[5] << 8), 7) << "icon sizes";  // 16, 24, 32, 48, 64, 128 and 256
+  FreeLibrary(module);
+
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(program.c_str(), &ignored);
+  ASSERT_GT(size, 0u);
+  std::vector<unsigned char> info(size);
+  ASSERT_TRUE(GetFileVersionInfoW(program.c_str(), 0, size, info.data()));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT fixedSize = 0;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixedSize));
+  EXPECT_EQ(fixed->dwFileVersionMS, (1u << 16) | 0u);
+  EXPECT_EQ(fixed->dwFileVersionLS, (0u << 16) | 4u);
+  EXPECT_EQ(fixed->dwFileFlags & fixed->dwFileFlagsMask, 0x20u);  // a special build
+  const auto text = [&](const wchar_t* name) {
+    wchar_t* value = nullptr;
+    UINT units = 0;
+    const std::wstring key = std::wstring(L"\\StringFileInfo\\080403a8\\") + name;
+    if (!VerQueryValueW(info.data(), key.c_str(), reinterpret_cast<void**>(&value), &units) || value == nullptr) {
+      return std::wstring();
+    }
+    return std::wstring(value);
+  };
+  const std::string version = TAVRIN_VERSION;
+  EXPECT_TRUE(text(L"FileVersion") == std::wstring(version.begin(), version.end()));
+  EXPECT_TRUE(text(L"ProductName") == L"Tavrin data processor");
+  EXPECT_TRUE(text(L"OriginalFilename") == L"tavrin-convert.exe");
+  EXPECT_TRUE(text(L"SpecialBuild") == L"Pell");
 }

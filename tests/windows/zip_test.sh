@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the Windows download with cpack, checks that it holds the converter
-# and the README and nothing else, unpacks it and runs the converter from
+# and its README and nothing else, unpacks it and runs the converter from
 # there under Wine, and checks that it needs no DLL beyond Windows' own.
 # Usage: zip_test.sh BUILD_DIR EXAMPLE.dat WINE_RUN WINE_PREFIX
 set -euo pipefail
@@ -19,7 +19,7 @@ zip=$(ls "$work"/out/tavrin-convert-*-windows-x86_64.zip)
 echo "package: $(basename "$zip") ($(stat -c %s "$zip") bytes)"
 
 contents=$(cd "$work" && cmake -E tar tf "$zip" | sort | tr '\n' ' ')
-[ "$contents" = "README.md tavrin-convert.exe " ] || { echo "unexpected contents: $contents"; exit 1; }
+[ "$contents" = "README.txt tavrin-convert.exe " ] || { echo "unexpected contents: $contents"; exit 1; }
 
 mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$zip")

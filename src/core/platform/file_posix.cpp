@@ -158,10 +158,11 @@ bool File::CreateForWrite(const std::u16string& path) {
     // superuser may give a file away; others keep at least its group, which a
     // shared folder's permissions depend on), then the permission bits, which
     // a change of owner would clear.
-    if (::geteuid() == 0) {
-      static_cast<void>(::fchown(fd, st.st_uid, st.st_gid));
-    } else {
-      static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), st.st_gid));
+    // A file that already has the owner and group we create with needs no
+    // change (the usual case, and one system call less per file).
+    const uid_t user = ::geteuid();
+    if (st.st_uid != user || st.st_gid != ::getegid()) {
+      static_cast<void>(::fchown(fd, user == 0 ? st.st_uid : static_cast<uid_t>(-1), st.st_gid));
     }
     if (::fchmod(fd, st.st_mode & 07777) != 0) {
       const int error = errno;
