@@ -44,6 +44,18 @@ LRESULT CALLBACK GraphFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM 
   return DefSubclassProc(frame, message, wParam, lParam);
 }
 
+// A window without owner and without a position of its own opens centred on
+// the primary display's work area.
+void CentreOnWorkArea(HWND window) {
+  RECT area{};
+  RECT own{};
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0) || !GetWindowRect(window, &own)) return;
+  const LONG width = own.right - own.left;
+  const LONG height = own.bottom - own.top;
+  SetWindowPos(window, nullptr, area.left + (area.right - area.left - width) / 2,
+               area.top + (area.bottom - area.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void ShowGraphMenu(HWND dialog, MainWindow& window, POINT at) {
   const HMENU menu = CreatePopupMenu();
   const MenuTemplate& items = GraphMenuTemplate();
@@ -72,6 +84,7 @@ INT_PTR CALLBACK MainProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
       SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(window->bigIcon));
       SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(window->smallIcon));
       SetWindowSubclass(GetDlgItem(dialog, IDC_GRAPH), GraphFrameProc, 1, reinterpret_cast<DWORD_PTR>(window));
+      CentreOnWorkArea(dialog);
       // True: the platform puts the focus on the first tab stop, Exit.
       return window->dialog.OnInitDialog() ? TRUE : FALSE;
     }
