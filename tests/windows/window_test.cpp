@@ -271,7 +271,7 @@ TEST(Window, AShortFileGetsItsBoxAndTheWindowLivesOn) {
   EXPECT_TRUE(program.Text(IDC_DURATION).empty());
 }
 
-TEST(Window, AboutBoxThenEscEndsTheProgramWithStatusZero) {
+TEST(Window, AboutBoxByButtonAndWindowMenuThenEscEndsTheProgramWithStatusZero) {
   Program program;
   ASSERT_NE(program.main, nullptr);
   program.Click(IDC_ABOUT);
@@ -281,6 +281,13 @@ TEST(Window, AboutBoxThenEscEndsTheProgramWithStatusZero) {
   for (int i = 0; i < 100 && IsWindow(about); ++i) std::this_thread::sleep_for(50ms);
   EXPECT_FALSE(IsWindow(about));
   EXPECT_TRUE(program.Running());
+  // The same box from the window menu's own item.
+  PostMessageW(program.main, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+  const HWND again = program.WaitForWindow(L"About Tavrin data processor.v4 (Pell)");
+  ASSERT_NE(again, nullptr) << "no About box from the window menu";
+  PostMessageW(again, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  for (int i = 0; i < 100 && IsWindow(again); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(IsWindow(again));
   program.Key(IDC_EXIT, VK_ESCAPE);
   EXPECT_EQ(program.WaitForExit(), 0u);
 }
