@@ -30,6 +30,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// This program measures the window in device pixels, as the window itself
+// (aware of the display's density by its manifest) draws in them.
+const bool kDpiAware = SetProcessDPIAware() != FALSE;
+
 std::wstring Wide(const std::string& utf8) {
   const std::u16string units = U16(utf8);
   return std::wstring(units.begin(), units.end());
@@ -199,6 +203,37 @@ std::vector<Color> ScreenPixels(HWND frame, int& width, int& height) {
   return pixels;
 }
 
+BOOL CALLBACK CollectChild(HWND child, LPARAM context) {
+  reinterpret_cast<std::vector<HWND>*>(context)->push_back(child);
+  return TRUE;
+}
+
+// The frame's pixels that a text control's rectangle covers.
+std::vector<bool> CoveredByTexts(HWND dialog, HWND frame) {
+  RECT area{};
+  GetWindowRect(frame, &area);
+  const LONG width = area.right - area.left;
+  std::vector<bool> covered(static_cast<std::size_t>(width) * static_cast<std::size_t>(area.bottom - area.top));
+  std::vector<HWND> children;
+  EnumChildWindows(dialog, CollectChild, reinterpret_cast<LPARAM>(&children));
+  for (const HWND child : children) {
+    wchar_t name[32] = {};
+    GetClassNameW(child, name, 32);
+    RECT rect{};
+    RECT overlap{};
+    if (child == frame || _wcsicmp(name, L"Static") != 0 || !GetWindowRect(child, &rect) ||
+        !IntersectRect(&overlap, &rect, &area)) {
+      continue;
+    }
+    for (LONG y = overlap.top; y < overlap.bottom; ++y) {
+      for (LONG x = overlap.left; x < overlap.right; ++x) {
+        covered[static_cast<std::size_t>((y - area.top) * width + (x - area.left))] = true;
+      }
+    }
+  }
+  return covered;
+}
+
 }  // namespace
 
 TEST(Window, OpensThroughTheFileDialogWritesTheConvertersFileAndShowsTheGraph) {
@@ -222,6 +257,7 @@ TEST(Window, OpensThroughTheFileDialogWritesTheConvertersFileAndShowsTheGraph) {
   program.Settle();
   int width = 0, height = 0;
   const std::vector<Color> shown = ScreenPixels(program.Item(IDC_GRAPH), width, height);
+  ASSERT_TRUE(kDpiAware);
   ASSERT_GT(width, 100);
   Canvas expected(width, height);
   GraphOptions options;  // as the window opens: labels on, cursors at the ends
@@ -229,9 +265,20 @@ TEST(Window, OpensThroughTheFileDialogWritesTheConvertersFileAndShowsTheGraph) {
   options.cursorA = 1;
   options.cursorB = 1024;
   RenderGraph(expected, record, options);
+  // Where the layout's rounding makes a text (the axis labels) overlap the
+  // frame, at most its last row at some densities, the text is on top.
+  const std::vector<bool> covered = CoveredByTexts(program.main, program.Item(IDC_GRAPH));
   std::size_t differing = 0;
-  for (std::size_t i = 0; i < shown.size(); ++i) if (shown[i] != (expected.Pixels()[i] & 0x00FFFFFFu)) ++differing;
+  std::size_t hidden = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (covered[i]) {
+      ++hidden;
+    } else if (shown[i] != (expected.Pixels()[i] & 0x00FFFFFFu)) {
+      ++differing;
+    }
+  }
   EXPECT_EQ(differing, 0u) << "of " << shown.size() << " pixels, " << width << " x " << height;
+  EXPECT_LE(hidden, static_cast<std::size_t>(width)) << "more than a row under other controls";
 }
 
 TEST(Window, CursorKeysMoveCursorAAndResultFollows) {
