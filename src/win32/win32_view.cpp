@@ -108,9 +108,11 @@ void Win32View::ShowMessage(std::u16string_view text) {
   MessageBoxW(m_dialog, lines.c_str(), kApplicationName, MB_OK | MB_ICONEXCLAMATION);
 }
 
-std::optional<std::u16string> Win32View::AskPathToOpen(const FileFilters& filters) {
-  const std::wstring filter = FilterText(filters.items, filters.count);
+std::optional<std::u16string> Win32View::AskPath(const std::wstring& filter, std::u16string_view proposed,
+                                                 bool forSaving) const {
   std::vector<wchar_t> name(32768, L'\0');
+  const std::wstring start = Wide(proposed);
+  std::memcpy(name.data(), start.c_str(), std::min(start.size(), name.size() - 1) * sizeof(wchar_t));
   OPENFILENAMEW ask{};
   ask.lStructSize = sizeof ask;
   ask.hwndOwner = m_dialog;
@@ -120,26 +122,17 @@ std::optional<std::u16string> Win32View::AskPathToOpen(const FileFilters& filter
   ask.nMaxFile = static_cast<DWORD>(name.size());
   // Any typed name comes back, existing or not: the open itself decides.
   ask.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER | OFN_NOCHANGEDIR;
-  if (!GetOpenFileNameW(&ask)) return std::nullopt;
+  if (forSaving) ask.lpstrDefExt = L"png";
+  if (!(forSaving ? GetSaveFileNameW(&ask) : GetOpenFileNameW(&ask))) return std::nullopt;
   return std::u16string(name.data(), name.data() + std::wcslen(name.data()));
 }
 
+std::optional<std::u16string> Win32View::AskPathToOpen(const FileFilters& filters) {
+  return AskPath(FilterText(filters.items, filters.count), u"", false);
+}
+
 std::optional<std::u16string> Win32View::AskPathToSave(const FileFilter& filter, std::u16string_view proposed) {
-  const std::wstring filters = FilterText(&filter, 1);
-  std::vector<wchar_t> name(32768, L'\0');
-  const std::wstring start = Wide(proposed);
-  std::memcpy(name.data(), start.c_str(), std::min(start.size(), name.size() - 1) * sizeof(wchar_t));
-  OPENFILENAMEW ask{};
-  ask.lStructSize = sizeof ask;
-  ask.hwndOwner = m_dialog;
-  ask.lpstrFilter = filters.c_str();
-  ask.nFilterIndex = 1;
-  ask.lpstrFile = name.data();
-  ask.nMaxFile = static_cast<DWORD>(name.size());
-  ask.lpstrDefExt = L"png";
-  ask.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER | OFN_NOCHANGEDIR;
-  if (!GetSaveFileNameW(&ask)) return std::nullopt;
-  return std::u16string(name.data(), name.data() + std::wcslen(name.data()));
+  return AskPath(FilterText(&filter, 1), proposed, true);
 }
 
 void Win32View::RunAboutBox() {

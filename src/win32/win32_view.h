@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "dialog/dialog_view.h"
 #include "tavrin/windows_api.h"
 
@@ -33,6 +35,10 @@ class Win32View final : public tavrin::DialogView {
 
  private:
   HWND Control(int id) const { return GetDlgItem(m_dialog, id); }
+  // The platform's file dialog, for reading or for saving (".png" added to a
+  // name typed without an extension).
+  std::optional<std::u16string> AskPath(const std::wstring& filter, std::u16string_view proposed,
+                                        bool forSaving) const;
 
   HWND m_dialog;
   HINSTANCE m_instance;
