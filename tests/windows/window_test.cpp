@@ -420,3 +420,56 @@ TEST(WindowTemplate, ControlsSitAtTheirDialogUnitsWithTheDesignsStyles) {
   }
   DestroyWindow(dialog);
 }
+
+// Copy Graph puts exactly the frame's picture on the clipboard, and Save
+// Graph As writes the same picture as the converter's --png of that size.
+TEST(Window, CopyGraphAndSaveGraphAsHoldTheGraphsPixels) {
+  TempDir dir;
+  WriteBytes(dir / "run.dat", PeakSpectrum(60));
+  Program program;
+  ASSERT_NE(program.main, nullptr);
+  program.Open(dir / "run.dat");
+  RECT frame{};
+  GetClientRect(program.Item(IDC_GRAPH), &frame);
+  GraphOptions options;
+  options.ticks = true;
+  Canvas expected(frame.right, frame.bottom);
+  RenderGraph(expected, Record(dir / "run.dat"), options);
+
+  PostMessageW(program.main, WM_COMMAND, MAKEWPARAM(ID_GRAPH_COPY, 0), 0);
+  program.Settle();
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  const auto* dib = static_cast<const BITMAPINFOHEADER*>(GlobalLock(GetClipboardData(CF_DIB)));
+  ASSERT_NE(dib, nullptr);
+  EXPECT_EQ(dib->biWidth, frame.right);
+  EXPECT_EQ(dib->biHeight, frame.bottom);  // bottom-up rows
+  EXPECT_EQ(dib->biBitCount, 32);
+  const auto* rows = reinterpret_cast<const Color*>(reinterpret_cast<const unsigned char*>(dib) + dib->biSize);
+  std::size_t differing = 0;
+  for (LONG y = 0; y < frame.bottom; ++y) {
+    for (LONG x = 0; x < frame.right; ++x) {
+      const Color copied = rows[static_cast<std::size_t>((frame.bottom - 1 - y) * frame.right + x)] & 0x00FFFFFFu;
+      if (copied != (expected.Pixels()[y * frame.right + x] & 0x00FFFFFFu)) ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0u);
+  GlobalUnlock(GetClipboardData(CF_DIB));
+  CloseClipboard();
+
+  PostMessageW(program.main, WM_COMMAND, MAKEWPARAM(ID_GRAPH_SAVE_AS, 0), 0);
+  HWND save = nullptr;
+  for (const wchar_t* title : {L"Save As", L"Save"}) {
+    if (save == nullptr) save = program.WaitForWindow(title);
+  }
+  ASSERT_NE(save, nullptr) << "no save dialog";
+  SendMessageW(NameBox(save), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(WindowsPath(dir / "graph").c_str()));
+  PostMessageW(save, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  for (int i = 0; i < 100 && IsWindow(save); ++i) std::this_thread::sleep_for(50ms);
+  program.Settle();
+  const std::string size = std::to_string(frame.right) + "x" + std::to_string(frame.bottom);
+  ASSERT_EQ(RunProgram("tavrin-convert.exe", {"--no-convert", "--ticks", "--size", size, "--png", dir / "converter.png",
+                                              dir / "run.dat"})
+                .status,
+            0u);
+  EXPECT_EQ(ReadBytes(dir / "graph.png"), ReadBytes(dir / "converter.png"));  // ".png" added to the typed name
+}
