@@ -8,6 +8,5 @@ wine_run=$2
 prefix=$3
 shift 3
 "$wine_run" "$prefix" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
-# The setting is read when Wine starts: end the prefix's server first.
-WINEPREFIX=$(realpath -m "$prefix") /usr/lib/wine/wineserver -k 2>/dev/null || true
-exec bash "$(dirname "$0")/with_display.sh" "$wine_run" "$prefix" "$@"
+# The setting is read when Wine starts; with_display.sh starts it afresh.
+exec bash "$(dirname "$0")/with_display.sh" "$prefix" "$wine_run" "$prefix" "$@"

@@ -3,7 +3,7 @@
 # clicks (left, right, middle) anywhere in the program's windows, typed text
 # and paste, names typed into its file dialog. The program must never end
 # but by its own way out (status 0): then it is started again. Prints the
-# seed; the same seed replays the same choices.
+# seed; the same seed replays the same choices. Run by with_display.sh.
 # Usage: window_monkey.sh PROGRAM.exe SAMPLE.dat WINE_RUN PREFIX [SECONDS [SEED]]
 set -euo pipefail
 program=$1
@@ -15,11 +15,7 @@ seed=${6:-$RANDOM}
 RANDOM=$seed
 echo "window_monkey: seed $seed, $seconds s"
 
-source "$(dirname "$0")/../../scripts/xvfb.sh"
-start_xvfb
-openbox >/dev/null 2>&1 &
-on_exit "kill $! 2>/dev/null"
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
+source "$(dirname "$0")/../../scripts/xvfb.sh"  # on_exit
 
 work=$(mktemp -d)
 on_exit "rm -rf '$work'"
@@ -31,7 +27,7 @@ keys=(Tab shift+Tab Left Right Up Down Page_Up Page_Down Home End space Return E
 
 pid=
 start() {
-  TAVRIN_WINE_DISPLAY=1 "$wine_run" "$prefix" "$program" &
+  "$wine_run" "$prefix" "$program" &
   pid=$!
   for _ in $(seq 100); do
     xdotool search --name '^Tavrin data processor$' >/dev/null 2>&1 && return 0
@@ -40,7 +36,7 @@ start() {
   echo "window_monkey: the window did not appear" >&2
   return 1
 }
-on_exit '[ -n "$pid" ] && kill $pid 2>/dev/null; WINEPREFIX=$(realpath -m "$prefix") wineserver -k 2>/dev/null'
+on_exit '[ -n "$pid" ] && kill $pid 2>/dev/null'
 
 start
 starts=1
