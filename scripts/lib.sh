@@ -7,13 +7,15 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # xvfb and xdotool: the tests on a real X display; clang with its runtime
 # libraries: the fuzz targets (libFuzzer); dpkg-dev and file: the .deb package;
 # weston, qt6-wayland and x11-apps (xwd): the window's test on Wayland;
-# libstb-dev: the converter's header-only PNG encoder; the MinGW-w64 compiler,
-# wine64 and the GoogleTest sources: the Windows build; strace: killing a run at
-# each of its system calls; wixl: the Windows installer; fonts-wine, openbox
-# and x11-utils: the Windows window's tests under Wine on a virtual display.
-TAVRIN_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qt6-base-dev libstb-dev
+# zlib1g-dev and libz-mingw-w64-dev: the PNG pictures' compression; the
+# MinGW-w64 compiler, wine64 and the GoogleTest sources: the Windows build;
+# strace: killing a run at each of its system calls; wixl: the Windows installer;
+# fonts-wine, openbox and x11-utils: the Windows window's tests under Wine on a
+# virtual display.
+TAVRIN_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qt6-base-dev
   fonts-liberation2 fonts-wqy-microhei xvfb xdotool clang libclang-rt-14-dev dpkg-dev file
-  weston qt6-wayland x11-apps g++-mingw-w64-x86-64-posix wine64 googletest strace wixl fonts-wine openbox x11-utils)
+  weston qt6-wayland x11-apps g++-mingw-w64-x86-64-posix wine64 googletest strace wixl zlib1g-dev
+  libz-mingw-w64-dev fonts-wine openbox x11-utils)
 
 ensure_packages() {
   local missing=()

@@ -14,7 +14,7 @@ deb=$(ls "$work"/out/tavrin-data-processor_${version}_*.deb)
 echo "package: $(basename "$deb")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libqt6gui6 fonts-liberation2 fonts-wqy-microhei; do
+for needed in libqt6widgets6 libqt6gui6 zlib1g fonts-liberation2 fonts-wqy-microhei; do
   [[ "$depends" == *"$needed"* ]] || { echo "Depends lacks $needed: $depends"; exit 1; }
 done
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iomanip>
 #include <locale>
+#include <memory>
 #include <new>
 #include <ostream>
 #include <set>
@@ -11,11 +12,12 @@
 #include <system_error>
 
 #include "cli/output_buffer.h"
-#include "cli/png_writer.h"
+#include "cli/progress_line.h"
 #include "tavrin/canvas.h"
 #include "tavrin/conversion.h"
 #include "tavrin/file.h"
 #include "tavrin/messages.h"
+#include "tavrin/png_writer.h"
 #include "tavrin/region_summary.h"
 #include "tavrin/render_graph.h"
 #include "tavrin/spectrum.h"
@@ -179,11 +181,11 @@ std::u16string PicturePath(const Options& options, const std::u16string& file) {
 
 class Runner {
  public:
-  Runner(const Options& options, std::ostream& out, std::ostream& err, bool showProgress)
+  Runner(const Options& options, std::ostream& out, std::ostream& err, bool showProgress, bool outSharesTerminal)
       : m_options(options),
-        m_out(out),
+        m_progress(kProgram, err, out, showProgress && options.files.size() > 1, outSharesTerminal),
+        m_out(m_progress.Output()),
         m_err(err),
-        m_progress(showProgress && options.files.size() > 1),
         m_blocks(options.files.size() > 1 && !options.csv && (options.info || options.listing || options.summary)) {}
 
   int Run() {
@@ -191,23 +193,21 @@ class Runner {
     bool allDone = true;
     const std::size_t total = m_options.files.size();
     for (std::size_t i = 0; i < total; ++i) {
-      if (m_progress) {
-        m_err << "\r" << kProgram << ": " << (i + 1) << "/" << total << std::flush;
-      }
+      m_progress.Update(i + 1, total);
       allDone = ProcessOne(m_options.files[i]) && allDone;
       // Output that cannot be written is lost for every later file too: the
       // run ends here and says why (see RunConvert).
       if (!m_out) break;
     }
-    if (m_progress) m_err << "\r\033[K" << std::flush;
+    m_progress.End();
     m_out.flush();
     return allDone ? 0 : 1;
   }
 
  private:
   bool Refuse(const std::u16string& name, const std::string& why) {
-    if (m_progress) m_err << "\r\033[K";
-    m_err << kProgram << ": " << Display(name) << ": " << why << "\n";
+    // One write, the progress line's erase included.
+    m_err << m_progress.Erasing() + kProgram + ": " + Display(name) + ": " + why + "\n";
     return false;
   }
 
@@ -251,10 +251,12 @@ class Runner {
       }
       if (m_options.png) {
         const std::u16string picture = PicturePath(m_options, path);
-        Canvas canvas(m_options.width, m_options.height);
-        RenderGraph(canvas, record, m_options.graph);
+        // Every picture of a run has the same size: one canvas and one
+        // encoder serve them all.
+        if (!m_canvas) m_canvas = std::make_unique<Canvas>(m_options.width, m_options.height);
+        RenderGraph(*m_canvas, record, m_options.graph);
         std::string error;
-        if (!WritePng(canvas, picture, error)) return Refuse(picture, error);
+        if (!m_encoder.Write(*m_canvas, picture, error)) return Refuse(picture, error);
       }
     } catch (const FileException& e) {
       return Refuse(e.FileName(), e.Cause());
@@ -301,11 +303,13 @@ class Runner {
   }
 
   const Options& m_options;
-  std::ostream& m_out;
+  ProgressLine m_progress;
+  std::ostream& m_out;  // stdout, through the progress line when they share a terminal
   std::ostream& m_err;
-  bool m_progress;
   bool m_blocks;  // several FILEs, each with a block of output
   std::size_t m_blockCount = 0;
+  std::unique_ptr<Canvas> m_canvas;  // --png's, made at the first picture
+  PngEncoder m_encoder;
 };
 
 int BadUsage(std::ostream& err, const std::string& message) {
@@ -316,11 +320,12 @@ int BadUsage(std::ostream& err, const std::string& message) {
 
 }  // namespace
 
-int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool showProgress) {
+int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool showProgress,
+               bool outSharesTerminal) {
   std::vector<std::u16string> text;
   text.reserve(args.size());
   for (const std::string& arg : args) text.push_back(PathFromNative(arg));
-  return RunConvert(text, out, err, showProgress);
+  return RunConvert(text, out, err, showProgress, outSharesTerminal);
 }
 
 namespace {
@@ -377,7 +382,8 @@ std::string PictureOverlap(const Options& options) {
   return {};
 }
 
-int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std::ostream& err, bool showProgress) {
+int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std::ostream& err, bool showProgress,
+                 bool outSharesTerminal) {
   Options options;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -458,13 +464,14 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
     const std::string overlap = PictureOverlap(options);
     if (!overlap.empty()) return BadUsage(err, overlap);
   }
-  return Runner(options, out, err, showProgress).Run();
+  return Runner(options, out, err, showProgress, outSharesTerminal).Run();
 }
 
 }  // namespace
 
-int RunConvert(const std::vector<std::u16string>& args, std::ostream& out, std::ostream& err, bool showProgress) {
-  const int status = RunArguments(args, out, err, showProgress);
+int RunConvert(const std::vector<std::u16string>& args, std::ostream& out, std::ostream& err, bool showProgress,
+               bool outSharesTerminal) {
+  const int status = RunArguments(args, out, err, showProgress, outSharesTerminal);
   // Every write to standard output counts: one that failed (a full disk, a
   // closed pipe) fails the run, whatever was done with the files.
   if (!out.flush()) {

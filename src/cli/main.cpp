@@ -7,8 +7,12 @@
 #include <io.h>
 #include "tavrin/windows_api.h"
 
+#include <cstring>
 #include <cwchar>
+#include <memory>
+#include <streambuf>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +26,11 @@
 
 namespace {
 
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
 // The progress line redraws itself with "\r" and an ANSI erase, which a
 // console shows only with its terminal processing on. Files and pipes get no
 // progress, as on POSIX.
@@ -30,6 +39,91 @@ bool ProgressOnConsole() {
   DWORD mode = 0;
   return GetConsoleMode(err, &mode) && SetConsoleMode(err, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
+
+// The program's UTF-8 text for a console, as UTF-16 through WriteConsoleW:
+// every character shows whatever the console's code page, which for bytes
+// is seldom UTF-8. A character whose bytes are split between two flushes
+// waits for the rest.
+class ConsoleBuffer : public std::streambuf {
+ public:
+  explicit ConsoleBuffer(HANDLE console) : m_console(console) { setp(m_bytes, m_bytes + sizeof m_bytes); }
+  ~ConsoleBuffer() override { Flush(); }
+  ConsoleBuffer(const ConsoleBuffer&) = delete;
+  ConsoleBuffer& operator=(const ConsoleBuffer&) = delete;
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!Flush()) return traits_type::eof();
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+  }
+
+  int sync() override { return Flush() ? 0 : -1; }
+
+ private:
+  // How many of the first `count` bytes end with a whole UTF-8 sequence.
+  static std::size_t Whole(const char* bytes, std::size_t count) {
+    for (std::size_t back = 1; back <= 4 && back <= count; ++back) {
+      const auto byte = static_cast<unsigned char>(bytes[count - back]);
+      if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+      const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+      return length > back ? count - back : count;
+    }
+    return count;  // no lead byte near the end: not UTF-8 to wait for
+  }
+
+  bool Flush() {
+    const auto count = static_cast<std::size_t>(pptr() - pbase());
+    const std::size_t whole = Whole(pbase(), count);
+    bool written = true;
+    if (whole > 0) {
+      // Invalid bytes become U+FFFD; our own text is always valid UTF-8.
+      const int units = MultiByteToWideChar(CP_UTF8, 0, pbase(), static_cast<int>(whole), m_units, kUnits);
+      for (int done = 0; done < units && written;) {
+        DWORD put = 0;
+        written = WriteConsoleW(m_console, m_units + done, static_cast<DWORD>(units - done), &put, nullptr) && put > 0;
+        done += static_cast<int>(put);
+      }
+      written = written && units > 0;
+    }
+    // The start of a split character goes to the buffer's front.
+    std::memmove(m_bytes, pbase() + whole, count - whole);
+    setp(m_bytes, m_bytes + sizeof m_bytes);
+    pbump(static_cast<int>(count - whole));
+    return written;
+  }
+
+  static constexpr int kUnits = 4096;  // UTF-8 never takes fewer units in UTF-16
+  HANDLE m_console;
+  char m_bytes[kUnits];
+  wchar_t m_units[kUnits];
+};
+
+// Puts a console buffer under a standard stream while its handle is a
+// console; the stream's own buffer (binary bytes) stays for pipes and files.
+class ConsoleStream {
+ public:
+  ConsoleStream(std::ostream& stream, DWORD which) : m_stream(stream) {
+    const HANDLE handle = GetStdHandle(which);
+    if (!IsConsole(handle)) return;
+    m_buffer = std::make_unique<ConsoleBuffer>(handle);
+    m_old = m_stream.rdbuf(m_buffer.get());
+  }
+  ~ConsoleStream() {
+    if (!m_buffer) return;
+    m_stream.flush();
+    m_stream.rdbuf(m_old);
+  }
+  ConsoleStream(const ConsoleStream&) = delete;
+  ConsoleStream& operator=(const ConsoleStream&) = delete;
+
+ private:
+  std::ostream& m_stream;
+  std::unique_ptr<ConsoleBuffer> m_buffer;
+  std::streambuf* m_old = nullptr;
+};
 
 }  // namespace
 
@@ -40,22 +134,42 @@ int wmain(int argc, wchar_t** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   std::ios::sync_with_stdio(false);
+  // stderr on a console writes through a console buffer; stdout's stream
+  // below takes one too when it is on the console, else the bytes' buffer.
+  const ConsoleStream err(std::cerr, STD_ERROR_HANDLE);
   std::vector<std::u16string> args;
   args.reserve(static_cast<std::size_t>(argc));
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i], argv[i] + std::wcslen(argv[i]));
-  OutputBuffer buffer(_fileno(stdout));
-  std::ostream out(&buffer);
-  return RunConvert(args, out, std::cerr, ProgressOnConsole());
+  const HANDLE outHandle = GetStdHandle(STD_OUTPUT_HANDLE);
+  const bool outOnConsole = IsConsole(outHandle);
+  OutputBuffer bytes(_fileno(stdout));
+  ConsoleBuffer console(outHandle);
+  std::ostream out(outOnConsole ? static_cast<std::streambuf*>(&console) : &bytes);
+  const bool progress = ProgressOnConsole();
+  // A process has one console: stdout on a console is on stderr's.
+  return RunConvert(args, out, std::cerr, progress, progress && outOnConsole);
 }
 
 #else
+
+namespace {
+
+// Whether stdout prints to the terminal that stderr is.
+bool OutSharesTerminal() {
+  struct stat out {}, err {};
+  return isatty(STDOUT_FILENO) != 0 && fstat(STDOUT_FILENO, &out) == 0 && fstat(STDERR_FILENO, &err) == 0 &&
+         out.st_rdev == err.st_rdev;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv + 1, argv + argc);
   OutputBuffer buffer(STDOUT_FILENO);
   std::ostream out(&buffer);
-  int status = RunConvert(args, out, std::cerr, isatty(STDERR_FILENO) != 0);
+  const bool progress = isatty(STDERR_FILENO) != 0;
+  int status = RunConvert(args, out, std::cerr, progress, progress && OutSharesTerminal());
   // The close is the last word of a file system that writes late (NFS); a
   // standard output that was never open has nothing to report.
   if (buffer.Error() == 0 && ::close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR) {

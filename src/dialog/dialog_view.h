@@ -66,14 +66,13 @@ class DialogView {
   // The graph frame's size in device pixels: the size its picture must have.
   virtual DeviceSize GraphDeviceSize() const = 0;
   // Shows the picture in the graph frame, whole, at the next paint. The
-  // canvas stays the caller's and alive until the next ShowPicture; it
-  // changes only where ShowColumns names it changed.
+  // canvas stays the caller's; a view may paint straight from its pixels:
+  // until the next ShowPicture (which follows at once whenever the layer
+  // draws anew) they stay where they are and change only in the columns
+  // that ShowColumns names.
   virtual void ShowPicture(const Canvas& picture) = 0;
   // Repaints these columns of the picture at the next paint.
   virtual void ShowColumns(const std::int32_t* x, int count) = 0;
-  // Saves the picture as a PNG file; the file appears only when complete,
-  // and on failure `cause` (UTF-8) says why.
-  virtual bool SavePicture(const Canvas& picture, const std::u16string& path, std::string& cause) = 0;
 
   // Puts a copy of the picture, or of the text (lines in CR LF), on the clipboard.
   virtual void PutPictureOnClipboard(const Canvas& picture) = 0;

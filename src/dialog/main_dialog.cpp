@@ -7,6 +7,7 @@
 #include "tavrin/conversion.h"
 #include "tavrin/file.h"
 #include "tavrin/messages.h"
+#include "tavrin/png_writer.h"
 #include "tavrin/region_summary.h"
 #include "tavrin/spectrum.h"
 #include "tavrin/text.h"
@@ -165,8 +166,8 @@ void MainDialog::MoveGraphCursors() {
   const GraphOptions options = CurrentGraphOptions();
   const GraphOptions& drawn = m_graph.Options();
   const DeviceSize size = m_view.GraphDeviceSize();
-  if (!m_graphCurrent || options.grid != drawn.grid || options.ticks != drawn.ticks ||
-      options.joined != drawn.joined || size != DeviceSize{m_graph.Width(), m_graph.Height()}) {
+  if (!m_graphCurrent || options.grid != drawn.grid || options.ticks != drawn.ticks || options.joined != drawn.joined ||
+      size != DeviceSize{m_graph.Width(), m_graph.Height()}) {
     DrawGraph();
     return;
   }
@@ -219,8 +220,9 @@ void MainDialog::OnSaveGraphAs() {
   if (!m_hasPicture) return;
   const std::optional<std::u16string> chosen = m_view.AskPathToSave(PictureFileFilter(), m_pictureSource + u".png");
   if (!chosen) return;
+  // The converter's writer: the file appears only when complete.
   std::string cause;
-  if (!m_view.SavePicture(m_picture, *chosen, cause)) m_view.ShowMessage(messages::FileError(*chosen, cause));
+  if (!WritePng(m_picture, *chosen, cause)) m_view.ShowMessage(messages::FileError(*chosen, cause));
 }
 
 }  // namespace tavrin

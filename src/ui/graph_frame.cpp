@@ -1,10 +1,8 @@
 #include "ui/graph_frame.h"
 
 #include <QContextMenuEvent>
-#include <QImageWriter>
 #include <QMenu>
 #include <QPainter>
-#include <QSaveFile>
 #include <cmath>
 
 namespace {
@@ -66,23 +64,4 @@ void GraphFrame::contextMenuEvent(QContextMenuEvent* event) {
   // Taken here, so the window's own menu does not open as well.
   m_menu->popup(event->globalPos());
   event->accept();
-}
-
-bool SavePicture(const QImage& picture, const QString& path, QString& cause) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    cause = file.errorString();
-    return false;
-  }
-  QImageWriter writer(&file, "png");
-  if (!writer.write(picture)) {
-    cause = writer.errorString();
-    file.cancelWriting();
-    return false;
-  }
-  if (!file.commit()) {
-    cause = file.errorString();
-    return false;
-  }
-  return true;
 }

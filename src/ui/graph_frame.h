@@ -18,12 +18,10 @@ class GraphFrame : public QWidget {
   // picture must have.
   QSize DevicePictureSize() const;
 
-  // Shows the picture, whole, at the next paint.
+  // Shows the picture (RGB32), whole, at the next paint. Its pixels may be
+  // another's that change in place (a copy taken of it sees them change too);
+  // each changed column is then named through ColumnChanged.
   void SetPicture(QImage picture);
-  // The picture's pixels (RGB32, rows of exactly its width), to change in
-  // place; a copy of the picture taken earlier keeps its own pixels. Each
-  // changed column is then named through ColumnChanged.
-  QRgb* PicturePixels() { return reinterpret_cast<QRgb*>(m_picture.bits()); }
   // Repaints one column of the picture at the next paint.
   void ColumnChanged(int x);
   const QImage& Picture() const { return m_picture; }
@@ -38,8 +36,3 @@ class GraphFrame : public QWidget {
   QImage m_picture;
   QMenu* m_menu = nullptr;
 };
-
-// Writes the picture's pixels, unchanged, as a PNG file. The file appears
-// only when complete: on failure an existing file of that name is kept, and
-// `cause` says why.
-bool SavePicture(const QImage& picture, const QString& path, QString& cause);

@@ -52,12 +52,11 @@ QImage ToImage(const tavrin::Canvas& canvas) {
 CTavrindataprocessorDlg::CTavrindataprocessorDlg()
     : QDialog(nullptr, DialogWindowFlags(MainDialogTemplate())),
       m_icon(AppIcon()),
-      m_fileDialog([this] { return AskForFileToOpen(this, SpectrumFileFilters()); }),
-      m_saveDialog([this](const QString& proposed) { return AskForFileToSave(this, PictureFileFilter(), proposed); }),
       m_messageBox([this](const QString& text) { ShowMessageBox(this, text); }) {
   const std::vector<BuiltControl> controls = BuildDialog(*this, MainDialogTemplate(), m_icon);
   for (const BuiltControl& built : controls) {
-    if (built.control->id != IDC_STATIC) m_controls.emplace(built.control->id, Bound{built.control->kind, built.widget});
+    const int id = built.control->id;
+    if (id != IDC_STATIC) m_controls.emplace(id, Bound{built.control->kind, built.widget});
   }
   m_cursorA = static_cast<QSlider*>(Widget(IDC_CURSOR_A));
   m_cursorB = static_cast<QSlider*>(Widget(IDC_CURSOR_B));
@@ -253,8 +252,11 @@ void CTavrindataprocessorDlg::SetText(int id, std::u16string_view text) {
     case ControlKind::Edit: {
       auto* edit = static_cast<QLineEdit*>(widget);
       edit->setText(FromView(text));
-      // A box nobody can type in shows its text from the beginning.
-      if (!edit->isEnabled()) edit->setCursorPosition(0);
+      // A long text in a box nobody can type in shows from its beginning, as
+      // the path must. The centred boxes hold short numbers that always fit,
+      // and moving their cursor lays them out again (50 k instructions of a
+      // cursor step).
+      if (!edit->isEnabled() && (edit->alignment() & Qt::AlignLeft)) edit->setCursorPosition(0);
       break;
     }
     case ControlKind::MultiLineEdit:
@@ -275,8 +277,10 @@ void CTavrindataprocessorDlg::SetText(int id, std::u16string_view text) {
 }
 
 bool CTavrindataprocessorDlg::IsChecked(int id) const {
-  const auto* box = qobject_cast<const QCheckBox*>(Widget(id));
-  return box != nullptr && box->isChecked();
+  // Asked three times a cursor step: by the kind the control was made as.
+  const auto found = m_controls.find(id);
+  return found != m_controls.end() && found->second.kind == ControlKind::CheckBox &&
+         static_cast<const QCheckBox*>(found->second.widget)->isChecked();
 }
 
 void CTavrindataprocessorDlg::SetCheck(int id, bool checked) {
@@ -307,15 +311,16 @@ void CTavrindataprocessorDlg::AppendSystemMenuItem(unsigned command, std::u16str
 
 void CTavrindataprocessorDlg::ShowMessage(std::u16string_view text) { m_messageBox(FromView(text)); }
 
-std::optional<std::u16string> CTavrindataprocessorDlg::AskPathToOpen(const FileFilters&) {
-  // The real dialog offers the dialog layer's filters; a test's answers alone.
-  const std::optional<QString> chosen = m_fileDialog();
+std::optional<std::u16string> CTavrindataprocessorDlg::AskPathToOpen(const FileFilters& filters) {
+  const std::optional<QString> chosen = m_fileDialog ? m_fileDialog() : AskForFileToOpen(this, filters);
   if (!chosen) return std::nullopt;
   return chosen->toStdU16String();
 }
 
-std::optional<std::u16string> CTavrindataprocessorDlg::AskPathToSave(const FileFilter&, std::u16string_view proposed) {
-  const std::optional<QString> chosen = m_saveDialog(FromView(proposed));
+std::optional<std::u16string> CTavrindataprocessorDlg::AskPathToSave(const FileFilter& filter,
+                                                                     std::u16string_view proposed) {
+  const QString offered = FromView(proposed);
+  const std::optional<QString> chosen = m_saveDialog ? m_saveDialog(offered) : AskForFileToSave(this, filter, offered);
   if (!chosen) return std::nullopt;
   return chosen->toStdU16String();
 }
@@ -333,33 +338,14 @@ tavrin::DeviceSize CTavrindataprocessorDlg::GraphDeviceSize() const {
 }
 
 void CTavrindataprocessorDlg::ShowPicture(const tavrin::Canvas& picture) {
-  QImage image = ToImage(picture);
-  if (image.isNull()) {  // no memory for it: the frame keeps what it shows, unchanged
-    m_picture = nullptr;
-    return;
-  }
-  m_picture = &picture;
-  m_graphFrame->SetPicture(std::move(image));
+  // The frame paints straight from the dialog's canvas, which stays alive and
+  // changes only as ShowColumns says: nothing is copied, whole or per step.
+  m_graphFrame->SetPicture(QImage(reinterpret_cast<const uchar*>(picture.Pixels()), picture.Width(), picture.Height(),
+                                  picture.Width() * 4, QImage::Format_RGB32));
 }
 
 void CTavrindataprocessorDlg::ShowColumns(const std::int32_t* x, int count) {
-  if (m_picture == nullptr || m_graphFrame->Picture().size() != QSize(m_picture->Width(), m_picture->Height())) return;
-  const std::size_t width = static_cast<std::size_t>(m_picture->Width());
-  const std::size_t size = width * static_cast<std::size_t>(m_picture->Height());
-  const tavrin::Color* from = m_picture->Pixels();
-  QRgb* to = m_graphFrame->PicturePixels();
-  for (int i = 0; i < count; ++i) {
-    for (std::size_t p = static_cast<std::size_t>(x[i]); p < size; p += width) to[p] = from[p];
-    m_graphFrame->ColumnChanged(x[i]);
-  }
-}
-
-bool CTavrindataprocessorDlg::SavePicture(const tavrin::Canvas& picture, const std::u16string& path,
-                                          std::string& cause) {
-  QString why;
-  if (::SavePicture(ToImage(picture), QString::fromStdU16String(path), why)) return true;
-  cause = why.toStdString();
-  return false;
+  for (int i = 0; i < count; ++i) m_graphFrame->ColumnChanged(x[i]);
 }
 
 void CTavrindataprocessorDlg::PutPictureOnClipboard(const tavrin::Canvas& picture) {

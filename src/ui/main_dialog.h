@@ -39,7 +39,7 @@ class CTavrindataprocessorDlg : public QDialog, private tavrin::DialogView {
   static constexpr unsigned SC_CLOSE = 0xF060;
 
   // Seams for tests: the file dialogs (a path, or nothing when cancelled)
-  // and the message box. By default the real ones.
+  // and the message box. Unset, the real ones.
   using FileDialogFn = std::function<std::optional<QString>()>;
   using SaveDialogFn = std::function<std::optional<QString>(const QString& proposed)>;
   using MessageBoxFn = std::function<void(const QString& text)>;
@@ -75,7 +75,6 @@ class CTavrindataprocessorDlg : public QDialog, private tavrin::DialogView {
   tavrin::DeviceSize GraphDeviceSize() const override;
   void ShowPicture(const tavrin::Canvas& picture) override;
   void ShowColumns(const std::int32_t* x, int count) override;
-  bool SavePicture(const tavrin::Canvas& picture, const std::u16string& path, std::string& cause) override;
   void PutPictureOnClipboard(const tavrin::Canvas& picture) override;
   void PutTextOnClipboard(std::u16string_view text) override;
 
@@ -106,8 +105,6 @@ class CTavrindataprocessorDlg : public QDialog, private tavrin::DialogView {
   QSlider* m_cursorA = nullptr;
   QSlider* m_cursorB = nullptr;
   GraphFrame* m_graphFrame = nullptr;
-  // The picture the frame shows, as the dialog keeps it.
-  const tavrin::Canvas* m_picture = nullptr;
 
   QMenu* m_systemMenu = nullptr;
   // Where the window was last centred, and with which frame.

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "cli/png_writer.h"
 #include "dialog/dialog_template.h"
 #include "dialog/resource.h"
 #include "tavrin/canvas.h"
@@ -171,10 +170,6 @@ bool Win32View::PaintGraph(HDC dc) const {
   SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(m_picture->Width()), static_cast<DWORD>(m_picture->Height()), 0, 0,
                     0, static_cast<UINT>(m_picture->Height()), m_picture->Pixels(), &info, DIB_RGB_COLORS);
   return true;
-}
-
-bool Win32View::SavePicture(const tavrin::Canvas& picture, const std::u16string& path, std::string& cause) {
-  return WritePng(picture, path, cause);
 }
 
 void Win32View::PutPictureOnClipboard(const tavrin::Canvas& picture) {

@@ -25,7 +25,6 @@ class Win32View final : public tavrin::DialogView {
   tavrin::DeviceSize GraphDeviceSize() const override;
   void ShowPicture(const tavrin::Canvas& picture) override;
   void ShowColumns(const std::int32_t* x, int count) override;
-  bool SavePicture(const tavrin::Canvas& picture, const std::u16string& path, std::string& cause) override;
   void PutPictureOnClipboard(const tavrin::Canvas& picture) override;
   void PutTextOnClipboard(std::u16string_view text) override;
 

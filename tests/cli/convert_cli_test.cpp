@@ -147,9 +147,62 @@ TEST(ConvertCli, ProgressOnlyForSeveralFiles) {
   WriteBytes(dir / "a.dat", RampFile(1, 0));
   EXPECT_EQ(Convert({"--no-convert", dir / "a.dat"}, true).err, "");
   const CliRun two = Convert({"--no-convert", dir / "a.dat", dir / "missing"}, true);
-  EXPECT_NE(two.err.find("\rtavrin-convert: 2/2"), std::string::npos);
+  EXPECT_EQ(two.err.rfind("\rtavrin-convert: 1/2", 0), 0u) << two.err;
   EXPECT_NE(two.err.find("\r\033[Ktavrin-convert: " + dir / "missing: Unable to open file!\n"), std::string::npos);
-  EXPECT_EQ(two.err.substr(two.err.size() - 4), "\r\033[K");
+}
+
+// On one terminal for stdout and stderr, or stderr's alone: the progress line
+// is always erased before other text appears, and that text comes in the
+// order it was printed.
+TEST(ConvertCli, ProgressNeverSharesALineWithOtherText) {
+  TempDir dir;
+  std::vector<std::string> args;
+  std::string expected;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = dir / ("f" + std::to_string(i) + ".dat");
+    if (i % 7 == 3) {
+      expected += "tavrin-convert: " + name + ": Unable to open file!\n";
+    } else {
+      WriteBytes(name, RampFile(i, i));
+      expected += name + "." + std::to_string(i) + "s.txt\n";
+    }
+    args.push_back(name);
+  }
+  for (const bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "shared" : "stderr alone");
+    std::ostringstream terminal, elsewhere;
+    EXPECT_EQ(RunConvert(args, shared ? terminal : elsewhere, terminal, true, shared), 1);
+    const std::string text = terminal.str();
+    std::string rest;  // the text without the progress line's drawings and erases
+    bool lineShows = false;
+    for (std::size_t at = 0; at < text.size();) {
+      if (text.compare(at, 4, "\r\033[K") == 0) {
+        lineShows = false;
+        at += 4;
+      } else if (text.compare(at, 17, "\rtavrin-convert: ") == 0) {
+        // Drawn anew from the line's start: the counts only grow, so no old
+        // character stays.
+        lineShows = true;
+        at = std::min(text.size(), text.find_first_not_of("0123456789/", at + 17));
+      } else {
+        ASSERT_FALSE(lineShows) << "text after the progress line at " << at << ": " << text.substr(at, 40);
+        rest.push_back(text[at++]);
+      }
+    }
+    EXPECT_FALSE(lineShows) << "the line stays after the end";
+    if (shared) {
+      EXPECT_EQ(rest, expected);
+    } else {
+      // stderr alone holds the messages, stdout the names.
+      std::string messages, names;
+      std::istringstream lines(expected);
+      for (std::string line; std::getline(lines, line);) {
+        (line.rfind("tavrin-convert: ", 0) == 0 ? messages : names) += line + "\n";
+      }
+      EXPECT_EQ(rest, messages);
+      EXPECT_EQ(elsewhere.str(), names);
+    }
+  }
 }
 
 TEST(ConvertCli, SeveralFilesHeadTheirBlocksLikeHead) {

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 
 #include "dialog/resource.h"
 #include "recording_view.h"
 #include "tavrin/canvas.h"
+#include "tavrin/png_writer.h"
 #include "tavrin/render_graph.h"
 #include "tavrin/spectrum.h"
 #include "test_support.h"
@@ -66,7 +68,7 @@ class Window {
   std::string Text(int id) { return view.texts[id]; }
 
   // What the renderer draws for the spectrum and the controls as they stand.
-  std::vector<Color> Expected() const {
+  Canvas ExpectedCanvas() const {
     GraphOptions options;
     options.grid = view.IsChecked(IDC_SHOW_GRID);
     options.ticks = view.IsChecked(IDC_SHOW_LABEL);
@@ -75,6 +77,10 @@ class Window {
     options.cursorB = view.SliderPosition(IDC_CURSOR_B);
     Canvas canvas(view.graphSize.width, view.graphSize.height);
     RenderGraph(canvas, Spectrum, options);
+    return canvas;
+  }
+  std::vector<Color> Expected() const {
+    const Canvas canvas = ExpectedCanvas();
     const Color* pixels = canvas.Pixels();
     return {pixels, pixels + static_cast<std::size_t>(canvas.Width()) * static_cast<std::size_t>(canvas.Height())};
   }
@@ -310,8 +316,7 @@ TEST_F(OpenCommand, AReadFailingPartWayKeepsTheEarlierSpectrumWhole) {
   w.Open(dir / "second.dat");
   g_failNextSpectrumRead = false;
   ASSERT_EQ(w.view.messages.size(), 1u);
-  EXPECT_EQ(w.view.messages[0],
-            "An error occurred with the file\n" + dir / "second.dat" + "\n\nInput/output error.");
+  EXPECT_EQ(w.view.messages[0], "An error occurred with the file\n" + dir / "second.dat" + "\n\nInput/output error.");
   EXPECT_EQ(std::memcmp(&Spectrum, &before, sizeof before), 0);
   EXPECT_FALSE(Exists(dir / "second.dat.60s.txt"));
   std::map<int, std::string> texts = w.view.texts;
@@ -342,6 +347,7 @@ TEST_F(OpenCommand, NotEnoughMemoryEndsTheCommandWithItsBox) {
   EXPECT_EQ(w.view.shown, before.shown);
   EXPECT_FALSE(w.view.endedWith.has_value());
 
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer ends the run at an allocation this size
   // A frame too large for any memory: the step draws nothing, the next paint
   // at a sane size draws again.
   w.view.messages.clear();
@@ -352,6 +358,7 @@ TEST_F(OpenCommand, NotEnoughMemoryEndsTheCommandWithItsBox) {
   w.view.graphSize = before.graphSize;
   w.dialog.OnNotifyCustomDraw(IDC_CURSOR_A);
   EXPECT_EQ(w.view.shown, w.Expected());
+#endif
 }
 
 TEST_F(OpenCommand, ASecondFileReplacesTheListingAndKeepsTheCursors) {
@@ -385,9 +392,9 @@ TEST_F(Cursors, EachStepRewritesItsBoxTheChangedColumnsAndResult) {
     std::int32_t to;
     std::int32_t shownA, shownB;  // positions after the step (the sliders keep to 1..1024)
   } steps[] = {
-      {IDC_CURSOR_A, 2, 2, 1024},     {IDC_CURSOR_A, 12, 12, 1024},   {IDC_CURSOR_B, 1023, 12, 1023},
-      {IDC_CURSOR_A, 0, 1, 1023},     {IDC_CURSOR_B, 2000, 1, 1024},  {IDC_CURSOR_A, 700, 700, 1024},
-      {IDC_CURSOR_B, 300, 700, 300},  {IDC_CURSOR_B, 700, 700, 700},  {IDC_CURSOR_A, 701, 701, 700},
+      {IDC_CURSOR_A, 2, 2, 1024},    {IDC_CURSOR_A, 12, 12, 1024},  {IDC_CURSOR_B, 1023, 12, 1023},
+      {IDC_CURSOR_A, 0, 1, 1023},    {IDC_CURSOR_B, 2000, 1, 1024}, {IDC_CURSOR_A, 700, 700, 1024},
+      {IDC_CURSOR_B, 300, 700, 300}, {IDC_CURSOR_B, 700, 700, 700}, {IDC_CURSOR_A, 701, 701, 700},
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(testing::Message() << "slider " << s.slider << " to " << s.to);
@@ -489,30 +496,44 @@ TEST_F(GraphMenu, GreyedBeforeAPictureThenCopiesIt) {
   EXPECT_TRUE(w.view.messages.empty());
 }
 
-TEST_F(GraphMenu, SaveProposesANameBesideTheSpectrumAndReportsAFailure) {
+TEST_F(GraphMenu, SaveProposesANameBesideTheSpectrumAndWritesThePictureOrSaysWhyNot) {
   TempDir dir;
   WriteBytes(dir / "co60.dat", SpectrumFile(1800, Peak));
+  ASSERT_TRUE(std::filesystem::create_directory(std::filesystem::u8path(dir / "folder.png")));
   Window w;
   w.Open(dir / "co60.dat");
+  w.Move(IDC_CURSOR_B, 500);
 
   w.view.saveAnswers.push_back(std::nullopt);  // cancelled
   w.dialog.OnCommand(ID_GRAPH_SAVE_AS);
   ASSERT_EQ(w.view.saveRequests.size(), 1u);
   EXPECT_EQ(w.view.saveRequests[0].proposed, dir / "co60.dat.png");
   EXPECT_EQ(w.view.saveRequests[0].filter, "PNG Image(*.png)|*.png");
-  EXPECT_TRUE(w.view.savedPictures.empty());
+  EXPECT_FALSE(Exists(dir / "co60.dat.png"));
 
+  // Over an older file of that name: exactly what the writer makes of the
+  // picture shown.
+  WriteBytes(dir / "graph.png", "old");
   w.view.saveAnswers.push_back(dir / "graph.png");
   w.dialog.OnCommand(ID_GRAPH_SAVE_AS);
-  ASSERT_EQ(w.view.savedPictures.count(dir / "graph.png"), 1u);
-  EXPECT_EQ(w.view.savedPictures[dir / "graph.png"], w.Expected());
   EXPECT_TRUE(w.view.messages.empty());
+  PngEncoder encoder;
+  std::string error;
+  ASSERT_TRUE(encoder.Encode(w.ExpectedCanvas(), error)) << error;
+  EXPECT_EQ(ReadBytes(dir / "graph.png"), std::string(encoder.Bytes().begin(), encoder.Bytes().end()));
 
-  w.view.saveFails = "Permission denied";
-  w.view.saveAnswers.push_back(dir / "locked.png");
-  w.dialog.OnCommand(ID_GRAPH_SAVE_AS);
-  EXPECT_EQ(w.view.messages,
-            std::vector<std::string>{"An error occurred with the file\n" + dir / "locked.png" + "\n\nPermission denied."});
+  for (const std::string& target : {dir / "no/such/folder/graph.png", dir / "folder.png"}) {
+    SCOPED_TRACE(target);
+    w.view.messages.clear();
+    w.view.saveAnswers.push_back(target);
+    w.dialog.OnCommand(ID_GRAPH_SAVE_AS);
+    ASSERT_EQ(w.view.messages.size(), 1u);
+    const std::string head = "An error occurred with the file\n" + target + "\n\n";
+    EXPECT_EQ(w.view.messages[0].rfind(head, 0), 0u) << w.view.messages[0];
+    EXPECT_GT(w.view.messages[0].size(), head.size() + 1) << "no cause given";
+  }
+  EXPECT_FALSE(Exists(dir / "no"));
+  EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::u8path(dir / "folder.png")));
 
   // A refused open keeps the name the picture belongs to.
   w.Open(dir / "missing.dat");
@@ -585,7 +606,6 @@ TEST_F(OpenCommand, OddNamesOpenAndConvertBesideThemselves) {
     w.Open(dir / name);
     EXPECT_TRUE(w.view.messages.empty()) << name;
     EXPECT_EQ(w.Text(IDC_FILE_PATH), dir / name);
-    EXPECT_EQ(ReadBytes(dir / name + ".40s.txt"), Utf16Le(Listing([seed](int n) { return (n * seed) % 251; })))
-        << name;
+    EXPECT_EQ(ReadBytes(dir / name + ".40s.txt"), Utf16Le(Listing([seed](int n) { return (n * seed) % 251; }))) << name;
   }
 }

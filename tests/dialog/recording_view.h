@@ -50,9 +50,7 @@ class RecordingView : public tavrin::DialogView {
   int aboutRuns = 0;
   std::optional<int> endedWith;
 
-  // --- pictures written and the clipboard
-  std::optional<std::string> saveFails;  // the cause, when saving is to fail
-  std::map<std::string, std::vector<tavrin::Color>> savedPictures;
+  // --- the clipboard
   std::vector<tavrin::Color> clipboardPicture;
   std::string clipboardText;
 
@@ -91,8 +89,8 @@ class RecordingView : public tavrin::DialogView {
     return Answer(openAnswers);
   }
   std::optional<std::u16string> AskPathToSave(const FileFilter& filter, std::u16string_view proposed) override {
-    saveRequests.push_back({tavrin::ToUtf8(proposed),
-                            tavrin::ToUtf8(filter.description) + "|" + tavrin::ToUtf8(filter.pattern)});
+    saveRequests.push_back(
+        {tavrin::ToUtf8(proposed), tavrin::ToUtf8(filter.description) + "|" + tavrin::ToUtf8(filter.pattern)});
     return Answer(saveAnswers);
   }
   void RunAboutBox() override { ++aboutRuns; }
@@ -113,14 +111,6 @@ class RecordingView : public tavrin::DialogView {
         shown[p] = m_picture->Pixels()[p];
       }
     }
-  }
-  bool SavePicture(const tavrin::Canvas& picture, const std::u16string& path, std::string& cause) override {
-    if (saveFails) {
-      cause = *saveFails;
-      return false;
-    }
-    savedPictures[tavrin::ToUtf8(path)] = Copy(picture);
-    return true;
   }
   void PutPictureOnClipboard(const tavrin::Canvas& picture) override { clipboardPicture = Copy(picture); }
   void PutTextOnClipboard(std::u16string_view text) override { clipboardText = tavrin::ToUtf8(text); }

@@ -146,7 +146,7 @@ TEST_F(GraphMenu, ARefusedSaveNamesTheFileAndTheCauseAndChangesNothing) {
   ASSERT_EQ(mkdir((dir / "folder.png").c_str(), 0755), 0);
   Window w;
   w.Open(dir / "co60.dat");
-  const QImage picture = w.frame->Picture();
+  const QImage picture = w.frame->Picture().copy();  // its own pixels, not the live ones
   for (const std::string& target : {dir / "no/such/folder/graph.png", dir / "folder.png"}) {
     SCOPED_TRACE(target);
     w.messages.clear();

@@ -94,7 +94,7 @@ TEST_F(Wiring, ControlsReachTheDialogAndItsAnswersReachTheWidgets) {
   EXPECT_EQ(text(IDC_RESULT), ShownSummary(2, 1024).toStdString());
 
   // A graph option's click draws anew with the box's new mark.
-  const QImage before = frame->Picture();
+  const QImage before = frame->Picture().copy();  // the frame's pixels change in place
   auto* grid = Control<QCheckBox>(dlg, IDC_SHOW_GRID);
   QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(5, grid->height() / 2));
   EXPECT_EQ(frame->Picture(), Expected(dlg));

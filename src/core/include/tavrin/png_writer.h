@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tavrin/canvas.h"
+
+namespace tavrin {
+
+// Turns opaque pictures into PNG files, pixel for pixel. A graph has only a
+// handful of colours, so a picture of up to 256 colours is stored as indexed
+// colour at the smallest bit depth that holds them (1, 2, 4 or 8 bits a
+// pixel); others as 8-bit RGB. One encoder keeps its buffers and its
+// compressor from picture to picture, so a run of many pictures allocates
+// once.
+class PngEncoder {
+ public:
+  PngEncoder();
+  ~PngEncoder();
+  PngEncoder(const PngEncoder&) = delete;
+  PngEncoder& operator=(const PngEncoder&) = delete;
+
+  // Encodes `width` x `height` pixels, each row `stride` pixels after the one
+  // before (stride >= width), into Bytes(). The top byte of each pixel is not
+  // looked at: the picture is opaque. On failure (an empty picture, or no
+  // memory) returns false with the reason in `error`.
+  bool Encode(const Color* pixels, std::int32_t width, std::int32_t height, std::size_t stride, std::string& error);
+  bool Encode(const Canvas& canvas, std::string& error);
+  // The whole file of the last successful Encode.
+  const std::vector<std::uint8_t>& Bytes() const { return m_bytes; }
+
+  // Encodes, then writes the file through the file layer in one write,
+  // replacing any file of that name. On failure returns false with a reason
+  // that includes the operating system's.
+  bool Write(const Color* pixels, std::int32_t width, std::int32_t height, std::size_t stride,
+             const std::u16string& path, std::string& error);
+  bool Write(const Canvas& canvas, const std::u16string& path, std::string& error);
+
+ private:
+  bool IndexColours(const Color* pixels, std::int32_t width, std::int32_t height, std::size_t stride);
+  void PackIndexed(const Color* pixels, std::int32_t width, std::int32_t height, std::size_t stride, int depth);
+  void PackRgb(const Color* pixels, std::int32_t width, std::int32_t height, std::size_t stride);
+  bool Compress(std::string& error);
+  void PutChunk(const char type[4], const std::uint8_t* data, std::size_t size);
+
+  struct State;
+  std::unique_ptr<State> m_state;  // zlib's compressor and the colour lookup
+  std::vector<Color> m_palette;          // 0xRRGGBB, in order of first appearance
+  std::vector<std::uint8_t> m_rows;      // the rows as PNG stores them, each after its filter byte
+  std::vector<std::uint8_t> m_compressed;
+  std::vector<std::uint8_t> m_bytes;
+};
+
+// Saves the canvas's pixels, unchanged, as a PNG file (see PngEncoder). On
+// failure returns false with the reason in `error`.
+bool WritePng(const Canvas& canvas, const std::u16string& path, std::string& error);
+
+}  // namespace tavrin
