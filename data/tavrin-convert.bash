@@ -12,8 +12,8 @@ _tavrin_convert() {
   local prev=${COMP_WORDS[COMP_CWORD - 1]}
   local before=""
   ((COMP_CWORD >= 2)) && before=${COMP_WORDS[COMP_CWORD - 2]}
-  local options="--no-convert --stdout --info --summary --csv --png --size --grid --ticks --connect
-                 --cursors --help --version"
+  local options="--no-convert --stdout --info --summary --csv --report --png --size --grid --ticks
+                 --connect --cursors --help --version"
   COMPREPLY=()
 
   # After "--" every word is a file.
@@ -23,10 +23,10 @@ _tavrin_convert() {
   done
 
   case $prev in
-    --summary | --size | --cursors | -h | --help | --version) return ;;  # numbers, or nothing more
+    --summary | --report | --size | --cursors | -h | --help | --version) return ;;  # numbers, or nothing more
     --png) _tavrin_convert_files "$cur"; return ;;
   esac
-  [[ $before == --summary ]] && return  # the second cursor
+  [[ $before == --summary || $before == --report ]] && return  # the second cursor
 
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W "$options --" -- "$cur")

@@ -24,7 +24,7 @@ std::uint32_t BigSide(std::uint32_t side) { return 2049u * 24u + side; }
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: make-fuzz-seeds OUTDIR (with load/, render/, summary/ inside)\n");
+    std::fprintf(stderr, "usage: make-fuzz-seeds OUTDIR (with load/, render/, summary/, report/ inside)\n");
     return 2;
   }
   const std::string out = argv[1];
@@ -42,5 +42,11 @@ int main(int argc, char** argv) {
                                        Le(0x80000000u, 4) + Le(0x80000000u, 4) + Le(1, 4));
   Write(out + "/summary/example", Le(3, 4) + Le(1, 4) + words);
   Write(out + "/summary/beyond-32-bits", Le(1, 4) + Le(1024, 4) + Le(0x7FFFFFFFu, 4));
+  // The report: the example's peak, a region at each end, and a peak of the
+  // largest count on the smallest.
+  Write(out + "/report/example-peak", Le(300, 4) + Le(362, 4) + words);
+  Write(out + "/report/ends", Le(1024, 4) + Le(1, 4) + words);
+  Write(out + "/report/extremes", Le(2, 4) + Le(6, 4) + Le(0x80000000u, 4) + Le(0x80000000u, 4) + Le(0, 4) +
+                                      Le(0x7FFFFFFFu, 4) + Le(0, 4));
   return 0;
 }

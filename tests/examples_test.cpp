@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "example_spectra.h"
+#include "tavrin/region_report.h"
 #include "tavrin/spectrum.h"
 #include "tavrin/text.h"
 #include "test_support.h"
@@ -20,4 +21,17 @@ TEST(BundledExamples, MatchTheGeneratorAndLoad) {
     EXPECT_GT(record.upperEdge, 0);
     for (std::size_t n = 0; n < words.size(); ++n) ASSERT_EQ(record.words[n], words[n]);
   }
+}
+
+// The README's worked example of the region report is what the core gives
+// for the bundled file.
+TEST(BundledExamples, ReadmeRegionReportExampleIsCurrent) {
+  SpectrumRecord record{};
+  ASSERT_EQ(LoadSpectrumFile(U16(std::string(TAVRIN_EXAMPLES_DIR) + "/single-peak.dat"), record), LoadOutcome::Loaded);
+  const std::string header = ReportHeader(ReportColumns::WithRegion, ',');
+  std::string row = "single-peak.dat";
+  AppendReportFields(row, ReportColumns::WithRegion, ',', 300, 362, record);
+  const std::string readme = ReadBytes(TAVRIN_README);
+  const std::string example = "$ tavrin-convert --no-convert --report 300 362 single-peak.dat\n" + header + "\n" + row + "\n";
+  EXPECT_NE(readme.find(example), std::string::npos) << "expected in README.md:\n" << example;
 }

@@ -2,13 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <iomanip>
-#include <locale>
 #include <memory>
 #include <new>
 #include <ostream>
 #include <set>
-#include <sstream>
 #include <system_error>
 
 #include "cli/output_buffer.h"
@@ -18,6 +15,7 @@
 #include "tavrin/file.h"
 #include "tavrin/messages.h"
 #include "tavrin/png_writer.h"
+#include "tavrin/region_report.h"
 #include "tavrin/region_summary.h"
 #include "tavrin/render_graph.h"
 #include "tavrin/spectrum.h"
@@ -40,7 +38,10 @@ constexpr const char* kUsage =
     "  --info           print \"Duration(s): <d>\" and \"Upper edge = <u>\" for each FILE\n"
     "  --summary A B    print the region summary between cursors A and B (1..1024)\n"
     "  --csv            print what --info (the default here) and --summary give as\n"
-    "                   one CSV table, a row per FILE, and no names of files written\n"
+    "                   one CSV table, a row per FILE, and no names of files written;\n"
+    "                   with --summary the region's report follows the area: its\n"
+    "                   background, net area with its uncertainty, centroid and FWHM\n"
+    "  --report A B     the same as --csv --summary A B\n"
     "  --png OUT        draw the graph of one FILE into OUT, or of each FILE into\n"
     "                   OUT/<FILE's own name>.png when OUT is an existing folder\n"
     "                   (it must be one with several FILEs), with:\n"
@@ -139,29 +140,6 @@ void PutWithLf(std::ostream& out, const std::u16string& text) {
     lf.push_back(utf8[i]);
   }
   out << lf;
-}
-
-// A field of a CSV table (RFC 4180): quoted when it holds a comma, a double
-// quote, CR or LF, with the quotes inside doubled.
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted.push_back('"');
-    quoted.push_back(c);
-  }
-  quoted.push_back('"');
-  return quoted;
-}
-
-// The Area per second as C's "%.6g" in the C locale, whatever the process's
-// locale; empty when there is no positive duration to divide by.
-std::string AreaPerSecond(std::int64_t area, std::int32_t duration) {
-  if (duration <= 0) return {};
-  std::ostringstream text;
-  text.imbue(std::locale::classic());
-  text << std::setprecision(6) << static_cast<double>(area) / static_cast<double>(duration);
-  return text.str();
 }
 
 bool IsFolder(const std::u16string& path) {
@@ -276,28 +254,14 @@ class Runner {
     m_out << "==> " << Display(file) << " <==\n";
   }
 
-  void PutCsvHeader() {
-    m_out << "file,duration_s,upper_edge";
-    if (m_options.summary) m_out << ",left_pos,left_count,right_pos,right_count,area,area_per_s";
-    m_out << "\n";
-  }
+  // The columns of --csv: the spectrum's, and with --summary the region's too.
+  ReportColumns CsvColumns() const { return m_options.summary ? ReportColumns::WithRegion : ReportColumns::SpectrumOnly; }
+
+  void PutCsvHeader() { m_out << ReportHeader(CsvColumns(), ',') << "\n"; }
 
   std::string CsvRow(const std::u16string& file, const SpectrumRecord& record) const {
-    std::string row = CsvField(Display(file));
-    for (const std::int32_t value : {record.words[0], record.upperEdge}) {
-      row.push_back(',');
-      AppendDecimal(row, value);
-    }
-    if (m_options.summary) {
-      const RegionSummary region = SummariseRegion(m_options.cursorA, m_options.cursorB, record);
-      for (const std::int32_t value : {region.left, region.leftCount, region.right, region.rightCount}) {
-        row.push_back(',');
-        AppendDecimal(row, value);
-      }
-      row.push_back(',');
-      AppendDecimal(row, region.area);
-      row += "," + AreaPerSecond(region.area, record.words[0]);
-    }
+    std::string row = QuoteField(Display(file), ',');
+    AppendReportFields(row, CsvColumns(), ',', m_options.cursorA, m_options.cursorB, record);
     row.push_back('\n');
     return row;
   }
@@ -406,15 +370,17 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
       options.info = true;
     } else if (arg == u"--csv") {
       options.csv = true;
-    } else if (arg == u"--summary") {
+    } else if (arg == u"--summary" || arg == u"--report") {
+      const std::string name = arg == u"--summary" ? "--summary" : "--report";
       if (i + 2 >= args.size()) {
-        return BadUsage(err, "--summary needs two cursor positions A and B");
+        return BadUsage(err, name + " needs two cursor positions A and B");
       }
       if (!ParseCursor(args[i + 1], options.cursorA) || !ParseCursor(args[i + 2], options.cursorB)) {
         return BadUsage(err, "cursor positions must be whole numbers from 1 to 1024, got '" + Display(args[i + 1]) +
                                  "' '" + Display(args[i + 2]) + "'");
       }
       options.summary = true;
+      if (arg == u"--report") options.csv = true;  // --report A B is --csv --summary A B
       i += 2;
     } else if (arg == u"--png") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return BadUsage(err, "--png needs an output file or folder");

@@ -71,6 +71,7 @@ constexpr DialogTemplate kAbout{"About Tavrin data processor.v4 (Pell)",
 constexpr MenuItemTemplate kGraphMenuItems[] = {
     {ID_GRAPH_COPY, "&Copy Graph"},
     {ID_GRAPH_SAVE_AS, "&Save Graph As..."},
+    {ID_GRAPH_COPY_REPORT, "Copy Region &Report"},
 };
 constexpr MenuTemplate kGraphMenu{kGraphMenuItems, sizeof kGraphMenuItems / sizeof kGraphMenuItems[0]};
 

@@ -8,6 +8,7 @@
 #include "tavrin/file.h"
 #include "tavrin/messages.h"
 #include "tavrin/png_writer.h"
+#include "tavrin/region_report.h"
 #include "tavrin/region_summary.h"
 #include "tavrin/spectrum.h"
 #include "tavrin/text.h"
@@ -62,6 +63,9 @@ void MainDialog::OnCommand(int id) {
       case ID_GRAPH_SAVE_AS:
         OnSaveGraphAs();
         break;
+      case ID_GRAPH_COPY_REPORT:
+        OnCopyRegionReport();
+        break;
       default:  // IDC_CONVERT_ON_OPEN only toggles its own mark
         break;
     }
@@ -99,6 +103,7 @@ bool MainDialog::IsCommandEnabled(int id) const {
   switch (id) {
     case ID_GRAPH_COPY:
     case ID_GRAPH_SAVE_AS:
+    case ID_GRAPH_COPY_REPORT:
       return m_hasPicture;
     default:
       return true;
@@ -223,6 +228,13 @@ void MainDialog::OnSaveGraphAs() {
   // The converter's writer: the file appears only when complete.
   std::string cause;
   if (!WritePng(m_picture, *chosen, cause)) m_view.ShowMessage(messages::FileError(*chosen, cause));
+}
+
+void MainDialog::OnCopyRegionReport() {
+  // The report of what the picture shows: its file, the cursors as they stand.
+  if (!m_hasPicture) return;
+  m_view.PutTextOnClipboard(RegionReportClipboardText(m_pictureSource, m_view.SliderPosition(IDC_CURSOR_A),
+                                                      m_view.SliderPosition(IDC_CURSOR_B), Spectrum));
 }
 
 }  // namespace tavrin

@@ -47,6 +47,7 @@ class MainDialog {
   void OnCustomDrawCursorB();
   void OnCopyGraph();
   void OnSaveGraphAs();
+  void OnCopyRegionReport();
 
   // Draws the whole picture anew for the loaded spectrum and the controls as
   // they stand, then updates Result. Nothing before a spectrum is loaded.

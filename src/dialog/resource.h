@@ -44,3 +44,4 @@ constexpr int IDC_GRAPH = 1020;
 // a resource editor numbers menu commands.
 constexpr int ID_GRAPH_COPY = 32771;
 constexpr int ID_GRAPH_SAVE_AS = 32772;
+constexpr int ID_GRAPH_COPY_REPORT = 32773;

@@ -9,7 +9,7 @@ class QMenu;
 // The graph's frame: a thin black outline until it is given a picture, then
 // exactly that picture, covering the outline too. Both are drawn in the
 // display's own pixels: one picture pixel is one device pixel at any density.
-// Its context menu is filled by the window.
+// Its context menu is filled by the window from the dialog layer's graph menu.
 class GraphFrame : public QWidget {
  public:
   explicit GraphFrame(QWidget* parent);

@@ -354,5 +354,5 @@ void CTavrindataprocessorDlg::PutPictureOnClipboard(const tavrin::Canvas& pictur
 }
 
 void CTavrindataprocessorDlg::PutTextOnClipboard(std::u16string_view text) {
-  QGuiApplication::clipboard()->setText(ForDisplay(text));
+  QGuiApplication::clipboard()->setText(FromView(text));  // CR LF kept: spreadsheets take it as rows
 }

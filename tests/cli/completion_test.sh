@@ -45,6 +45,9 @@ expect "files and folders after --png" "$(printf '%s\n' other.dat out)" tavrin-c
 expect "the first cursor" "" tavrin-convert --summary ""
 expect "the second cursor" "" tavrin-convert --summary 3 ""
 expect "files after both cursors" "$(printf '%s\n' "a b.dat")" tavrin-convert --summary 3 1 a
+expect "the report's first cursor" "" tavrin-convert --report ""
+expect "the report's second cursor" "" tavrin-convert --report 3 ""
+expect "files after the report's cursors" "$(printf '%s\n' "a b.dat")" tavrin-convert --report 3 1 a
 expect "a size" "" tavrin-convert --size ""
 expect "cursors" "" tavrin-convert --png out --cursors ""
 expect "a file named like an option after --" "-dash.dat" tavrin-convert -- -d

@@ -49,6 +49,11 @@ std::string Listing(std::int32_t bump, const char* eol) {
   return text;
 }
 
+// The header of --csv --summary: the spectrum, the summary, the report.
+const std::string kRegionHeader =
+    "file,duration_s,upper_edge,left_pos,left_count,right_pos,right_count,area,area_per_s,"
+    "background,net_area,net_area_sigma,centroid,fwhm\n";
+
 }  // namespace
 
 TEST(ConvertCli, ConvertsEveryFileBesideItselfAndNamesWhatItWrote) {
@@ -116,6 +121,9 @@ TEST(ConvertCli, BadUsageTouchesNothing) {
       {"--summary", "x", "3", file},
       {"--summary", "-1", "3", file},
       {file, "--summary", "5"},
+      {"--report", "0", "5", file},
+      {file, "--report", "5"},
+      {"--report", "1", "3", "--stdout", file},
   };
   for (const auto& args : cases) {
     const CliRun run = Convert(args);
@@ -285,13 +293,20 @@ TEST(ConvertCli, CsvTableWithQuotingZeroDurationAndARefusedFile) {
   }()
                                                                   .words));
 
+  // The report's fields for counts 1, 2, 3, ...: edges {1} and 3..6, so a
+  // background of 3 * (1 + 4.5) / 2, an uncertainty of sqrt(6 + 1.5^2 *
+  // (1 + 18/16)), and no peak. For counts 3, 4, 5, ...: 3 * (3 + 6.5) / 2 and
+  // sqrt(12 + 1.5^2 * (3 + 26/16)). The two largest counts then zeros: half
+  // the Area is net, its peak at channel 2 with half height at 1.5 and 2.5.
+  const std::string rampReport = ",8.25,-2.25,3.2834813841409245,,";
   const CliRun run = Convert({"--csv", "--no-convert", "--summary", "3", "1", odd, dir / "short.dat", lf, zero,
                               negative, big, dir / "missing.dat"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "file,duration_s,upper_edge,left_pos,left_count,right_pos,right_count,area,area_per_s\n" +
-                         quotedOdd + ",7,1126,1,1,3,3,6,0.857143\n" + quotedLf + ",600,1126,1,1,3,3,6,0.01\n" + zero +
-                         ",0,1128,1,3,3,5,12,\n" + negative + ",-5,1126,1,1,3,3,6,\n" + big + ",3," + bigEdge +
-                         ",1,2147483647,3,0,4294967294,1.43166e+09\n");
+  EXPECT_EQ(run.out, kRegionHeader +
+                         quotedOdd + ",7,1126,1,1,3,3,6,0.857143" + rampReport + "\n" + quotedLf + ",600,1126,1,1,3,3,6,0.01" +
+                         rampReport + "\n" + zero + ",0,1128,1,3,3,5,12,,14.25,-2.25,4.733524057190372,,\n" + negative +
+                         ",-5,1126,1,1,3,3,6," + rampReport + "\n" + big + ",3," + bigEdge +
+                         ",1,2147483647,3,0,4294967294,1.43166e+09,3221225470.5,1073741823.5,95534.31582290209,2,1\n");
   EXPECT_EQ(run.err, "tavrin-convert: " + dir / "short.dat: The length of the file is not right!\n" +
                          "tavrin-convert: " + dir / "missing.dat: Unable to open file!\n");
 
@@ -307,7 +322,7 @@ TEST(ConvertCli, CsvTableWithQuotingZeroDurationAndARefusedFile) {
   // Every file refused: the header alone.
   const CliRun none = Convert({"--csv", "--summary", "1", "2", dir / "missing.dat"});
   EXPECT_EQ(none.status, 1);
-  EXPECT_EQ(none.out, "file,duration_s,upper_edge,left_pos,left_count,right_pos,right_count,area,area_per_s\n");
+  EXPECT_EQ(none.out, kRegionHeader);
 }
 
 // A locale whose decimal point is a comma, as in much of Europe.
@@ -322,8 +337,8 @@ TEST(ConvertCli, CsvNumbersIgnoreTheProcessLocale) {
   const CliRun run = Convert({"--csv", "--no-convert", "--summary", "1", "3", dir / "a.dat"});
   std::locale::global(previous);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "file,duration_s,upper_edge,left_pos,left_count,right_pos,right_count,area,area_per_s\n" +
-                         dir / "a.dat,7,1126,1,1,3,3,6,0.857143\n");
+  EXPECT_EQ(run.out, kRegionHeader +
+                         dir / "a.dat,7,1126,1,1,3,3,6,0.857143,8.25,-2.25,3.2834813841409245,,\n");
 }
 
 // A file whose text file (or picture) fails is a refused file: no row.
@@ -337,6 +352,22 @@ TEST(ConvertCli, CsvHasNoRowForAFileWhoseOutputFailed) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "file,duration_s,upper_edge\n" + dir / "ok.dat,8,1126\n");
   EXPECT_EQ(run.err, "tavrin-convert: " + dir / "ro.dat.7s.txt: Unable to write file!\n");
+}
+
+TEST(ConvertCli, ReportIsCsvWithSummary) {
+  TempDir dir;
+  WriteBytes(dir / "a.dat", RampFile(7, 0));
+  WriteBytes(dir / "b.dat", RampFile(0, 2));
+  const CliRun csv = Convert({"--csv", "--no-convert", "--summary", "3", "1", dir / "a.dat", dir / "b.dat"});
+  const CliRun report = Convert({"--no-convert", "--report", "3", "1", dir / "a.dat", dir / "b.dat"});
+  EXPECT_EQ(report.status, 0) << report.err;
+  EXPECT_EQ(report.out, csv.out);
+  EXPECT_EQ(report.out.substr(0, kRegionHeader.size()), kRegionHeader);
+  // The text file is written, and stdout keeps only the table.
+  const CliRun converted = Convert({"--report", "1", "3", dir / "a.dat"});
+  EXPECT_EQ(converted.status, 0) << converted.err;
+  EXPECT_EQ(converted.out, kRegionHeader + dir / "a.dat,7,1126,1,1,3,3,6,0.857143,8.25,-2.25,3.2834813841409245,,\n");
+  EXPECT_TRUE(Exists(dir / "a.dat.7s.txt"));
 }
 
 TEST(ConvertCli, CsvWithStdoutIsBadUsage) {

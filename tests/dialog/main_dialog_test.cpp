@@ -477,22 +477,34 @@ TEST_F(Cursors, ANewFrameSizeDrawsThePictureWhole) {
   }
 }
 
-TEST_F(GraphMenu, GreyedBeforeAPictureThenCopiesIt) {
+TEST_F(GraphMenu, GreyedBeforeAPictureThenCopiesThePictureAndTheRegionReport) {
   TempDir dir;
   WriteBytes(dir / "co60.dat", SpectrumFile(1800, Peak));
   Window w;
-  for (const int command : {ID_GRAPH_COPY, ID_GRAPH_SAVE_AS}) {
+  for (const int command : {ID_GRAPH_COPY, ID_GRAPH_SAVE_AS, ID_GRAPH_COPY_REPORT}) {
     EXPECT_FALSE(w.dialog.IsCommandEnabled(command));
     w.dialog.OnCommand(command);  // greyed: nothing happens
   }
   EXPECT_TRUE(w.view.clipboardPicture.empty());
+  EXPECT_TRUE(w.view.clipboardText.empty());
   EXPECT_TRUE(w.view.saveRequests.empty());
 
   w.Open(dir / "co60.dat");
-  for (const int command : {ID_GRAPH_COPY, ID_GRAPH_SAVE_AS}) EXPECT_TRUE(w.dialog.IsCommandEnabled(command));
-  w.Move(IDC_CURSOR_A, 310);
+  for (const int command : {ID_GRAPH_COPY, ID_GRAPH_SAVE_AS, ID_GRAPH_COPY_REPORT}) {
+    EXPECT_TRUE(w.dialog.IsCommandEnabled(command));
+  }
+  w.Move(IDC_CURSOR_A, 330);
+  w.Move(IDC_CURSOR_B, 290);
   w.dialog.OnCommand(ID_GRAPH_COPY);
   EXPECT_EQ(w.view.clipboardPicture, w.Expected());
+  // The report's row: the file shown, the cursors left to right.
+  w.dialog.OnCommand(ID_GRAPH_COPY_REPORT);
+  const std::string& text = w.view.clipboardText;
+  const std::size_t rowStart = text.find("\r\n") + 2;
+  ASSERT_EQ(text.rfind("file\tduration_s\tupper_edge\tleft_pos\t", 0), 0u) << text;
+  EXPECT_EQ(text.substr(rowStart, (dir / "co60.dat").size() + 6), dir / "co60.dat" + "\t1800\t");
+  EXPECT_NE(text.find("\t290\t", rowStart), std::string::npos) << text;
+  EXPECT_NE(text.find("\t330\t", rowStart), std::string::npos) << text;
   EXPECT_TRUE(w.view.messages.empty());
 }
 

@@ -1,6 +1,6 @@
 // The graph frame's context menu on the real window: greyed until a
 // spectrum is shown, then the frame's picture, pixel for pixel, on the
-// clipboard or in a PNG file.
+// clipboard or in a PNG file, or the region report on the clipboard.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,8 +8,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QSlider>
 #include <QTest>
 
+#include "tavrin/region_report.h"
 #include "test_support.h"
 #include "ui/dialog_builder.h"
 #include "ui/graph_frame.h"
@@ -85,12 +88,14 @@ TEST_F(GraphMenu, GreyedBeforeASpectrumThenCopiesExactlyThePicture) {
   QMenu* menu = w.RightClickGraph();
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu, w.frame->ContextMenu());  // the graph's menu, not the window's
-  ASSERT_EQ(menu->actions().size(), 2);
+  ASSERT_EQ(menu->actions().size(), 3);
   EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("&Copy Graph"));
   EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("&Save Graph As..."));
+  EXPECT_EQ(menu->actions()[2]->text(), QStringLiteral("Copy Region &Report"));
   for (QAction* action : menu->actions()) EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
   Window::Click(menu, 0);  // greyed: nothing happens
   Window::Click(menu, 1);
+  Window::Click(menu, 2);
   QTest::keyClick(menu, Qt::Key_Escape);
   EXPECT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
@@ -164,4 +169,67 @@ TEST_F(GraphMenu, ARefusedSaveNamesTheFileAndTheCauseAndChangesNothing) {
   struct stat info {};
   ASSERT_EQ(stat((dir / "folder.png").c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
+}
+
+TEST_F(GraphMenu, CopyRegionReportGivesTheHeaderAndTheRowOfTheShownFileAndCursors) {
+  TempDir dir;
+  WriteBytes(dir / "co60.dat", PeakFile());
+  // A TAB in the name: the field is quoted, so the row keeps its columns.
+  const std::string second = dir / "run\t8.dat";
+  WriteBytes(second, SpectrumFile(60, [](int n) { return n; }));
+  Window w;
+  auto* cursorA = Control<QSlider>(w.dlg, IDC_CURSOR_A);
+  auto* cursorB = Control<QSlider>(w.dlg, IDC_CURSOR_B);
+  auto* result = Control<QPlainTextEdit>(w.dlg, IDC_RESULT);
+  ASSERT_TRUE(cursorA && cursorB && result);
+  const QString header =
+      "file\tduration_s\tupper_edge\tleft_pos\tleft_count\tright_pos\tright_count\tarea\tarea_per_s\t"
+      "background\tnet_area\tnet_area_sigma\tcentroid\tfwhm\r\n";
+
+  w.Open(dir / "co60.dat");
+  cursorA->setValue(330);  // reversed: the row still goes left to right
+  cursorB->setValue(290);
+  QApplication::processEvents();
+  QMenu* menu = w.RightClickGraph();
+  ASSERT_NE(menu, nullptr);
+  Window::Click(menu, 2);
+  QString text = QGuiApplication::clipboard()->text();
+  ASSERT_TRUE(text.startsWith(header)) << text.toStdString();
+  ASSERT_TRUE(text.endsWith(QStringLiteral("\r\n")));
+  const QStringList row = text.mid(header.size()).chopped(2).split(QLatin1Char('\t'));
+  ASSERT_EQ(row.size(), 14) << text.toStdString();
+  EXPECT_EQ(row[0].toStdString(), dir / "co60.dat");
+  EXPECT_EQ(row[1], QStringLiteral("1800"));
+  EXPECT_EQ(row[3], QStringLiteral("290"));
+  EXPECT_EQ(row[5], QStringLiteral("330"));
+  // The Area as Result shows it.
+  EXPECT_EQ(row[7], result->toPlainText().split(QLatin1Char('\n')).last());
+  // The report of what is shown: the peak is channels 301..319, 900 above
+  // a background of about 23, so it sits near 310 and is about 19 wide.
+  const tavrin::RegionReport report = tavrin::ReportRegion(290, 330, tavrin::Spectrum);
+  ASSERT_TRUE(report.centroid && report.fwhm && report.netAreaSigma);
+  EXPECT_EQ(row[9].toDouble(), report.background);
+  EXPECT_EQ(row[10].toDouble(), report.netArea);
+  EXPECT_EQ(row[11].toDouble(), *report.netAreaSigma);
+  EXPECT_EQ(row[12].toDouble(), *report.centroid);
+  EXPECT_EQ(row[13].toDouble(), *report.fwhm);
+  EXPECT_NEAR(*report.centroid, 310, 0.5);
+  EXPECT_NEAR(*report.fwhm, 19, 1);
+  EXPECT_NEAR(report.netArea, 19 * 900, 0.02 * 19 * 900);
+
+  // Another file at the same cursors, copied from the keyboard.
+  w.Open(second);
+  menu = w.RightClickGraph();
+  ASSERT_NE(menu, nullptr);
+  QTest::keyClick(menu, Qt::Key_R);
+  QApplication::processEvents();
+  text = QGuiApplication::clipboard()->text();
+  // Counts n: edges 287..290 and 330..333 on the line itself, so nothing is
+  // net; the root is that of 12710 + 20.5^2 * (1154 + 1326) / 16.
+  EXPECT_EQ(text.toStdString(), (header + "\"" + QString::fromStdString(second) +
+                                 "\"\t60\t" + QString::number(tavrin::Spectrum.upperEdge) +
+                                 "\t290\t290\t330\t330\t12710\t211.833\t12710\t0\t"
+                                 "279.013888543205\t\t\r\n")
+                                    .toStdString());
+  EXPECT_TRUE(w.messages.empty());
 }

@@ -1,0 +1,93 @@
+// The region report with any words and cursors: every number is finite and
+// within what its definition allows, or its field is empty; the row's
+// fields read back as exactly the report's doubles; the clipboard text is
+// the header and that row, TAB-separated.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tavrin/region_report.h"
+
+using namespace tavrin;
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+int Clamp(std::int32_t p) { return p < 1 ? 1 : (p > 1024 ? 1024 : p); }
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t pos; (pos = text.find(separator, start)) != std::string::npos; start = pos + 1) {
+    parts.push_back(text.substr(start, pos - start));
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+// A field holds exactly the value, as a plain decimal, or is empty for none.
+void CheckField(const std::string& field, const std::optional<double>& value) {
+  if (!value) {
+    Check(field.empty());
+    return;
+  }
+  Check(!field.empty() && field.find_first_not_of("0123456789.e+-") == std::string::npos);
+  double back = 0;
+  const std::from_chars_result end = std::from_chars(field.data(), field.data() + field.size(), back);
+  Check(end.ec == std::errc() && end.ptr == field.data() + field.size() && back == *value);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 8) return 0;
+  std::int32_t a, b;
+  std::memcpy(&a, data, 4);
+  std::memcpy(&b, data + 4, 4);
+  data += 8;
+  size -= 8;
+  SpectrumRecord record{};
+  for (std::size_t k = 0; k < kWordCount && size >= 4; ++k) {
+    std::memcpy(&record.words[k], data + (4 * k) % (size - size % 4), 4);
+  }
+  const int left = std::min(Clamp(a), Clamp(b));
+  const int right = std::max(Clamp(a), Clamp(b));
+
+  const RegionReport report = ReportRegion(a, b, record);
+  Check(std::isfinite(report.background) && std::isfinite(report.netArea));
+  if (report.netAreaSigma) Check(std::isfinite(*report.netAreaSigma) && *report.netAreaSigma >= 0);
+  Check(report.centroid.has_value() == report.fwhm.has_value());
+  if (report.centroid) {
+    // Weighted by positive net counts of channels inside the region; the
+    // half height is crossed inside it too. Rounding may stray by a hair.
+    Check(std::isfinite(*report.centroid) && *report.centroid >= left - 1e-6 && *report.centroid <= right + 1e-6);
+    Check(std::isfinite(*report.fwhm) && *report.fwhm >= 0 && *report.fwhm <= right - left + 1e-6);
+    Check(right - left >= 2);  // a peak inside needs a channel on each side
+  }
+
+  std::string row = "f";
+  AppendReportFields(row, ReportColumns::WithRegion, ',', a, b, record);
+  const std::vector<std::string> fields = Split(row, ',');
+  Check(fields.size() == 14);
+  CheckField(fields[9], report.background);
+  CheckField(fields[10], report.netArea);
+  CheckField(fields[11], report.netAreaSigma);
+  CheckField(fields[12], report.centroid);
+  CheckField(fields[13], report.fwhm);
+
+  // The clipboard: the same header and row, with TABs, each line ending CR LF.
+  std::string tabbed = row;
+  for (char& c : tabbed) c = c == ',' ? '\t' : c;
+  const std::u16string clip = RegionReportClipboardText(u"f", a, b, record);
+  const std::string ascii(clip.begin(), clip.end());  // all ASCII with this name
+  Check(ascii == ReportHeader(ReportColumns::WithRegion, '\t') + "\r\n" + tabbed + "\r\n");
+  return 0;
+}

@@ -1,0 +1,222 @@
+#include "tavrin/region_report.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "tavrin/region_summary.h"
+#include "tavrin/text.h"
+
+namespace tavrin {
+
+namespace {
+
+std::int32_t ClampChannel(std::int32_t position) {
+  return position < 1 ? 1 : (position > kChannelCount ? kChannelCount : position);
+}
+
+// The exact sum of channels first..last; at most 1024 counts of up to 2^31
+// each, far inside 64 bits (and inside a double's 53 bits, so the sum
+// converts exactly).
+std::int64_t Sum(const SpectrumRecord& spectrum, std::int32_t first, std::int32_t last) {
+  std::int64_t sum = 0;
+  for (std::int32_t c = first; c <= last; ++c) sum += spectrum.words[c];
+  return sum;
+}
+
+// The shortest decimal that reads back as the same double. Every value here
+// is finite: counts are 32-bit and every divisor is at least 1 channel or a
+// positive difference of net counts.
+void AppendShortest(std::string& out, double value) {
+  char digits[32];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, end.ptr);
+}
+
+void AppendShortest(std::string& out, const std::optional<double>& value) {
+  if (value) AppendShortest(out, *value);
+}
+
+// The Area per second as C's "%.6g"; empty without a positive duration.
+void AppendAreaPerSecond(std::string& out, std::int64_t area, std::int32_t duration) {
+  if (duration <= 0) return;
+  char digits[32];
+  const std::to_chars_result end =
+      std::to_chars(digits, digits + sizeof digits, static_cast<double>(area) / static_cast<double>(duration),
+                    std::chars_format::general, 6);
+  out.append(digits, end.ptr);
+}
+
+constexpr std::string_view kSpectrumColumns[] = {"file", "duration_s", "upper_edge"};
+constexpr std::string_view kRegionColumns[] = {"left_pos", "left_count",     "right_pos", "right_count",
+                                               "area",     "area_per_s",     "background", "net_area",
+                                               "net_area_sigma", "centroid", "fwhm"};
+
+template <typename Char>
+std::basic_string<Char> Quote(std::basic_string_view<Char> text, Char separator) {
+  const Char specials[] = {separator, Char('"'), Char('\r'), Char('\n')};
+  if (text.find_first_of(specials, 0, 4) == std::basic_string_view<Char>::npos) return std::basic_string<Char>(text);
+  std::basic_string<Char> quoted(1, Char('"'));
+  for (const Char c : text) {
+    if (c == Char('"')) quoted.push_back(c);
+    quoted.push_back(c);
+  }
+  quoted.push_back(Char('"'));
+  return quoted;
+}
+
+}  // namespace
+
+RegionReport ReportRegion(std::int32_t cursorA, std::int32_t cursorB, const SpectrumRecord& spectrum) {
+  const std::int32_t a = ClampChannel(cursorA);
+  const std::int32_t b = ClampChannel(cursorB);
+  const std::int32_t left = a < b ? a : b;
+  const std::int32_t right = a < b ? b : a;
+  const double width = right - left + 1;
+
+  const std::int32_t leftFirst = left > 3 ? left - 3 : 1;
+  const std::int32_t rightLast = right < kChannelCount - 3 ? right + 3 : kChannelCount;
+  const double leftChannels = left - leftFirst + 1;
+  const double rightChannels = rightLast - right + 1;
+  const double leftSum = static_cast<double>(Sum(spectrum, leftFirst, left));
+  const double rightSum = static_cast<double>(Sum(spectrum, right, rightLast));
+  const double leftMean = leftSum / leftChannels;
+  const double rightMean = rightSum / rightChannels;
+  const double area = static_cast<double>(Sum(spectrum, left, right));
+
+  RegionReport report{};
+  report.background = width * (leftMean + rightMean) / 2;
+  report.netArea = area - report.background;
+  const double halfWidth = width / 2;
+  const double variance = area + halfWidth * halfWidth *
+                                     (leftSum / (leftChannels * leftChannels) + rightSum / (rightChannels * rightChannels));
+  if (variance >= 0) report.netAreaSigma = std::sqrt(variance);
+
+  // The net count of each channel of the region, above the straight line
+  // from the left edge's mean at L to the right edge's at R, and the first
+  // channel with the highest, found in the same pass. A region can be the
+  // whole spectrum: channels go in pairs, so the divisions can be done two
+  // at once, and each of the pair keeps its own highest (one running highest
+  // would make every channel wait for the one before).
+  double net[kChannelCount + 1];
+  std::int32_t peak = left;
+  if (left == right) {
+    net[left] = spectrum.words[left] - (leftMean + rightMean) / 2;
+  } else {
+    const double rise = rightMean - leftMean;
+    const double run = right - left;
+    double highest[2] = {-HUGE_VAL, -HUGE_VAL};
+    std::int32_t first[2] = {left, left};
+    std::int32_t i = left;
+    for (; i < right; i += 2) {
+      const double steps[2] = {static_cast<double>(i - left), static_cast<double>(i + 1 - left)};
+      const double values[2] = {spectrum.words[i] - (leftMean + rise * steps[0] / run),
+                                spectrum.words[i + 1] - (leftMean + rise * steps[1] / run)};
+      net[i] = values[0];
+      net[i + 1] = values[1];
+      for (int k = 0; k < 2; ++k) {
+        if (values[k] > highest[k]) {
+          highest[k] = values[k];
+          first[k] = i + k;
+        }
+      }
+    }
+    if (i == right) {
+      net[i] = spectrum.words[i] - (leftMean + rise * (i - left) / run);
+      if (net[i] > highest[0]) {
+        highest[0] = net[i];
+        first[0] = i;
+      }
+    }
+    // The higher of the two; on a tie the earlier channel.
+    peak = highest[1] > highest[0] || (highest[1] == highest[0] && first[1] < first[0]) ? first[1] : first[0];
+  }
+  if (!(net[peak] > 0)) return report;
+  const double half = net[peak] / 2;
+  std::int32_t below = peak - 1;  // j: the first channel below half, going left
+  while (below >= left && !(net[below] < half)) --below;
+  std::int32_t above = peak + 1;  // k: the same going right
+  while (above <= right && !(net[above] < half)) ++above;
+  if (below < left || above > right) return report;  // the peak runs past the region
+
+  // Every channel strictly between j and k has a net count of at least half
+  // the peak's, so the weights are positive and their sum is too.
+  double weighted = 0;
+  double total = 0;
+  for (std::int32_t i = below + 1; i < above; ++i) {
+    weighted += i * net[i];
+    total += net[i];
+  }
+  report.centroid = weighted / total;
+  // The half height crossed between j and j+1 and between k-1 and k; each
+  // difference is positive, as j and k are below half and their neighbours not.
+  const double leftCross = below + (half - net[below]) / (net[below + 1] - net[below]);
+  const double rightCross = above - (half - net[above]) / (net[above - 1] - net[above]);
+  report.fwhm = rightCross - leftCross;
+  return report;
+}
+
+std::string ReportHeader(ReportColumns columns, char separator) {
+  std::string header;
+  for (const std::string_view name : kSpectrumColumns) {
+    if (!header.empty()) header.push_back(separator);
+    header.append(name);
+  }
+  if (columns == ReportColumns::WithRegion) {
+    for (const std::string_view name : kRegionColumns) {
+      header.push_back(separator);
+      header.append(name);
+    }
+  }
+  return header;
+}
+
+void AppendReportFields(std::string& row, ReportColumns columns, char separator, std::int32_t cursorA,
+                        std::int32_t cursorB, const SpectrumRecord& spectrum) {
+  row.push_back(separator);
+  AppendDecimal(row, spectrum.words[0]);
+  row.push_back(separator);
+  AppendDecimal(row, spectrum.upperEdge);
+  if (columns == ReportColumns::SpectrumOnly) return;
+
+  const RegionSummary region = SummariseRegion(cursorA, cursorB, spectrum);
+  for (const std::int32_t value : {region.left, region.leftCount, region.right, region.rightCount}) {
+    row.push_back(separator);
+    AppendDecimal(row, value);
+  }
+  row.push_back(separator);
+  AppendDecimal(row, region.area);
+  row.push_back(separator);
+  AppendAreaPerSecond(row, region.area, spectrum.words[0]);
+
+  const RegionReport report = ReportRegion(cursorA, cursorB, spectrum);
+  row.push_back(separator);
+  AppendShortest(row, report.background);
+  row.push_back(separator);
+  AppendShortest(row, report.netArea);
+  row.push_back(separator);
+  AppendShortest(row, report.netAreaSigma);
+  row.push_back(separator);
+  AppendShortest(row, report.centroid);
+  row.push_back(separator);
+  AppendShortest(row, report.fwhm);
+}
+
+std::string QuoteField(std::string_view text, char separator) { return Quote(text, separator); }
+
+std::u16string RegionReportClipboardText(std::u16string_view file, std::int32_t cursorA, std::int32_t cursorB,
+                                         const SpectrumRecord& spectrum) {
+  // The file's name keeps its own UTF-16 units; the rest is ASCII.
+  std::string ascii = ReportHeader(ReportColumns::WithRegion, '\t');
+  ascii.append("\r\n");
+  const std::size_t rowStart = ascii.size();
+  AppendReportFields(ascii, ReportColumns::WithRegion, '\t', cursorA, cursorB, spectrum);
+  ascii.append("\r\n");
+
+  std::u16string text(ascii.begin(), ascii.begin() + static_cast<std::ptrdiff_t>(rowStart));
+  text.append(Quote(file, u'\t'));
+  text.append(ascii.begin() + static_cast<std::ptrdiff_t>(rowStart), ascii.end());
+  return text;
+}
+
+}  // namespace tavrin

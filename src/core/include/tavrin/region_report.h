@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tavrin/spectrum.h"
+
+namespace tavrin {
+
+// What a physicist writes down for a peak between the cursors, as the
+// region report of analyser software gives it without fitting: a straight
+// background through the means of up to four channels at each edge, the net
+// area above it with its statistical uncertainty, and where the peak sits
+// and how wide it is at half its height.
+//
+// With L and R the left and right cursor and W = R - L + 1 channels: the
+// left edge is channels max(1, L-3)..L, the right edge R..min(1024, R+3);
+// bL and bR are the means of their counts.
+struct RegionReport {
+  double background;  // W * (bL + bR) / 2
+  double netArea;     // the Area less the background
+  // sqrt(Area + (W/2)^2 * (SL/nL^2 + SR/nR^2)), SL and SR the edges' sums and
+  // nL and nR their channel counts; none when the root's argument is
+  // negative (the counts are not counts then).
+  std::optional<double> netAreaSigma;
+  // The mean channel weighted by the net counts above half the highest net
+  // count, and the width there, each edge interpolated between channels;
+  // none when the peak is not inside the region (no positive net count, or
+  // the net counts do not fall below half of it on both sides).
+  std::optional<double> centroid;
+  std::optional<double> fwhm;
+};
+
+// The report for cursors at channels a and b, in either order, clamped to
+// 1..1024 as the sliders give them.
+RegionReport ReportRegion(std::int32_t cursorA, std::int32_t cursorB, const SpectrumRecord& spectrum);
+
+// The columns of a spectrum's row in a table: those of the spectrum alone
+// (file, duration_s, upper_edge), or those and the region's after them
+// (the summary's positions, counts, area and area_per_s, then the report's).
+enum class ReportColumns { SpectrumOnly, WithRegion };
+
+// The header row: the column names joined by `separator`, no line end.
+std::string ReportHeader(ReportColumns columns, char separator);
+
+// Appends the row's fields after the file's, each preceded by `separator`.
+// Integers in decimal; area_per_s as C's "%.6g", the report's numbers as the
+// shortest decimal that reads back as the same double; a point whatever the
+// locale, and an empty field where there is no value.
+void AppendReportFields(std::string& row, ReportColumns columns, char separator, std::int32_t cursorA,
+                        std::int32_t cursorB, const SpectrumRecord& spectrum);
+
+// A text field of such a table as RFC 4180 quotes it: in double quotes, with
+// the quotes inside doubled, when it holds the separator, a double quote, CR
+// or LF; unchanged otherwise.
+std::string QuoteField(std::string_view text, char separator);
+
+// The clipboard's text for a spreadsheet: the header and the row of all
+// columns for `file` and the cursors, TAB-separated, each line ended by
+// CR LF, so it pastes as one row under its header.
+std::u16string RegionReportClipboardText(std::u16string_view file, std::int32_t cursorA, std::int32_t cursorB,
+                                         const SpectrumRecord& spectrum);
+
+}  // namespace tavrin

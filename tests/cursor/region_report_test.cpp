@@ -1,0 +1,274 @@
+#include "tavrin/region_report.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <locale>
+#include <optional>
+
+using namespace tavrin;
+
+namespace {
+
+// A spectrum whose channel n counts count(n).
+SpectrumRecord Counts(const std::function<std::int32_t(int)>& count) {
+  SpectrumRecord s{};
+  s.words[0] = 600;
+  for (int n = 1; n <= kChannelCount; ++n) s.words[n] = count(n);
+  return s;
+}
+
+// Counts of a Gaussian peak of height `height` at `centre` with width
+// `sigma`, rounded to whole counts, on top of `background(n)`.
+SpectrumRecord GaussianOn(double height, double centre, double sigma, const std::function<double(int)>& background) {
+  return Counts([=](int n) {
+    const double x = (n - centre) / sigma;
+    return static_cast<std::int32_t>(std::lround(background(n) + height * std::exp(-x * x / 2)));
+  });
+}
+
+void ExpectSame(const std::optional<double>& got, const std::optional<double>& want, const char* what) {
+  ASSERT_EQ(got.has_value(), want.has_value()) << what;
+  if (want) {
+    EXPECT_DOUBLE_EQ(*got, *want) << what;
+  }
+}
+
+const std::optional<double> kNone;
+
+}  // namespace
+
+// Regions whose report follows by hand from the definition; each is checked
+// with the cursors in both orders.
+TEST(ReportRegion, CasesWorkedByHand) {
+  struct Case {
+    const char* name;
+    SpectrumRecord spectrum;
+    std::int32_t a, b;
+    double background, netArea;
+    std::optional<double> sigma, centroid, fwhm;
+  };
+  const std::int32_t big = INT32_MAX;
+  const std::int32_t small = INT32_MIN;
+  const Case cases[] = {
+      // Left edge is channel 1 alone (mean 1); right edge 5..8 (sum 26, mean
+      // 6.5). Area 15, background 5 * 7.5 / 2; the net counts fall from 0 at
+      // channel 1, so there is no peak.
+      {"ramp touching channel 1", Counts([](int n) { return n; }), 1, 5, 18.75, -3.75,
+       std::sqrt(15 + 2.5 * 2.5 * (1.0 + 26.0 / 16)), kNone, kNone},
+      // The mirror image at the other end: edges 1017..1020 and 1024 alone.
+      {"ramp touching channel 1024", Counts([](int n) { return 1025 - n; }), 1020, 1024, 18.75, -3.75,
+       std::sqrt(15 + 2.5 * 2.5 * (26.0 / 16 + 1.0)), kNone, kNone},
+      // One channel: left edge 1..2 (10 + 30), right edge 2..5 (30 + 3 * 10);
+      // the background is the mean of the two edges' means, 17.5.
+      {"one channel beside channel 1", Counts([](int n) { return n == 2 ? 30 : 10; }), 2, 2, 17.5, 12.5,
+       std::sqrt(30 + 0.25 * (40.0 / 4 + 60.0 / 16)), kNone, kNone},
+      {"one channel", Counts([](int n) { return n == 500 ? 180 : 100; }), 500, 500, 120, 60,
+       std::sqrt(180 + 0.25 * (480.0 / 16 + 480.0 / 16)), kNone, kNone},
+      // Two channels: edge means 120 and 110; net counts 60 and 30, with no
+      // channel left of the highest, so no peak inside.
+      {"two channels", Counts([](int n) { return n == 500 ? 180 : n == 501 ? 140 : 100; }), 501, 500, 230, 90,
+       std::sqrt(320 + 1.0 * (480.0 / 16 + 440.0 / 16)), kNone, kNone},
+      // Flat: the background is the Area, nothing is net.
+      {"flat spectrum, whole range", Counts([](int) { return 37; }), 1024, 1, 37888, 0,
+       std::sqrt(37888 + 512.0 * 512.0 * (37.0 + 37.0)), kNone, kNone},
+      {"flat spectrum inside", Counts([](int) { return 37; }), 100, 200, 3737, 0,
+       std::sqrt(3737 + 50.5 * 50.5 * (148.0 / 16 + 148.0 / 16)), kNone, kNone},
+      // 100 + 2n: the straight background is exact, W * (100 + L + R); the
+      // net counts fall from 3 at L to -3 at R.
+      {"sloped background", Counts([](int n) { return 100 + 2 * n; }), 200, 260, 34160, 0,
+       std::sqrt(34160 + 30.5 * 30.5 * (1988.0 / 16 + 2492.0 / 16)), kNone, kNone},
+      // A plateau wider than the region: the edges are on it too.
+      {"peak wider than the region", Counts([](int n) { return n >= 90 && n <= 120 ? 100 : 10; }), 100, 110, 1100,
+       0, std::sqrt(1100 + 5.5 * 5.5 * (400.0 / 16 + 400.0 / 16)), kNone, kNone},
+      // Counts 0, 60, 100, 100 at 100..103, then 0: the edge means are 0 and
+      // 25, and the net counts stay above half the highest up to R.
+      {"peak running past the right cursor",
+       Counts([](int n) { return n == 101 ? 60 : (n == 102 || n == 103) ? 100 : 0; }), 100, 103, 50, 210,
+       std::sqrt(260 + 4.0 * (0.0 + 100.0 / 16)), kNone, kNone},
+      // A dip: the highest net count is 0.
+      {"negative peak", Counts([](int n) { return n == 50 ? 20 : 100; }), 45, 55, 1100, -80,
+       std::sqrt(1020 + 5.5 * 5.5 * (400.0 / 16 + 400.0 / 16)), kNone, kNone},
+      // Negative counts are no counts: nothing under the root.
+      {"negative counts", Counts([](int) { return -5; }), 10, 20, -55, 0, kNone, kNone, kNone},
+      // 1024 times the largest count: every sum exact.
+      {"largest counts", Counts([=](int) { return big; }), 1, 1024, 1024.0 * big, 0,
+       std::sqrt(1024.0 * big + 512.0 * 512.0 * (2.0 * big)), kNone, kNone},
+      // 0, 2^31 - 1, 0 at 500..502 on the smallest counts: net counts 2^31,
+      // 2^32 - 1, 2^31, half the highest 2^31 - 1/2. The centroid is 501; the
+      // half height is crossed 2^-32 inside 500 and 502.
+      {"extreme peak", Counts([=](int n) { return n == 501 ? big : (n == 500 || n == 502) ? 0 : small; }), 495, 507,
+       13.0 * small, 8589934591.0, kNone, 501, 2 + std::ldexp(1.0, -31)},
+      // A triangle 10, 20, 30, 20, 10 on a background of 10: net counts 0,
+      // 10, 20, 10, 0 at 200..204. Half the highest is 10; the first below it
+      // are 200 and 204, so the centroid is that of 201..203, and the half
+      // height is reached exactly at 201 and 203.
+      {"triangle", Counts([](int n) { return n >= 200 && n <= 204 ? 10 + 10 * (2 - std::abs(n - 202)) : 10; }), 198,
+       206, 90, 40, std::sqrt(130 + 4.5 * 4.5 * (40.0 / 16 + 40.0 / 16)), 202, 2},
+      // Lopsided: net counts 4, 20, 40, 10, 0 at 200..204. Half is 20; the
+      // first below it are 200 and 203, so the centroid is that of 201..202,
+      // and the half height is crossed at 201 and 203 - 10/30.
+      {"lopsided peak", Counts([](int n) { return n >= 200 && n <= 203 ? 10 + (n == 200 ? 4 : n == 201 ? 20 : n == 202 ? 40 : 10) : 10; }),
+       206, 198, 90, 74, std::sqrt(164 + 4.5 * 4.5 * (40.0 / 16 + 40.0 / 16)), (201 * 20.0 + 202 * 40.0) / 60,
+       (203 - 1.0 / 3) - 201},
+      // Counts of -11 and a 1 at channel 500: the edge sums are both -32, and
+      // 1 + (1/2)^2 * 2 * (-32 / 16) is exactly 0, which still has a root.
+      {"nothing under the root", Counts([](int n) { return n == 500 ? 1 : -11; }), 500, 500, -8, 9, 0.0, kNone,
+       kNone},
+      // Two equal peaks of 20 net counts with 0 between: the first is the
+      // peak, from 0 on its left to 0 on its right, crossing half at +-0.5.
+      {"two equal peaks, the first at an odd step from L", Counts([](int n) { return n == 200 || n == 203 ? 30 : 10; }),
+       197, 206, 100, 40, std::sqrt(140 + 5.0 * 5.0 * (40.0 / 16 + 40.0 / 16)), 200, 1},
+      {"two equal peaks, the first at an even step from L", Counts([](int n) { return n == 199 || n == 202 ? 30 : 10; }),
+       197, 206, 100, 40, std::sqrt(140 + 5.0 * 5.0 * (40.0 / 16 + 40.0 / 16)), 199, 1},
+      // Positions outside 1..1024 are clamped as the sliders clamp them.
+      {"cursors clamped", Counts([](int) { return 37; }), -5, 5000, 37888, 0,
+       std::sqrt(37888 + 512.0 * 512.0 * (37.0 + 37.0)), kNone, kNone},
+  };
+  for (const Case& c : cases) {
+    for (const bool reversed : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (reversed ? ", cursors reversed" : ""));
+      const RegionReport r = reversed ? ReportRegion(c.b, c.a, c.spectrum) : ReportRegion(c.a, c.b, c.spectrum);
+      EXPECT_DOUBLE_EQ(r.background, c.background);
+      EXPECT_DOUBLE_EQ(r.netArea, c.netArea);
+      ExpectSame(r.netAreaSigma, c.sigma, "net_area_sigma");
+      ExpectSame(r.centroid, c.centroid, "centroid");
+      ExpectSame(r.fwhm, c.fwhm, "fwhm");
+    }
+  }
+}
+
+// Gaussian peaks, against the curve they were sampled from: the centre
+// within a quarter channel, the FWHM within 2 % of 2.3548 sigma, the net
+// area within 1 % of height * sigma * sqrt(2 pi).
+TEST(ReportRegion, GaussianPeaksOnFlatAndSlopedBackgrounds) {
+  struct Case {
+    const char* name;
+    double height, centre, sigma;
+    std::function<double(int)> background;
+    std::int32_t a, b;
+  };
+  const Case cases[] = {
+      {"flat, centre on a channel", 1000, 512.0, 4.0, [](int) { return 50.0; }, 492, 532},
+      {"flat, centre off a channel", 1000, 512.3, 4.0, [](int) { return 50.0; }, 532, 492},
+      {"flat, centre between channels", 1000, 512.5, 4.0, [](int) { return 50.0; }, 492, 533},
+      {"flat, wide and low", 200, 300.75, 6.0, [](int) { return 20.0; }, 270, 332},
+      {"sloped", 1000, 230.4, 4.0, [](int n) { return 100.0 + 2.0 * n; }, 205, 256},
+      {"falling slope", 800, 700.2, 5.0, [](int n) { return 3000.0 - 2.5 * n; }, 672, 728},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RegionReport r = ReportRegion(c.a, c.b, GaussianOn(c.height, c.centre, c.sigma, c.background));
+    const double trueArea = c.height * c.sigma * std::sqrt(2 * std::acos(-1.0));
+    EXPECT_NEAR(r.netArea, trueArea, 0.01 * trueArea);
+    ASSERT_TRUE(r.centroid.has_value());
+    EXPECT_NEAR(*r.centroid, c.centre, 0.25);
+    ASSERT_TRUE(r.fwhm.has_value());
+    EXPECT_NEAR(*r.fwhm, 2.3548 * c.sigma, 0.02 * 2.3548 * c.sigma);
+    // Counting statistics: at least the root of the peak's own counts.
+    ASSERT_TRUE(r.netAreaSigma.has_value());
+    EXPECT_GT(*r.netAreaSigma, std::sqrt(trueArea));
+  }
+}
+
+TEST(ReportRegion, APeakOutsideTheRegionHasNoCentroidOrWidth) {
+  const SpectrumRecord s = GaussianOn(1000, 512.0, 4.0, [](int) { return 50.0; });
+  // On its flank the net counts rise to the right cursor: no half height there.
+  for (const auto& [a, b] : {std::pair{480, 505}, std::pair{540, 520}, std::pair{600, 700}}) {
+    SCOPED_TRACE(std::to_string(a) + ".." + std::to_string(b));
+    const RegionReport r = ReportRegion(a, b, s);
+    EXPECT_FALSE(r.centroid.has_value());
+    EXPECT_FALSE(r.fwhm.has_value());
+  }
+}
+
+TEST(ReportFields, HeaderAndRowsForBothColumnSets) {
+  EXPECT_EQ(ReportHeader(ReportColumns::SpectrumOnly, ','), "file,duration_s,upper_edge");
+  EXPECT_EQ(ReportHeader(ReportColumns::WithRegion, ','),
+            "file,duration_s,upper_edge,left_pos,left_count,right_pos,right_count,area,area_per_s,"
+            "background,net_area,net_area_sigma,centroid,fwhm");
+  EXPECT_EQ(ReportHeader(ReportColumns::WithRegion, '\t'),
+            "file\tduration_s\tupper_edge\tleft_pos\tleft_count\tright_pos\tright_count\tarea\tarea_per_s\t"
+            "background\tnet_area\tnet_area_sigma\tcentroid\tfwhm");
+
+  SpectrumRecord ramp = Counts([](int n) { return n; });
+  ramp.words[0] = 600;
+  ramp.upperEdge = 1126;
+  std::string row = "f";
+  AppendReportFields(row, ReportColumns::SpectrumOnly, ',', 5, 1, ramp);
+  EXPECT_EQ(row, "f,600,1126");
+  // Area 15 in 600 s; the report of the ramp worked above, its root as the
+  // shortest decimal that reads back (Python's repr gives the same digits).
+  row = "f";
+  AppendReportFields(row, ReportColumns::WithRegion, ',', 5, 1, ramp);
+  EXPECT_EQ(row, "f,600,1126,1,1,5,5,15,0.025,18.75,-3.75,5.604127942864974,,");
+
+  // The triangle: every field filled; no duration to divide by.
+  SpectrumRecord triangle = Counts([](int n) { return n >= 200 && n <= 204 ? 10 + 10 * (2 - std::abs(n - 202)) : 10; });
+  triangle.words[0] = 0;
+  triangle.upperEdge = 33;
+  row.clear();
+  AppendReportFields(row, ReportColumns::WithRegion, '\t', 206, 198, triangle);
+  EXPECT_EQ(row, "\t0\t33\t198\t10\t206\t10\t130\t\t90\t40\t15.20690632574555\t202\t2");
+
+  // Extreme counts: the area beyond 32 bits, and no root of a negative.
+  SpectrumRecord extreme = Counts([](int n) { return n == 501 ? INT32_MAX : (n == 500 || n == 502) ? 0 : INT32_MIN; });
+  extreme.words[0] = 3;
+  extreme.upperEdge = INT32_MIN;
+  row.clear();
+  AppendReportFields(row, ReportColumns::WithRegion, ',', 495, 507, extreme);
+  EXPECT_EQ(row, ",3,-2147483648,495,-2147483648,507,-2147483648,-19327352833,-6.44245e+09,-27917287424,8589934591,,"
+                 "501,2.0000000004656613");
+}
+
+// A locale whose decimal point is a comma, as in much of Europe.
+struct CommaDecimal : std::numpunct<char> {
+  char do_decimal_point() const override { return ','; }
+};
+
+TEST(ReportFields, NumbersHaveAPointWhateverTheLocale) {
+  SpectrumRecord ramp = Counts([](int n) { return n; });
+  ramp.upperEdge = 1126;
+  const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+  std::string row;
+  AppendReportFields(row, ReportColumns::WithRegion, ';', 1, 5, ramp);
+  std::locale::global(previous);
+  EXPECT_EQ(row, ";600;1126;1;1;5;5;15;0.025;18.75;-3.75;5.604127942864974;;");
+}
+
+TEST(ReportFields, QuotingAsRfc4180) {
+  struct Case {
+    const char* text;
+    char separator;
+    const char* quoted;
+  };
+  const Case cases[] = {
+      {"", ',', ""},
+      {"runs/run7.dat", ',', "runs/run7.dat"},
+      {"run 7, cold.dat", ',', "\"run 7, cold.dat\""},
+      {"say \"cold\".dat", ',', "\"say \"\"cold\"\".dat\""},
+      {"two\nlines", ',', "\"two\nlines\""},
+      {"cr\r", ',', "\"cr\r\""},
+      {"run 7, cold.dat", '\t', "run 7, cold.dat"},
+      {"tab\there", '\t', "\"tab\there\""},
+      {"tab\there", ',', "tab\there"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(QuoteField(c.text, c.separator), c.quoted) << c.text;
+}
+
+TEST(RegionReportClipboardText, HeaderAndRowTabSeparatedWithCrLf) {
+  SpectrumRecord ramp = Counts([](int n) { return n; });
+  ramp.upperEdge = 1126;
+  const std::u16string header =
+      u"file\tduration_s\tupper_edge\tleft_pos\tleft_count\tright_pos\tright_count\tarea\tarea_per_s\t"
+      u"background\tnet_area\tnet_area_sigma\tcentroid\tfwhm\r\n";
+  const std::u16string fields = u"\t600\t1126\t1\t1\t5\t5\t15\t0.025\t18.75\t-3.75\t5.604127942864974\t\t\r\n";
+  // The file's own UTF-16 units, a comma untouched, a TAB or a quote quoted.
+  EXPECT_EQ(RegionReportClipboardText(u"/lab/光谱, run 7.dat", 5, 1, ramp), header + u"/lab/光谱, run 7.dat" + fields);
+  EXPECT_EQ(RegionReportClipboardText(u"a\tb \"c\".dat", 1, 5, ramp), header + u"\"a\tb \"\"c\"\".dat\"" + fields);
+  // A lone surrogate stays as it came (a name of bytes that are no UTF-8).
+  const std::u16string odd = {u'x', char16_t(0xDC80), u'.', u'd'};
+  EXPECT_EQ(RegionReportClipboardText(odd, 1, 5, ramp), header + odd + fields);
+}
