@@ -14,6 +14,7 @@
 #include "dialog/dialog_template.h"
 #include "dialog/resource.h"
 #include "tavrin/canvas.h"
+#include "tavrin/region_report.h"
 #include "tavrin/region_summary.h"
 #include "tavrin/render_graph.h"
 #include "tavrin/spectrum.h"
@@ -472,4 +473,28 @@ TEST(Window, CopyGraphAndSaveGraphAsHoldTheGraphsPixels) {
                 .status,
             0u);
   EXPECT_EQ(ReadBytes(dir / "graph.png"), ReadBytes(dir / "converter.png"));  // ".png" added to the typed name
+}
+
+// Copy Region Report puts the CSV header and the row of the shown file and
+// cursors on the clipboard, as two CR LF lines.
+TEST(Window, CopyRegionReportGivesTheHeaderAndTheRow) {
+  TempDir dir;
+  WriteBytes(dir / "run.dat", PeakSpectrum(60));
+  Program program;
+  ASSERT_NE(program.main, nullptr);
+  program.Open(dir / "run.dat");
+  for (int i = 0; i < 3; ++i) program.Key(IDC_CURSOR_A, VK_NEXT);  // channel 31
+  program.Settle();
+  PostMessageW(program.main, WM_COMMAND, MAKEWPARAM(ID_GRAPH_COPY_REPORT, 0), 0);
+  program.Settle();
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  const auto* text = static_cast<const wchar_t*>(GlobalLock(GetClipboardData(CF_UNICODETEXT)));
+  ASSERT_NE(text, nullptr);
+  const std::wstring copied(text);
+  GlobalUnlock(GetClipboardData(CF_UNICODETEXT));
+  CloseClipboard();
+  const std::wstring shownPath = WindowsPath(dir / "run.dat");  // as the file dialog gave it
+  const std::u16string expected = RegionReportClipboardText(std::u16string(shownPath.begin(), shownPath.end()), 31,
+                                                            1024, Record(dir / "run.dat"));
+  EXPECT_TRUE(copied == std::wstring(expected.begin(), expected.end()));
 }
