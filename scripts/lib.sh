@@ -9,11 +9,13 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # weston, qt6-wayland and x11-apps (xwd): the window's test on Wayland;
 # zlib1g-dev and libz-mingw-w64-dev: the PNG pictures' compression; the
 # MinGW-w64 compiler, wine64 and the GoogleTest sources: the Windows build;
-# strace: killing a run at each of its system calls; wixl: the Windows installer.
+# strace: killing a run at each of its system calls; wixl: the Windows installer;
+# fonts-wine, openbox and x11-utils: the Windows window's tests under Wine on a
+# virtual display.
 TAVRIN_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qt6-base-dev
   fonts-liberation2 fonts-wqy-microhei xvfb xdotool clang libclang-rt-14-dev dpkg-dev file
   weston qt6-wayland x11-apps g++-mingw-w64-x86-64-posix wine64 googletest strace wixl zlib1g-dev
-  libz-mingw-w64-dev)
+  libz-mingw-w64-dev fonts-wine openbox x11-utils)
 
 ensure_packages() {
   local missing=()

@@ -1,0 +1,193 @@
+#include "win32/win32_view.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <cstring>
+#include <vector>
+
+#include "dialog/dialog_template.h"
+#include "dialog/resource.h"
+#include "tavrin/canvas.h"
+#include "win32/dialog_resource.h"
+
+namespace {
+
+std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
+
+// The About box: OK, Esc and the close box end it.
+INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) return TRUE;
+  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+    EndDialog(dialog, LOWORD(wParam));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// The filters as the file dialogs take them: pairs of NUL-ended texts, and
+// one NUL more at the end.
+std::wstring FilterText(const FileFilter* items, std::size_t count) {
+  std::wstring text;
+  for (std::size_t i = 0; i < count; ++i) {
+    text += Wide(items[i].description);
+    text.push_back(L'\0');
+    text += Wide(items[i].pattern);
+    text.push_back(L'\0');
+  }
+  text.push_back(L'\0');
+  return text;
+}
+
+// A device-independent bitmap header for the canvas: 32-bit pixels, top row
+// first (a negative height), exactly the canvas's 0x00RRGGBB words.
+BITMAPINFO TopDownInfo(const tavrin::Canvas& picture) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = picture.Width();
+  info.bmiHeader.biHeight = -picture.Height();
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
+bool PutOnClipboard(HWND owner, UINT format, const void* data, std::size_t size) {
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+  if (memory == nullptr) return false;
+  void* to = GlobalLock(memory);
+  std::memcpy(to, data, size);
+  GlobalUnlock(memory);
+  if (!OpenClipboard(owner)) {
+    GlobalFree(memory);
+    return false;
+  }
+  EmptyClipboard();
+  const bool put = SetClipboardData(format, memory) != nullptr;
+  CloseClipboard();
+  if (!put) GlobalFree(memory);  // the clipboard owns it only when it took it
+  return put;
+}
+
+}  // namespace
+
+void Win32View::SetText(int id, std::u16string_view text) { SetDlgItemTextW(m_dialog, id, Wide(text).c_str()); }
+
+bool Win32View::IsChecked(int id) const { return IsDlgButtonChecked(m_dialog, id) == BST_CHECKED; }
+
+void Win32View::SetCheck(int id, bool checked) { CheckDlgButton(m_dialog, id, checked ? BST_CHECKED : BST_UNCHECKED); }
+
+void Win32View::SetUpSlider(int id, const tavrin::SliderSetup& setup) {
+  const HWND slider = Control(id);
+  SendMessageW(slider, TBM_SETRANGEMIN, FALSE, setup.minimum);
+  SendMessageW(slider, TBM_SETRANGEMAX, FALSE, setup.maximum);
+  SendMessageW(slider, TBM_SETLINESIZE, 0, setup.lineSize);
+  SendMessageW(slider, TBM_SETPAGESIZE, 0, setup.pageSize);
+  SendMessageW(slider, TBM_SETPOS, TRUE, setup.position);
+}
+
+std::int32_t Win32View::SliderPosition(int id) const {
+  return static_cast<std::int32_t>(SendMessageW(Control(id), TBM_GETPOS, 0, 0));
+}
+
+void Win32View::AppendSystemMenuItem(unsigned command, std::u16string_view text) {
+  const HMENU menu = GetSystemMenu(m_dialog, FALSE);
+  if (menu == nullptr) return;
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, command, Wide(text).c_str());
+}
+
+void Win32View::ShowMessage(std::u16string_view text) {
+  // The box's lines are the layer's LF lines; the platform breaks at CR LF.
+  std::wstring lines;
+  for (const char16_t unit : text) {
+    if (unit == u'\n') lines.push_back(L'\r');
+    lines.push_back(static_cast<wchar_t>(unit));
+  }
+  MessageBoxW(m_dialog, lines.c_str(), kApplicationName, MB_OK | MB_ICONEXCLAMATION);
+}
+
+std::optional<std::u16string> Win32View::AskPath(const std::wstring& filter, std::u16string_view proposed,
+                                                 bool forSaving) const {
+  std::vector<wchar_t> name(32768, L'\0');
+  const std::wstring start = Wide(proposed);
+  std::memcpy(name.data(), start.c_str(), std::min(start.size(), name.size() - 1) * sizeof(wchar_t));
+  OPENFILENAMEW ask{};
+  ask.lStructSize = sizeof ask;
+  ask.hwndOwner = m_dialog;
+  ask.lpstrFilter = filter.c_str();
+  ask.nFilterIndex = 1;
+  ask.lpstrFile = name.data();
+  ask.nMaxFile = static_cast<DWORD>(name.size());
+  // Any typed name comes back, existing or not: the open itself decides.
+  ask.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER | OFN_NOCHANGEDIR;
+  if (forSaving) ask.lpstrDefExt = L"png";
+  if (!(forSaving ? GetSaveFileNameW(&ask) : GetOpenFileNameW(&ask))) return std::nullopt;
+  return std::u16string(name.data(), name.data() + std::wcslen(name.data()));
+}
+
+std::optional<std::u16string> Win32View::AskPathToOpen(const FileFilters& filters) {
+  return AskPath(FilterText(filters.items, filters.count), u"", false);
+}
+
+std::optional<std::u16string> Win32View::AskPathToSave(const FileFilter& filter, std::u16string_view proposed) {
+  return AskPath(FilterText(&filter, 1), proposed, true);
+}
+
+void Win32View::RunAboutBox() {
+  const std::vector<std::uint16_t> about = BuildDialogResource(AboutDialogTemplate());
+  DialogBoxIndirectParamW(m_instance, reinterpret_cast<const DLGTEMPLATE*>(about.data()), m_dialog, AboutProc, 0);
+}
+
+void Win32View::EndDialog(int result) { ::EndDialog(m_dialog, result); }
+
+tavrin::DeviceSize Win32View::GraphDeviceSize() const {
+  RECT client{};
+  GetClientRect(Control(IDC_GRAPH), &client);
+  return {client.right - client.left, client.bottom - client.top};
+}
+
+void Win32View::ShowPicture(const tavrin::Canvas& picture) {
+  m_picture = &picture;
+  InvalidateRect(Control(IDC_GRAPH), nullptr, FALSE);
+}
+
+void Win32View::ShowColumns(const std::int32_t* x, int count) {
+  const HWND frame = Control(IDC_GRAPH);
+  RECT client{};
+  GetClientRect(frame, &client);
+  for (int i = 0; i < count; ++i) {
+    const RECT column{x[i], 0, x[i] + 1, client.bottom};
+    InvalidateRect(frame, &column, FALSE);
+  }
+}
+
+bool Win32View::PaintGraph(HDC dc) const {
+  if (m_picture == nullptr || m_picture->Width() <= 0 || m_picture->Height() <= 0) return false;
+  BITMAPINFO info = TopDownInfo(*m_picture);
+  // The whole picture is handed over; the paint's clip region keeps the
+  // drawing to what needs it (a cursor step: a few columns).
+  SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(m_picture->Width()), static_cast<DWORD>(m_picture->Height()), 0, 0,
+                    0, static_cast<UINT>(m_picture->Height()), m_picture->Pixels(), &info, DIB_RGB_COLORS);
+  return true;
+}
+
+void Win32View::PutPictureOnClipboard(const tavrin::Canvas& picture) {
+  // CF_DIB: the header, then the rows bottom up, as every program reads it.
+  BITMAPINFOHEADER header = TopDownInfo(picture).bmiHeader;
+  header.biHeight = picture.Height();
+  const auto width = static_cast<std::size_t>(picture.Width());
+  const auto height = static_cast<std::size_t>(picture.Height());
+  std::vector<unsigned char> bytes(sizeof header + width * height * 4);
+  std::memcpy(bytes.data(), &header, sizeof header);
+  for (std::size_t row = 0; row < height; ++row) {
+    std::memcpy(bytes.data() + sizeof header + row * width * 4, picture.Pixels() + (height - 1 - row) * width,
+                width * 4);
+  }
+  PutOnClipboard(m_dialog, CF_DIB, bytes.data(), bytes.size());
+}
+
+void Win32View::PutTextOnClipboard(std::u16string_view text) {
+  std::wstring copy = Wide(text);
+  PutOnClipboard(m_dialog, CF_UNICODETEXT, copy.c_str(), (copy.size() + 1) * sizeof(wchar_t));
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+
+#include "dialog/dialog_view.h"
+#include "tavrin/windows_api.h"
+
+// The Win32 view of a dialog: carries out what the dialog's behaviour asks,
+// on the controls the platform built from the template. It decides nothing.
+class Win32View final : public tavrin::DialogView {
+ public:
+  Win32View(HWND dialog, HINSTANCE instance) : m_dialog(dialog), m_instance(instance) {}
+
+  void SetText(int id, std::u16string_view text) override;
+  bool IsChecked(int id) const override;
+  void SetCheck(int id, bool checked) override;
+  void SetUpSlider(int id, const tavrin::SliderSetup& setup) override;
+  std::int32_t SliderPosition(int id) const override;
+  void AppendSystemMenuItem(unsigned command, std::u16string_view text) override;
+  void ShowMessage(std::u16string_view text) override;
+  std::optional<std::u16string> AskPathToOpen(const FileFilters& filters) override;
+  std::optional<std::u16string> AskPathToSave(const FileFilter& filter, std::u16string_view proposed) override;
+  void RunAboutBox() override;
+  void EndDialog(int result) override;
+  tavrin::DeviceSize GraphDeviceSize() const override;
+  void ShowPicture(const tavrin::Canvas& picture) override;
+  void ShowColumns(const std::int32_t* x, int count) override;
+  void PutPictureOnClipboard(const tavrin::Canvas& picture) override;
+  void PutTextOnClipboard(std::u16string_view text) override;
+
+  // The graph frame's paint: the picture at the frame's top left. False when
+  // there is no picture yet (the frame draws itself then).
+  bool PaintGraph(HDC dc) const;
+
+ private:
+  HWND Control(int id) const { return GetDlgItem(m_dialog, id); }
+  // The platform's file dialog, for reading or for saving (".png" added to a
+  // name typed without an extension).
+  std::optional<std::u16string> AskPath(const std::wstring& filter, std::u16string_view proposed,
+                                        bool forSaving) const;
+
+  HWND m_dialog;
+  HINSTANCE m_instance;
+  const tavrin::Canvas* m_picture = nullptr;
+};
+
+// The application's caption for message boxes and the like.
+inline constexpr wchar_t kApplicationName[] = L"Tavrin data processor";

@@ -1,0 +1,500 @@
+// The real Windows window, end to end, driven from a second process as a
+// user's input would reach it: its own dialogs (file dialog, message box,
+// About box), its text files, the graph's pixels on the screen, cursor keys,
+// and its end. Needs a display (under Wine: an X server).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dialog/dialog_template.h"
+#include "dialog/resource.h"
+#include "tavrin/canvas.h"
+#include "tavrin/region_report.h"
+#include "tavrin/region_summary.h"
+#include "tavrin/render_graph.h"
+#include "tavrin/spectrum.h"
+#include "tavrin/windows_api.h"
+#include "test_support.h"
+#include "win32/dialog_resource.h"
+
+#include <commctrl.h>
+#include <cwchar>
+
+using namespace tavrin;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// This program measures the window in device pixels, as the window itself
+// (aware of the display's density by its manifest) draws in them.
+const bool kDpiAware = SetProcessDPIAware() != FALSE;
+
+std::wstring Wide(const std::string& utf8) {
+  const std::u16string units = U16(utf8);
+  return std::wstring(units.begin(), units.end());
+}
+
+// A path as a user types it: backslashes.
+std::wstring WindowsPath(const std::string& utf8) {
+  std::wstring path = Wide(utf8);
+  for (wchar_t& c : path) {
+    if (c == L'/') c = L'\\';
+  }
+  return path;
+}
+
+// The name box of the platform's file dialog: an edit (edt1) in the
+// explorer-style layout, a combo box (cmb13) in others.
+HWND NameBox(HWND dialog) {
+  const HWND edit = GetDlgItem(dialog, 0x480);
+  return edit != nullptr && IsWindowVisible(edit) ? edit : GetDlgItem(dialog, 0x47C);
+}
+
+std::wstring BesideThisProgram(const wchar_t* name) {
+  wchar_t self[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path(self, length);
+  return path.substr(0, path.find_last_of(L"\\/") + 1) + name;
+}
+
+std::wstring TextOf(HWND window) {
+  const auto length = static_cast<std::size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
+  std::wstring text(length + 1, L'\0');
+  SendMessageW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(length);
+  return text;
+}
+
+struct Found {
+  DWORD process;
+  std::wstring title;
+  HWND except;
+  HWND window;
+};
+
+BOOL CALLBACK FindTopLevel(HWND window, LPARAM context) {
+  auto& found = *reinterpret_cast<Found*>(context);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != found.process || window == found.except || !IsWindowVisible(window)) return TRUE;
+  if (TextOf(window) != found.title) return TRUE;
+  found.window = window;
+  return FALSE;
+}
+
+// The program under test, started afresh for each test and ended with it.
+class Program {
+ public:
+  Program() {
+    std::wstring commandLine = L"\"" + BesideThisProgram(L"tavrin-data-processor.exe") + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &m_process)) {
+      throw std::runtime_error("cannot start tavrin-data-processor.exe");
+    }
+    main = WaitForWindow(L"Tavrin data processor");
+  }
+  ~Program() {
+    if (WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(m_process.hProcess, 99);
+    WaitForSingleObject(m_process.hProcess, 10000);
+    CloseHandle(m_process.hThread);
+    CloseHandle(m_process.hProcess);
+  }
+
+  // A visible top-level window of the program with this title, other than
+  // `except`; nullptr if none came within a generous time.
+  HWND WaitForWindow(const std::wstring& title, HWND except = nullptr) const {
+    for (int i = 0; i < 300; ++i) {
+      Found found{m_process.dwProcessId, title, except, nullptr};
+      EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&found));
+      if (found.window != nullptr) return found.window;
+      std::this_thread::sleep_for(100ms);
+    }
+    return nullptr;
+  }
+
+  HWND Item(int id) const { return GetDlgItem(main, id); }
+  std::wstring Text(int id) const { return TextOf(Item(id)); }
+  // A click of a push button, as the button itself reports it.
+  void Click(int id) const { PostMessageW(main, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id))); }
+  void Key(int id, WPARAM key) const {
+    PostMessageW(Item(id), WM_KEYDOWN, key, 1);
+    PostMessageW(Item(id), WM_KEYUP, key, 0xC0000001);
+  }
+  // Waits until the program has handled everything sent so far.
+  void Settle() const {
+    SendMessageW(main, WM_NULL, 0, 0);
+    std::this_thread::sleep_for(200ms);
+    SendMessageW(main, WM_NULL, 0, 0);
+  }
+
+  // Open: the real file dialog, the name put into its name box, then OK.
+  void Open(const std::string& path) const {
+    Click(IDC_OPEN);
+    const HWND dialog = WaitForWindow(L"Open");
+    ASSERT_NE(dialog, nullptr) << "no file dialog";
+    // The name box of the platform's file dialog (a combo box, 0x47C, or an
+    // edit, 0x480, in the older layout).
+    HWND name = NameBox(dialog);
+    ASSERT_NE(name, nullptr) << "no name box in the file dialog";
+    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(WindowsPath(path).c_str()));
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    for (int i = 0; i < 100 && IsWindow(dialog); ++i) std::this_thread::sleep_for(50ms);
+    Settle();
+  }
+
+  bool Running() const { return WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT; }
+  DWORD WaitForExit() const {
+    WaitForSingleObject(m_process.hProcess, 20000);
+    DWORD status = 259;
+    GetExitCodeProcess(m_process.hProcess, &status);
+    return status;
+  }
+
+  HWND main = nullptr;
+
+ private:
+  PROCESS_INFORMATION m_process{};
+};
+
+std::string PeakSpectrum(std::int32_t duration) {
+  return SpectrumFile(duration, [](int n) { return 50 + (n * 37) % 400 + (n > 500 && n < 520 ? 3000 : 0); });
+}
+
+SpectrumRecord Record(const std::string& path) {
+  SpectrumRecord record{};
+  LoadSpectrumFile(U16(path), record);
+  return record;
+}
+
+// The frame's pixels as the screen shows them.
+std::vector<Color> ScreenPixels(HWND frame, int& width, int& height) {
+  RECT rect{};
+  GetWindowRect(frame, &rect);
+  width = rect.right - rect.left;
+  height = rect.bottom - rect.top;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  const HDC screen = GetDC(nullptr);
+  const HDC memory = CreateCompatibleDC(screen);
+  const HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+  GdiFlush();
+  std::vector<Color> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  const auto* from = static_cast<const Color*>(bits);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = from[i] & 0x00FFFFFFu;
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+BOOL CALLBACK CollectChild(HWND child, LPARAM context) {
+  reinterpret_cast<std::vector<HWND>*>(context)->push_back(child);
+  return TRUE;
+}
+
+// The frame's pixels that a text control's rectangle covers.
+std::vector<bool> CoveredByTexts(HWND dialog, HWND frame) {
+  RECT area{};
+  GetWindowRect(frame, &area);
+  const LONG width = area.right - area.left;
+  std::vector<bool> covered(static_cast<std::size_t>(width) * static_cast<std::size_t>(area.bottom - area.top));
+  std::vector<HWND> children;
+  EnumChildWindows(dialog, CollectChild, reinterpret_cast<LPARAM>(&children));
+  for (const HWND child : children) {
+    wchar_t name[32] = {};
+    GetClassNameW(child, name, 32);
+    RECT rect{};
+    RECT overlap{};
+    if (child == frame || _wcsicmp(name, L"Static") != 0 || !GetWindowRect(child, &rect) ||
+        !IntersectRect(&overlap, &rect, &area)) {
+      continue;
+    }
+    for (LONG y = overlap.top; y < overlap.bottom; ++y) {
+      for (LONG x = overlap.left; x < overlap.right; ++x) {
+        covered[static_cast<std::size_t>((y - area.top) * width + (x - area.left))] = true;
+      }
+    }
+  }
+  return covered;
+}
+
+}  // namespace
+
+TEST(Window, OpensThroughTheFileDialogWritesTheConvertersFileAndShowsTheGraph) {
+  TempDir dir;
+  const std::string spectrum = PeakSpectrum(1800);
+  WriteBytes(dir / "run.dat", spectrum);
+  ASSERT_EQ(RunProgram("tavrin-convert.exe", {dir / "run.dat"}).status, 0u);
+  const std::string converted = ReadBytes(dir / "run.dat.1800s.txt");
+  std::remove((dir / "run.dat.1800s.txt").c_str());
+
+  Program program;
+  ASSERT_NE(program.main, nullptr);
+  program.Open(dir / "run.dat");
+  EXPECT_EQ(ReadBytes(dir / "run.dat.1800s.txt"), converted);
+  EXPECT_TRUE(program.Text(IDC_DURATION) == L"1800");
+  const SpectrumRecord record = Record(dir / "run.dat");
+  EXPECT_TRUE(program.Text(IDC_UPPER_EDGE) == L"Upper edge = " + std::to_wstring(record.upperEdge));
+
+  // The frame shows exactly the renderer's picture at the frame's size.
+  SetForegroundWindow(program.main);
+  program.Settle();
+  int width = 0, height = 0;
+  const std::vector<Color> shown = ScreenPixels(program.Item(IDC_GRAPH), width, height);
+  ASSERT_TRUE(kDpiAware);
+  ASSERT_GT(width, 100);
+  Canvas expected(width, height);
+  GraphOptions options;  // as the window opens: labels on, cursors at the ends
+  options.ticks = true;
+  options.cursorA = 1;
+  options.cursorB = 1024;
+  RenderGraph(expected, record, options);
+  // Where the layout's rounding makes a text (the axis labels) overlap the
+  // frame, at most its last row at some densities, the text is on top.
+  const std::vector<bool> covered = CoveredByTexts(program.main, program.Item(IDC_GRAPH));
+  std::size_t differing = 0;
+  std::size_t hidden = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (covered[i]) {
+      ++hidden;
+    } else if (shown[i] != (expected.Pixels()[i] & 0x00FFFFFFu)) {
+      ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0u) << "of " << shown.size() << " pixels, " << width << " x " << height;
+  EXPECT_LE(hidden, static_cast<std::size_t>(width)) << "more than a row under other controls";
+}
+
+TEST(Window, CursorKeysMoveCursorAAndResultFollows) {
+  TempDir dir;
+  const std::string spectrum = PeakSpectrum(600);
+  WriteBytes(dir / "run.dat", spectrum);
+  Program program;
+  ASSERT_NE(program.main, nullptr);
+  program.Open(dir / "run.dat");
+  for (int i = 0; i < 5; ++i) program.Key(IDC_CURSOR_A, VK_RIGHT);
+  program.Key(IDC_CURSOR_A, VK_NEXT);  // a page: ten channels
+  program.Settle();
+  EXPECT_TRUE(program.Text(IDC_CURSOR_A_POS) == L"16");
+  const std::u16string summary = FormatRegionSummary(16, 1024, Record(dir / "run.dat"));
+  EXPECT_TRUE(program.Text(IDC_RESULT) == std::wstring(summary.begin(), summary.end()));
+}
+
+TEST(Window, AShortFileGetsItsBoxAndTheWindowLivesOn) {
+  TempDir dir;
+  WriteBytes(dir / "short.dat", std::string(4105, '\0'));
+  Program program;
+  ASSERT_NE(program.main, nullptr);
+  program.Click(IDC_OPEN);
+  const HWND files = program.WaitForWindow(L"Open");
+  ASSERT_NE(files, nullptr);
+  HWND name = NameBox(files);
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(WindowsPath(dir / "short.dat").c_str()));
+  PostMessageW(files, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  const HWND box = program.WaitForWindow(L"Tavrin data processor", program.main);
+  ASSERT_NE(box, nullptr) << "no message box";
+  EXPECT_TRUE(TextOf(GetDlgItem(box, 0xFFFF)) == L"The length of the file is not right!");
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  for (int i = 0; i < 100 && IsWindow(box); ++i) std::this_thread::sleep_for(50ms);
+  program.Settle();
+  EXPECT_TRUE(program.Running());
+  EXPECT_TRUE(program.Text(IDC_FILE_PATH) == WindowsPath(dir / "short.dat"));
+  EXPECT_TRUE(program.Text(IDC_DURATION).empty());
+}
+
+TEST(Window, AboutBoxByButtonAndWindowMenuThenEscEndsTheProgramWithStatusZero) {
+  Program program;
+  ASSERT_NE(program.main, nullptr);
+  program.Click(IDC_ABOUT);
+  const HWND about = program.WaitForWindow(L"About Tavrin data processor.v4 (Pell)");
+  ASSERT_NE(about, nullptr);
+  PostMessageW(GetDlgItem(about, IDOK), WM_KEYDOWN, VK_ESCAPE, 1);
+  for (int i = 0; i < 100 && IsWindow(about); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(IsWindow(about));
+  EXPECT_TRUE(program.Running());
+  // The same box from the window menu's own item.
+  PostMessageW(program.main, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+  const HWND again = program.WaitForWindow(L"About Tavrin data processor.v4 (Pell)");
+  ASSERT_NE(again, nullptr) << "no About box from the window menu";
+  PostMessageW(again, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  for (int i = 0; i < 100 && IsWindow(again); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(IsWindow(again));
+  program.Key(IDC_EXIT, VK_ESCAPE);
+  EXPECT_EQ(program.WaitForExit(), 0u);
+}
+
+// The template built for the platform: every control at the pixels of its
+// dialog units in the dialog's own font, with the design's window class and
+// style, and Tab visiting the tab stops in template order.
+TEST(WindowTemplate, ControlsSitAtTheirDialogUnitsWithTheDesignsStyles) {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
+  const std::vector<std::uint16_t> words = BuildDialogResource(MainDialogTemplate());
+  const HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
+                                                 reinterpret_cast<const DLGTEMPLATE*>(words.data()), nullptr,
+                                                 [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+  ASSERT_NE(dialog, nullptr);
+  // (The platform adds the 3-D look and sibling clipping of its own.)
+  EXPECT_EQ(static_cast<std::uint32_t>(GetWindowLongW(dialog, GWL_STYLE)) & ~std::uint32_t{WS_CLIPSIBLINGS | DS_3DLOOK},
+            0x90CA00C8u);
+  EXPECT_EQ(static_cast<std::uint32_t>(GetWindowLongW(dialog, GWL_EXSTYLE)) & WS_EX_APPWINDOW, WS_EX_APPWINDOW);
+
+  const DialogTemplate& main = MainDialogTemplate();
+  for (std::size_t i = 0; i < main.controlCount; ++i) {
+    const ControlTemplate& control = main.controls[i];
+    if (control.id == IDC_STATIC) continue;
+    const HWND item = GetDlgItem(dialog, control.id);
+    ASSERT_NE(item, nullptr) << control.id;
+    // Place and size are each turned into pixels, as the platform makes a
+    // control: the right edge is the left plus the width in pixels.
+    RECT expected{control.x, control.y, control.width, control.height};
+    MapDialogRect(dialog, &expected);
+    expected.right += expected.left;
+    expected.bottom += expected.top;
+    RECT actual{};
+    GetWindowRect(item, &actual);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&actual), 2);
+    EXPECT_TRUE(EqualRect(&expected, &actual)) << "control " << control.id << ": (" << actual.left << ", "
+                                                << actual.top << ", " << actual.right << ", " << actual.bottom
+                                                << ") instead of (" << expected.left << ", " << expected.top << ", "
+                                                << expected.right << ", " << expected.bottom << ")";
+  }
+  // The design's style values, control by control (the platform may add
+  // bits of its own to some classes: only the design's are compared).
+  const struct {
+    int id;
+    const wchar_t* windowClass;
+    std::uint32_t style;
+  } styles[] = {
+      {IDC_EXIT, L"Button", 0x50010000},          {IDC_GRAPH, L"Static", 0x50000007},
+      {IDC_FILE_PATH, L"Edit", 0x58810080},        {IDC_CONVERT_ON_OPEN, L"Button", 0x50010003},
+      {IDC_UPPER_EDGE, L"Static", 0x50020000},     {IDC_RESULT, L"Edit", 0x50810084},
+      {IDC_RAW_DATA, L"Edit", 0x50A10084},         {IDC_DURATION, L"Edit", 0x50810081},
+      {IDC_CURSOR_A_POS, L"Edit", 0x58810081},     {IDC_CURSOR_A, L"msctls_trackbar32", 0x50010018},
+      {IDC_CURSOR_B, L"msctls_trackbar32", 0x50010018},
+  };
+  for (const auto& c : styles) {
+    const HWND item = GetDlgItem(dialog, c.id);
+    wchar_t name[64] = {};
+    GetClassNameW(item, name, 64);
+    EXPECT_EQ(_wcsicmp(name, c.windowClass), 0) << c.id;
+    // A 3-D dialog draws an edit box's border as a sunken client edge.
+    std::uint32_t style = static_cast<std::uint32_t>(GetWindowLongW(item, GWL_STYLE));
+    if ((static_cast<std::uint32_t>(GetWindowLongW(item, GWL_EXSTYLE)) & WS_EX_CLIENTEDGE) != 0) style |= WS_BORDER;
+    EXPECT_EQ(style & c.style, c.style) << c.id;
+  }
+
+  // What the shell dialog font became here, and its base units.
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+  LOGFONTW face{};
+  GetObjectW(font, sizeof face, &face);
+  RECT units{0, 0, 4, 8};
+  MapDialogRect(dialog, &units);
+  std::printf("dialog font: %ls, %ld px high; base units %ld x %ld\n", face.lfFaceName, static_cast<long>(face.lfHeight),
+              static_cast<long>(units.right), static_cast<long>(units.bottom));
+  EXPECT_GT(units.right, 0);
+
+  const int order[] = {IDC_EXIT,      IDC_ABOUT,  IDC_CONVERT_ON_OPEN, IDC_OPEN,     IDC_CONNECT_POINTS, IDC_SHOW_GRID,
+                       IDC_SHOW_LABEL, IDC_RESULT, IDC_RAW_DATA,        IDC_DURATION, IDC_CURSOR_B,       IDC_CURSOR_A};
+  const std::size_t stops = sizeof order / sizeof order[0];
+  HWND at = GetDlgItem(dialog, IDC_EXIT);
+  for (std::size_t i = 1; i <= stops; ++i) {
+    at = GetNextDlgTabItem(dialog, at, FALSE);
+    EXPECT_EQ(GetDlgCtrlID(at), order[i % stops]) << "tab stop " << i;
+  }
+  DestroyWindow(dialog);
+}
+
+// Copy Graph puts exactly the frame's picture on the clipboard, and Save
+// Graph As writes the same picture as the converter's --png of that size.
+TEST(Window, CopyGraphAndSaveGraphAsHoldTheGraphsPixels) {
+  TempDir dir;
+  WriteBytes(dir / "run.dat", PeakSpectrum(60));
+  Program program;
+  ASSERT_NE(program.main, nullptr);
+  program.Open(dir / "run.dat");
+  RECT frame{};
+  GetClientRect(program.Item(IDC_GRAPH), &frame);
+  GraphOptions options;
+  options.ticks = true;
+  Canvas expected(frame.right, frame.bottom);
+  RenderGraph(expected, Record(dir / "run.dat"), options);
+
+  PostMessageW(program.main, WM_COMMAND, MAKEWPARAM(ID_GRAPH_COPY, 0), 0);
+  program.Settle();
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  const auto* dib = static_cast<const BITMAPINFOHEADER*>(GlobalLock(GetClipboardData(CF_DIB)));
+  ASSERT_NE(dib, nullptr);
+  EXPECT_EQ(dib->biWidth, frame.right);
+  EXPECT_EQ(dib->biHeight, frame.bottom);  // bottom-up rows
+  EXPECT_EQ(dib->biBitCount, 32);
+  const auto* rows = reinterpret_cast<const Color*>(reinterpret_cast<const unsigned char*>(dib) + dib->biSize);
+  std::size_t differing = 0;
+  for (LONG y = 0; y < frame.bottom; ++y) {
+    for (LONG x = 0; x < frame.right; ++x) {
+      const Color copied = rows[static_cast<std::size_t>((frame.bottom - 1 - y) * frame.right + x)] & 0x00FFFFFFu;
+      if (copied != (expected.Pixels()[y * frame.right + x] & 0x00FFFFFFu)) ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0u);
+  GlobalUnlock(GetClipboardData(CF_DIB));
+  CloseClipboard();
+
+  PostMessageW(program.main, WM_COMMAND, MAKEWPARAM(ID_GRAPH_SAVE_AS, 0), 0);
+  HWND save = nullptr;
+  for (const wchar_t* title : {L"Save As", L"Save"}) {
+    if (save == nullptr) save = program.WaitForWindow(title);
+  }
+  ASSERT_NE(save, nullptr) << "no save dialog";
+  SendMessageW(NameBox(save), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(WindowsPath(dir / "graph").c_str()));
+  PostMessageW(save, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  for (int i = 0; i < 100 && IsWindow(save); ++i) std::this_thread::sleep_for(50ms);
+  program.Settle();
+  const std::string size = std::to_string(frame.right) + "x" + std::to_string(frame.bottom);
+  ASSERT_EQ(RunProgram("tavrin-convert.exe", {"--no-convert", "--ticks", "--size", size, "--png", dir / "converter.png",
+                                              dir / "run.dat"})
+                .status,
+            0u);
+  EXPECT_EQ(ReadBytes(dir / "graph.png"), ReadBytes(dir / "converter.png"));  // ".png" added to the typed name
+}
+
+// Copy Region Report puts the CSV header and the row of the shown file and
+// cursors on the clipboard, as two CR LF lines.
+TEST(Window, CopyRegionReportGivesTheHeaderAndTheRow) {
+  TempDir dir;
+  WriteBytes(dir / "run.dat", PeakSpectrum(60));
+  Program program;
+  ASSERT_NE(program.main, nullptr);
+  program.Open(dir / "run.dat");
+  for (int i = 0; i < 3; ++i) program.Key(IDC_CURSOR_A, VK_NEXT);  // channel 31
+  program.Settle();
+  PostMessageW(program.main, WM_COMMAND, MAKEWPARAM(ID_GRAPH_COPY_REPORT, 0), 0);
+  program.Settle();
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  const auto* text = static_cast<const wchar_t*>(GlobalLock(GetClipboardData(CF_UNICODETEXT)));
+  ASSERT_NE(text, nullptr);
+  const std::wstring copied(text);
+  GlobalUnlock(GetClipboardData(CF_UNICODETEXT));
+  CloseClipboard();
+  const std::wstring shownPath = WindowsPath(dir / "run.dat");  // as the file dialog gave it
+  const std::u16string expected = RegionReportClipboardText(std::u16string(shownPath.begin(), shownPath.end()), 31,
+                                                            1024, Record(dir / "run.dat"));
+  EXPECT_TRUE(copied == std::wstring(expected.begin(), expected.end()));
+}

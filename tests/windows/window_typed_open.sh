@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The Windows window as a user drives it with the keyboard, under Wine (run
+# by with_display.sh): Tab to Open, Space, the path typed into the file
+# dialog, Enter; the text file is the converter's, byte for byte; Esc ends
+# the program with status 0.
+# Usage: window_typed_open.sh PROGRAM.exe CONVERTER.exe SAMPLE.dat WINE_RUN PREFIX
+set -euo pipefail
+set -E
+trap 'echo "window_typed_open.sh: line $LINENO failed with status $?: $BASH_COMMAND" >&2' ERR
+program=$1
+converter=$2
+sample=$3
+wine_run=$4
+prefix=$5
+
+source "$(dirname "$0")/../../scripts/xvfb.sh"  # on_exit, close_with_escape
+work=$(mktemp -d)
+on_exit "rm -rf '$work'"
+mkdir "$work/by-converter"
+cp "$sample" "$work/typed.dat"
+cp "$sample" "$work/by-converter/typed.dat"
+(cd "$work/by-converter" && "$wine_run" "$prefix" "$converter" typed.dat >/dev/null)
+
+"$wine_run" "$prefix" "$program" &
+pid=$!
+on_exit "kill $pid 2>/dev/null"
+window=
+for _ in $(seq 200); do
+  window=$(xdotool search --onlyvisible --name '^Tavrin data processor$' 2>/dev/null | head -1) && [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { echo "no window"; exit 1; }
+xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+sleep 0.5
+# The focus starts on Exit; Tab visits About, "Convert file when open", Open.
+xdotool key Tab Tab Tab space
+for _ in $(seq 100); do [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = Open ] && break; sleep 0.1; done
+[ "$(xdotool getactivewindow getwindowname)" = Open ] || { echo "no file dialog"; exit 1; }
+xdotool type --delay 10 "Z:$(echo "$work/typed.dat" | tr / '\\')"
+xdotool key Return
+text=$(cd "$work/by-converter" && ls typed.dat.*s.txt)
+for _ in $(seq 100); do [ -s "$work/$text" ] && break; sleep 0.1; done
+cmp "$work/$text" "$work/by-converter/$text"
+sleep 0.5
+close_with_escape "$window" "$pid"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || { echo "the program ended with status $status"; exit 1; }
+echo "opened by typing, the converter's text file, ended by Esc with status 0"
