@@ -284,7 +284,13 @@ end_program() {
   for _ in $(seq 60); do
     kill -0 "$app" 2>/dev/null || { check_end; return 0; }
     mapfile -t windows < <(xdotool search --onlyvisible --pid "$app" 2>/dev/null || true)
-    [ ${#windows[@]} -gt 0 ] && x windowfocus "${windows[-1]}"
+    # The topmost window that can take keys: a tooltip (Qt leaves a 1x1 one
+    # mapped now and then) cannot, and Esc sent there reaches nobody.
+    for ((i = ${#windows[@]} - 1; i >= 0; --i)); do
+      xprop -id "${windows[i]}" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q TOOLTIP && continue
+      x windowfocus "${windows[i]}"
+      break
+    done
     sleep 0.2
     note "key Escape (closing)"
     x key Escape
