@@ -49,10 +49,14 @@ cp "$example" "$work/lab/sample.dat"
 # The client's protocol log shows what the compositor asked of the window.
 (cd "$work/lab" && exec env QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$program" 2>"$work/protocol.log") &
 app=$!
+# A window still being painted shows only part of its background: the
+# rectangle counts once two looks 0.3 s apart agree.
+last=
 for _ in $(seq 100); do
   read -r x y w h < <(bounds)
-  [ "$w" -gt 400 ] && break
-  sleep 0.2
+  [ "$w" -gt 400 ] && [ "$last" = "$x $y $w $h" ] && break
+  last="$x $y $w $h"
+  sleep 0.3
 done
 [ "$w" -gt 400 ] || { echo "the window did not show"; exit 1; }
 echo "window at $x,$y, ${w}x$h"
