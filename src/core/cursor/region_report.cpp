@@ -11,10 +11,6 @@ namespace tavrin {
 
 namespace {
 
-std::int32_t ClampChannel(std::int32_t position) {
-  return position < 1 ? 1 : (position > kChannelCount ? kChannelCount : position);
-}
-
 // The exact sum of channels first..last; at most 1024 counts of up to 2^31
 // each, far inside 64 bits (and inside a double's 53 bits, so the sum
 // converts exactly).
@@ -68,10 +64,10 @@ std::basic_string<Char> Quote(std::basic_string_view<Char> text, Char separator)
 }  // namespace
 
 RegionReport ReportRegion(std::int32_t cursorA, std::int32_t cursorB, const SpectrumRecord& spectrum) {
-  const std::int32_t a = ClampChannel(cursorA);
-  const std::int32_t b = ClampChannel(cursorB);
-  const std::int32_t left = a < b ? a : b;
-  const std::int32_t right = a < b ? b : a;
+  // The region and its Area exactly as the summary has them.
+  const RegionSummary region = SummariseRegion(cursorA, cursorB, spectrum);
+  const std::int32_t left = region.left;
+  const std::int32_t right = region.right;
   const double width = right - left + 1;
 
   const std::int32_t leftFirst = left > 3 ? left - 3 : 1;
@@ -82,7 +78,7 @@ RegionReport ReportRegion(std::int32_t cursorA, std::int32_t cursorB, const Spec
   const double rightSum = static_cast<double>(Sum(spectrum, right, rightLast));
   const double leftMean = leftSum / leftChannels;
   const double rightMean = rightSum / rightChannels;
-  const double area = static_cast<double>(Sum(spectrum, left, right));
+  const double area = static_cast<double>(region.area);
 
   RegionReport report{};
   report.background = width * (leftMean + rightMean) / 2;
