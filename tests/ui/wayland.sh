@@ -72,15 +72,34 @@ toplevels() {
 }
 toplevels 1
 
+# What the program heard of the pointer and the keyboard, and the
+# compositor's log: printed when a step that needs them fails.
+report() {
+  echo "-- the program's last pointer and keyboard events:"
+  grep -E 'wl_(pointer|keyboard)@[0-9]+\.(enter|leave|motion|button|key)\(' "$work/protocol.log" | tail -n 20 || true
+  echo "-- weston:"
+  tail -n 20 "$work/weston.log" || true
+  kill -0 "$app" 2>/dev/null && grep -E '^State' "/proc/$app/status" || echo "the program is gone"
+}
+# pointer_events: how many pointer positions the program has been told of.
+pointer_events() { grep -Ec 'wl_pointer@[0-9]+\.(enter|motion)\(' "$work/protocol.log" || true; }
+
 # Open, clicked at its place: Qt's title bar is 30 pixels high, its other
-# edges 3. A click the compositor drops on a busy machine is tried again.
+# edges 3. The button is pressed only once the program has seen the pointer
+# arrive there, so a click cannot reach a window that does not yet know where
+# the pointer is; a click the compositor drops on a busy machine is tried again,
+# a pixel further on, so the pointer moves each time.
 xdotool windowfocus --sync "$compositor"
 read -r open_x open_y < <(QT_QPA_PLATFORM=xcb DISPLAY=$x11_display "$check" --center 1006)
-for _ in 1 2 3 4 5; do
-  xdotool mousemove $((x + 3 + open_x)) $((y + 30 + open_y)) click 1
+[ -n "${open_y:-}" ] || { echo "no place for Open"; exit 1; }
+for try in 1 2 3 4 5; do
+  seen=$(pointer_events)
+  xdotool mousemove $((x + 3 + open_x + try % 2)) $((y + 30 + open_y))
+  for _ in $(seq 50); do [ "$(pointer_events)" -gt "$seen" ] && break; sleep 0.1; done
+  xdotool click 1
   toplevels 2 30 && break  # the file dialog
 done
-toplevels 2
+toplevels 2 || { report; exit 1; }
 sleep 1
 xdotool key ctrl+a
 xdotool type --delay 5 "$work/lab/sample.dat"
