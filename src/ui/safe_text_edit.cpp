@@ -1,6 +1,8 @@
 #include "ui/safe_text_edit.h"
 
+#include <QGuiApplication>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextDocumentLayout>
 #include <QPaintEvent>
 #include <QRegion>
@@ -36,6 +38,16 @@ void SafeTextEdit::paintEvent(QPaintEvent* event) {
     QPaintEvent partEvent(part);
     QPlainTextEdit::paintEvent(&partEvent);
   }
+}
+
+void SafeTextEdit::mouseMoveEvent(QMouseEvent* event) {
+  if ((event->buttons() & Qt::LeftButton) && !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+    QMouseEvent release(QEvent::MouseButtonRelease, event->position(), event->scenePosition(),
+                        event->globalPosition(), Qt::LeftButton, Qt::NoButton, event->modifiers());
+    mouseReleaseEvent(&release);
+    return;
+  }
+  QPlainTextEdit::mouseMoveEvent(event);
 }
 
 bool SafeTextEdit::canInsertFromMimeData(const QMimeData* source) const {

@@ -12,6 +12,11 @@ class QMimeData;
 // offer's formats without checking that there is one, and crashes when
 // nothing owns the X selection (the offer then has no formats at all).
 //
+// A move that claims the left button while it is up (the scroll-while-
+// selecting timer's, after the release went elsewhere) ends the selection
+// instead: over a selection it would start a drag that no button ends, and
+// the window would take no more keys.
+//
 // Its document's layout also sees an edit within one line as a change of
 // that line alone (see ReplaceChangedLines).
 class SafeTextEdit : public QPlainTextEdit {
@@ -29,6 +34,7 @@ class SafeTextEdit : public QPlainTextEdit {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   bool canInsertFromMimeData(const QMimeData* source) const override;
   void insertFromMimeData(const QMimeData* source) override;
 };

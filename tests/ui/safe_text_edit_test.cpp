@@ -8,6 +8,9 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWindow>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -344,4 +347,74 @@ TEST_F(SafeTextEditTest, ReplaceChangedLinesDropsTheSelection) {
   EXPECT_FALSE(box.textCursor().hasSelection());
   EXPECT_EQ(box.textCursor().position(), 0);
   EXPECT_EQ(box.toPlainText(), QStringLiteral("Left\n2"));
+}
+
+// Tells when the box hands its selection over as data: here, only a drag
+// starting does that.
+class DragWatch : public SafeTextEdit {
+ public:
+  mutable int handedOver = 0;
+
+ protected:
+  QMimeData* createMimeDataFromSelection() const override {
+    ++handedOver;
+    return SafeTextEdit::createMimeDataFromSelection();
+  }
+};
+
+static QString ManyLines() {
+  QStringList lines;
+  for (int i = 1; i <= 200; ++i) lines << QString::number(i);
+  return lines.join(QLatin1Char('\n'));
+}
+
+// The scroll-while-selecting timer moves as if the left button were down.
+// When the release went elsewhere, a press on the selection followed by such
+// a move started a drag that nothing could end (the window took no keys).
+TEST_F(SafeTextEditTest, AMoveWithTheButtonUpStartsNoDragAndEndsTheSelecting) {
+  DragWatch box;
+  box.resize(200, 120);
+  ShowActive(box);
+  box.setPlainText(ManyLines());
+  box.selectAll();
+  QWidget* viewport = box.viewport();
+  const QPoint on(10, 10);
+  // Sent straight to the box: the application never saw the button go down.
+  QMouseEvent press(QEvent::MouseButtonPress, on, viewport->mapToGlobal(on), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(viewport, &press);
+  ASSERT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton);
+  const QPoint below(10, viewport->height() + 40);
+  QMouseEvent move(QEvent::MouseMove, below, viewport->mapToGlobal(below), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QCoreApplication::sendEvent(viewport, &move);
+  QTest::qWait(350);  // the scroll timer ticks every 100 ms while selecting
+  EXPECT_EQ(box.handedOver, 0);
+  const int scrolled = box.verticalScrollBar()->value();
+  QTest::qWait(250);
+  EXPECT_EQ(box.verticalScrollBar()->value(), scrolled) << "still scrolling as if selecting";
+}
+
+// With the button really down (as the system reports it), a press and move
+// still select, and a press on a selection and a move still drag it.
+TEST_F(SafeTextEditTest, AMoveWithTheButtonDownStillSelectsAndDrags) {
+  DragWatch box;
+  box.resize(200, 120);
+  ShowActive(box);
+  box.setPlainText(ManyLines());
+  QWindow* window = box.window()->windowHandle();
+  const QPoint from = box.viewport()->mapTo(box.window(), QPoint(2, 5));
+  const QPoint to = box.viewport()->mapTo(box.window(), QPoint(30, 60));
+  QTest::mousePress(window, Qt::LeftButton, {}, from);
+  QTest::mouseMove(window, to);
+  ASSERT_EQ(QGuiApplication::mouseButtons(), Qt::LeftButton);
+  QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+  EXPECT_TRUE(box.textCursor().hasSelection());
+  EXPECT_EQ(box.handedOver, 0);
+
+  box.selectAll();
+  QTest::mousePress(window, Qt::LeftButton, {}, from);
+  QTest::mouseMove(window, to);
+  QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+  EXPECT_EQ(box.handedOver, 1);
 }
