@@ -21,6 +21,7 @@
 
 #include "cli/convert_cli.h"
 #include "cli/output_buffer.h"
+#include "tavrin/file.h"
 
 #ifdef _WIN32
 
@@ -134,6 +135,7 @@ int wmain(int argc, wchar_t** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   std::ios::sync_with_stdio(false);
+  tavrin::RemoveUnfinishedFilesOnInterrupt();
   // stderr on a console writes through a console buffer; stdout's stream
   // below takes one too when it is on the console, else the bytes' buffer.
   const ConsoleStream err(std::cerr, STD_ERROR_HANDLE);
@@ -165,6 +167,7 @@ bool OutSharesTerminal() {
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  tavrin::RemoveUnfinishedFilesOnInterrupt();
   const std::vector<std::string> args(argv + 1, argv + argc);
   OutputBuffer buffer(STDOUT_FILENO);
   std::ostream out(&buffer);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -81,6 +82,36 @@ bool IsRegular(const std::string& path) {
 }
 
 bool HaveStrace() { return Start({"strace", "-V"}).status == 0; }
+
+// The system calls a run on `dat` makes from the spectrum's open on (start-up
+// cannot touch any file), each as (name, how many of that name so far).
+std::vector<std::pair<std::string, int>> CallsFromTheOpen(const std::string& dat, const std::string& log) {
+  std::vector<std::pair<std::string, int>> calls;
+  // (The leak checker of a sanitizer build cannot run under a tracer.)
+  if (Start({"strace", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", log, TAVRIN_CONVERT, dat}).status != 0) return calls;
+  std::map<std::string, int> seen;
+  std::istringstream lines(ReadBytes(log));
+  bool opened = false;
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t paren = line.find('(');
+    if (paren == std::string::npos || line.compare(0, 3, "---") == 0 || line.compare(0, 3, "+++") == 0) continue;
+    const std::string name = line.substr(0, paren);
+    ++seen[name];
+    opened = opened || (name == "openat" && line.find("\"" + dat + "\"") != std::string::npos);
+    if (opened) calls.emplace_back(name, seen[name]);
+  }
+  return calls;
+}
+
+// The names in `folder` that the file layer gives its unfinished files.
+std::vector<std::string> Unfinished(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".tavrin-", 0) == 0) names.push_back(name);
+  }
+  return names;
+}
 
 }  // namespace
 
@@ -176,25 +207,9 @@ TEST(SafeOutput, ARunKilledAtEachSystemCallLeavesAWholeFile) {
   const std::string old(30000, 'o');  // longer than the new file, so a mix would show
   WriteBytes(text, old);
 
-  // The run's system calls from the spectrum's open on (start-up cannot
-  // touch any file), each as (name, how many of that name so far).
-  const std::string log = dir / "calls.log";
-  // (The leak checker of a sanitizer build cannot run under a tracer.)
-  ASSERT_EQ(Start({"strace", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", log, TAVRIN_CONVERT, dat}).status, 0);
+  const std::vector<std::pair<std::string, int>> calls = CallsFromTheOpen(dat, dir / "calls.log");
   const std::string fresh = ReadBytes(text);
   ASSERT_NE(fresh, old);
-  std::vector<std::pair<std::string, int>> calls;
-  std::map<std::string, int> seen;
-  std::istringstream lines(ReadBytes(log));
-  bool opened = false;
-  for (std::string line; std::getline(lines, line);) {
-    const std::size_t paren = line.find('(');
-    if (paren == std::string::npos || line.compare(0, 3, "---") == 0 || line.compare(0, 3, "+++") == 0) continue;
-    const std::string name = line.substr(0, paren);
-    ++seen[name];
-    opened = opened || (name == "openat" && line.find("\"" + dat + "\"") != std::string::npos);
-    if (opened) calls.emplace_back(name, seen[name]);
-  }
   ASSERT_GT(calls.size(), 8u);
 
   for (const auto& [name, nth] : calls) {
@@ -208,6 +223,38 @@ TEST(SafeOutput, ARunKilledAtEachSystemCallLeavesAWholeFile) {
     const std::string after = ReadBytes(text);
     ASSERT_TRUE(after == old || after == fresh) << after.size() << " bytes";
     ASSERT_EQ(ReadBytes(dat), spectrum);
+  }
+}
+
+// Ctrl+C, a hang-up or a termination request at any system call takes the
+// unfinished new file away before the run ends as the signal says; the
+// name keeps the old file or the whole new one.
+TEST(SafeOutput, AnInterruptedRunLeavesNoUnfinishedFile) {
+  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  TempDir dir;
+  const std::string dat = dir / "a.dat";
+  WriteBytes(dat, Spectrum(7));
+  const std::string text = dir / "a.dat.7s.txt";
+  const std::string old(30000, 'o');
+  WriteBytes(text, old);
+  const std::vector<std::pair<std::string, int>> calls = CallsFromTheOpen(dat, dir / "calls.log");
+  const std::string fresh = ReadBytes(text);
+  ASSERT_GT(calls.size(), 8u);
+
+  for (const auto& [name, nth] : calls) {
+    if (name == "exit_group") continue;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE("signal " + std::to_string(signal) + " at " + name + " number " + std::to_string(nth));
+      WriteBytes(text, old);
+      const ProcessRun run =
+          Start({"strace", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", "/dev/null", "-e", "trace=" + name, "-e",
+                 "inject=" + name + ":signal=" + std::to_string(signal) + ":when=" + std::to_string(nth),
+                 TAVRIN_CONVERT, dat});
+      EXPECT_EQ(run.status, 128 + signal) << run.err;
+      EXPECT_EQ(Unfinished(dir.Path()), std::vector<std::string>{});
+      const std::string after = ReadBytes(text);
+      ASSERT_TRUE(after == old || after == fresh) << after.size() << " bytes";
+    }
   }
 }
 

@@ -1,10 +1,12 @@
 // The POSIX side of the file layer.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -14,7 +16,33 @@
 
 namespace tavrin {
 
+// The new files not yet moved over their names, for a signal handler to
+// remove: a slot is taken by storing its folder after its name, and given
+// back by storing -1, so the handler only ever sees whole names.
+struct UnfinishedFile {
+  std::atomic<int> folder{-1};
+  char name[32] = {};
+};
+
 namespace {
+
+UnfinishedFile g_unfinished[8];
+
+UnfinishedFile* Remember(int folder, const std::string& name) {
+  for (UnfinishedFile& slot : g_unfinished) {
+    int free = -1;
+    if (!slot.folder.compare_exchange_strong(free, -2)) continue;
+    std::memcpy(slot.name, name.c_str(), std::min(name.size() + 1, sizeof slot.name));
+    slot.folder.store(folder);
+    return &slot;
+  }
+  return nullptr;  // more files at once than a run ever writes: left unwatched
+}
+
+void Forget(UnfinishedFile*& slot) {
+  if (slot != nullptr) slot->folder.store(-1);
+  slot = nullptr;
+}
 
 std::string Describe(int osError) {
   char buffer[256];
@@ -45,6 +73,22 @@ std::string TemporaryName() {
   char name[] = ".tavrin-0000000000000000.tmp";
   for (int i = 0; i < 16; ++i) name[8 + i] = "0123456789abcdef"[(z >> (4 * i)) & 0xFu];
   return name;
+}
+
+extern "C" void RemoveUnfinishedAndEnd(int signal) {
+  const int saved = errno;
+  for (UnfinishedFile& slot : g_unfinished) {
+    const int folder = slot.folder.load();
+    if (folder >= 0) ::unlinkat(folder, slot.name, 0);
+  }
+  errno = saved;
+  // Back to what the signal does by itself; raised again, it stays blocked
+  // until this handler returns and then ends the program as it would have.
+  struct sigaction plain {};
+  plain.sa_handler = SIG_DFL;
+  sigemptyset(&plain.sa_mask);
+  ::sigaction(signal, &plain, nullptr);
+  ::raise(signal);
 }
 
 int OpenRetrying(int folder, const char* name, int flags, mode_t mode = 0) {
@@ -146,11 +190,18 @@ bool File::CreateForWrite(const std::u16string& path) {
 
   std::string temporary;
   int fd = -1;
+  UnfinishedFile* unfinished = nullptr;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temporary = TemporaryName();
+    // Remembered before it exists: an interrupt right after the open must
+    // find it.
+    unfinished = Remember(folder, temporary);
     fd = OpenRetrying(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
                       0666);
-    if (fd < 0 && errno != EEXIST) break;
+    if (fd < 0) {
+      Forget(unfinished);
+      if (errno != EEXIST) break;
+    }
   }
   if (fd < 0) return refuse(errno);
   if (replacing) {
@@ -168,6 +219,7 @@ bool File::CreateForWrite(const std::u16string& path) {
       const int error = errno;
       ::close(fd);
       ::unlinkat(folder, temporary.c_str(), 0);
+      Forget(unfinished);
       return refuse(error);
     }
   }
@@ -180,6 +232,7 @@ bool File::CreateForWrite(const std::u16string& path) {
   m_length = 0;
   m_folder = folder;
   m_temporary = std::move(temporary);
+  m_unfinished = unfinished;
   m_target = std::move(target);
   m_old = old;
   return true;
@@ -187,11 +240,23 @@ bool File::CreateForWrite(const std::u16string& path) {
 
 std::string OpenFailureReason() { return Describe(errno); }
 
+void RemoveUnfinishedFilesOnInterrupt() {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction old {};
+    if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = RemoveUnfinishedAndEnd;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
 void File::Fail(int osError) const { throw FileException(m_name, osError, Describe(osError)); }
 
 void File::Discard() noexcept {
   CloseQuietly(m_fd);
   if (!m_temporary.empty()) ::unlinkat(m_folder, m_temporary.c_str(), 0);
+  Forget(m_unfinished);
   m_temporary.clear();
   CloseQuietly(m_old);
   CloseQuietly(m_folder);
@@ -257,6 +322,8 @@ void File::Close() {
     Discard();
     Fail(error);
   }
+  // Forgotten only now: a signal in between finds the name already gone.
+  Forget(m_unfinished);
   m_temporary.clear();
   // The move itself is made durable; a folder opened only as a path (one we
   // may not list) cannot be synced and is left to the system.

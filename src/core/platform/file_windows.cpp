@@ -3,6 +3,8 @@
 #include "tavrin/windows_api.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <cstdint>
 
 #include "tavrin/file.h"
@@ -10,7 +12,43 @@
 
 namespace tavrin {
 
+// The new files not yet moved over their names, for the console's Ctrl+C
+// handler (a thread of its own) to remove: a slot is taken by storing 1
+// after its path, and given back by storing 0.
+struct UnfinishedFile {
+  std::atomic<int> used{0};
+  wchar_t path[300] = {};
+};
+
 namespace {
+
+UnfinishedFile g_unfinished[8];
+
+UnfinishedFile* Remember(const std::wstring& path) {
+  if (path.size() >= std::size(UnfinishedFile{}.path)) return nullptr;
+  for (UnfinishedFile& slot : g_unfinished) {
+    int free = 0;
+    if (!slot.used.compare_exchange_strong(free, 2)) continue;
+    std::memcpy(slot.path, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
+    slot.used.store(1);
+    return &slot;
+  }
+  return nullptr;  // more files at once than a run ever writes: left unwatched
+}
+
+void Forget(UnfinishedFile*& slot) {
+  if (slot != nullptr) slot->used.store(0);
+  slot = nullptr;
+}
+
+// The new file is open with delete sharing, so it can be deleted here while
+// the main thread still holds it: it goes when the ending process closes it.
+BOOL WINAPI RemoveUnfinishedAndEnd(DWORD) {
+  for (UnfinishedFile& slot : g_unfinished) {
+    if (slot.used.load() == 1) DeleteFileW(slot.path);
+  }
+  return FALSE;  // the next handler, the system's, ends the program
+}
 
 // The system's own text for an error code, as UTF-8 without the line end.
 std::string Describe(DWORD osError) {
@@ -111,10 +149,19 @@ bool File::CreateForWrite(const std::u16string& path) {
 
   std::wstring temporary;
   HANDLE handle = INVALID_HANDLE_VALUE;
+  UnfinishedFile* unfinished = nullptr;
   for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
     temporary = folder + TemporaryName();
-    handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+    // Remembered before it exists: Ctrl+C right after the create must find it.
+    unfinished = Remember(temporary);
+    handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      Forget(unfinished);
+      SetLastError(error);
+      if (error != ERROR_FILE_EXISTS) break;
+    }
   }
   if (handle == INVALID_HANDLE_VALUE) return false;
   m_handle = handle;
@@ -123,10 +170,13 @@ bool File::CreateForWrite(const std::u16string& path) {
   m_flushed = false;
   m_target = std::move(target);
   m_temporary = std::move(temporary);
+  m_unfinished = unfinished;
   return true;
 }
 
 std::string OpenFailureReason() { return Describe(GetLastError()); }
+
+void RemoveUnfinishedFilesOnInterrupt() { SetConsoleCtrlHandler(RemoveUnfinishedAndEnd, TRUE); }
 
 void File::Fail(int osError) const { throw FileException(m_name, osError, Describe(static_cast<DWORD>(osError))); }
 
@@ -160,6 +210,7 @@ void File::Discard() noexcept {
   if (m_handle != nullptr) CloseHandle(Native(m_handle));
   m_handle = nullptr;
   if (!m_temporary.empty()) DeleteFileW(m_temporary.c_str());
+  Forget(m_unfinished);
   m_temporary.clear();
   m_writing = false;
 }
@@ -207,6 +258,8 @@ void File::Close() {
     Discard();
     Fail(static_cast<int>(error));
   }
+  // Forgotten only now: Ctrl+C in between finds the name already gone.
+  Forget(m_unfinished);
   m_temporary.clear();
   m_writing = false;
 }

@@ -66,6 +66,8 @@ class WritableFile {
 // written through; a replaced file's permission bits (and, for the
 // superuser, its owner) carry over. An error, or an object that goes away
 // without Close, leaves the old file as it was and no new file behind.
+struct UnfinishedFile;  // where an interrupt finds a new file to take away
+
 class File final : public ReadableFile, public WritableFile {
  public:
   // The longest name the program accepts, in UTF-16 code units.
@@ -133,10 +135,17 @@ class File final : public ReadableFile, public WritableFile {
   std::string m_target;
   int m_old = -1;
 #endif
+  UnfinishedFile* m_unfinished = nullptr;
 };
 
 // Why the last OpenForRead or CreateForWrite that returned false failed, in
 // the system's words. Ask before anything else touches the system's error.
 std::string OpenFailureReason();
+
+// From now on an interrupt (Ctrl+C; Ctrl+Break on a Windows console), a
+// hang-up or a request to terminate first takes away the new files not yet
+// moved over their names, then ends the program as it would have ended it.
+// A signal the program was started ignoring stays ignored.
+void RemoveUnfinishedFilesOnInterrupt();
 
 }  // namespace tavrin
