@@ -133,7 +133,7 @@ void MainDialog::OnBnClickedOpen() {
     case LoadOutcome::Loaded:
       break;
   }
-  m_pictureSource = path;
+  m_spectrumSource = path;
   m_view.SetText(IDC_UPPER_EDGE, messages::UpperEdge(Spectrum.upperEdge));
   m_view.SetText(IDC_DURATION, Decimal(Spectrum.words[0]));
   const std::u16string listing = FormatRawListing(Spectrum.words);
@@ -192,6 +192,7 @@ void MainDialog::DrawGraph() {
   if (m_picture.Width() != size.width || m_picture.Height() != size.height) m_picture = Canvas(size.width, size.height);
   m_graph.DrawPicture(m_picture.Pixels());
   m_hasPicture = true;
+  m_pictureSource = m_spectrumSource;
   m_view.ShowPicture(m_picture);
   m_graphCurrent = true;
   UpdateRegionSummary();
@@ -231,9 +232,9 @@ void MainDialog::OnSaveGraphAs() {
 }
 
 void MainDialog::OnCopyRegionReport() {
-  // The report of what the picture shows: its file, the cursors as they stand.
+  // The report of the loaded spectrum: its file, the cursors as they stand.
   if (!m_hasPicture) return;
-  m_view.PutTextOnClipboard(RegionReportClipboardText(m_pictureSource, m_view.SliderPosition(IDC_CURSOR_A),
+  m_view.PutTextOnClipboard(RegionReportClipboardText(m_spectrumSource, m_view.SliderPosition(IDC_CURSOR_A),
                                                       m_view.SliderPosition(IDC_CURSOR_B), Spectrum));
 }
 

@@ -71,8 +71,11 @@ class MainDialog {
   Canvas m_picture{0, 0};
   bool m_hasPicture = false;
   bool m_graphCurrent = false;
-  // The spectrum file the picture belongs to: "Save Graph As..." proposes
-  // its name followed by ".png", beside it.
+  // The file of the loaded spectrum, and the one the picture was drawn
+  // from: they differ after an open whose text file could not be written,
+  // until the next drawing. "Save Graph As..." proposes the picture's name
+  // followed by ".png", beside it; the region report names the spectrum's.
+  std::u16string m_spectrumSource;
   std::u16string m_pictureSource;
 
   // Result shows the summary of the loaded spectrum for these cursors, as

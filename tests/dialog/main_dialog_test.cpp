@@ -243,10 +243,21 @@ TEST_F(OpenCommand, TextFileThatCannotBeCreatedShowsTheNewTextsAndKeepsThePictur
   EXPECT_EQ(w.view.shown, before);
   EXPECT_EQ(w.Text(IDC_RESULT), result);
   EXPECT_EQ(ReadBytes(dir / "ro.dat.600s.txt"), "old");
+  // The picture still shows the first spectrum, and Save Graph As names it
+  // so; the region report is the new spectrum's, named as such.
+  w.view.saveAnswers.push_back(std::nullopt);
+  w.dialog.OnCommand(ID_GRAPH_SAVE_AS);
+  EXPECT_EQ(w.view.saveRequests.back().proposed, dir / "first.dat.png");
+  w.dialog.OnCommand(ID_GRAPH_COPY_REPORT);
+  const std::string& report = w.view.clipboardText;
+  EXPECT_EQ(report.substr(report.find("\r\n") + 2, (dir / "ro.dat").size() + 5), dir / "ro.dat" + "\t600\t") << report;
   // The next drawing shows the new spectrum.
   w.Move(IDC_CURSOR_A, 2);
   EXPECT_EQ(w.view.shown, w.Expected());
   EXPECT_NE(w.Text(IDC_RESULT).find("Area:\r\n524799"), std::string::npos) << w.Text(IDC_RESULT);
+  w.view.saveAnswers.push_back(std::nullopt);
+  w.dialog.OnCommand(ID_GRAPH_SAVE_AS);
+  EXPECT_EQ(w.view.saveRequests.back().proposed, dir / "ro.dat.png");
 }
 
 #ifndef _WIN32
