@@ -41,9 +41,18 @@ void Forget(UnfinishedFile*& slot) {
   slot = nullptr;
 }
 
-// The new file is open with delete sharing, so it can be deleted here while
-// the main thread still holds it: it goes when the ending process closes it.
+// The thread that writes the files; the handler runs on a thread of its own.
+HANDLE g_writer = nullptr;
+
+// The writer is stopped first, so it cannot make a new file once the table
+// has been read. A new file is open with delete sharing, so it can be
+// deleted while the writer holds it: it goes when the ending process closes it.
 BOOL WINAPI RemoveUnfinishedAndEnd(DWORD) {
+  if (g_writer != nullptr && SuspendThread(g_writer) != static_cast<DWORD>(-1)) {
+    CONTEXT context{};
+    context.ContextFlags = CONTEXT_CONTROL;
+    GetThreadContext(g_writer, &context);  // returns once the thread has really stopped
+  }
   for (UnfinishedFile& slot : g_unfinished) {
     if (slot.used.load() == 1) DeleteFileW(slot.path);
   }
@@ -176,7 +185,13 @@ bool File::CreateForWrite(const std::u16string& path) {
 
 std::string OpenFailureReason() { return Describe(GetLastError()); }
 
-void RemoveUnfinishedFilesOnInterrupt() { SetConsoleCtrlHandler(RemoveUnfinishedAndEnd, TRUE); }
+void RemoveUnfinishedFilesOnInterrupt() {
+  if (g_writer == nullptr) {
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g_writer,
+                    THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, 0);
+  }
+  SetConsoleCtrlHandler(RemoveUnfinishedAndEnd, TRUE);
+}
 
 void File::Fail(int osError) const { throw FileException(m_name, osError, Describe(static_cast<DWORD>(osError))); }
 

@@ -145,7 +145,8 @@ std::string OpenFailureReason();
 // From now on an interrupt (Ctrl+C; Ctrl+Break on a Windows console), a
 // hang-up or a request to terminate first takes away the new files not yet
 // moved over their names, then ends the program as it would have ended it.
-// A signal the program was started ignoring stays ignored.
+// A signal the program was started ignoring stays ignored. Called from the
+// thread that writes the files.
 void RemoveUnfinishedFilesOnInterrupt();
 
 }  // namespace tavrin
