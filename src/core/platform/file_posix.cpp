@@ -1,5 +1,6 @@
 // The POSIX side of the file layer.
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -75,8 +76,18 @@ std::string TemporaryName() {
   return name;
 }
 
+// The thread that writes the files: it is the one stopped while the handler
+// runs, so it cannot make a new file once the table has been read.
+pthread_t g_writer;
+
 extern "C" void RemoveUnfinishedAndEnd(int signal) {
   const int saved = errno;
+  if (!pthread_equal(pthread_self(), g_writer)) {
+    // Delivered to another thread (the window has a few): handed on.
+    ::pthread_kill(g_writer, signal);
+    errno = saved;
+    return;
+  }
   for (UnfinishedFile& slot : g_unfinished) {
     const int folder = slot.folder.load();
     if (folder >= 0) ::unlinkat(folder, slot.name, 0);
@@ -241,6 +252,7 @@ bool File::CreateForWrite(const std::u16string& path) {
 std::string OpenFailureReason() { return Describe(errno); }
 
 void RemoveUnfinishedFilesOnInterrupt() {
+  g_writer = ::pthread_self();
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     struct sigaction old {};
     if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
