@@ -11,17 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "region_input.h"
 #include "tavrin/region_report.h"
 
 using namespace tavrin;
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-int Clamp(std::int32_t p) { return p < 1 ? 1 : (p > 1024 ? 1024 : p); }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
   std::vector<std::string> parts;
@@ -48,18 +43,13 @@ void CheckField(const std::string& field, const std::optional<double>& value) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 8) return 0;
-  std::int32_t a, b;
-  std::memcpy(&a, data, 4);
-  std::memcpy(&b, data + 4, 4);
-  data += 8;
-  size -= 8;
-  SpectrumRecord record{};
-  for (std::size_t k = 0; k < kWordCount && size >= 4; ++k) {
-    std::memcpy(&record.words[k], data + (4 * k) % (size - size % 4), 4);
-  }
-  const int left = std::min(Clamp(a), Clamp(b));
-  const int right = std::max(Clamp(a), Clamp(b));
+  RegionInput in;
+  if (!ReadRegionInput(data, size, in)) return 0;
+  const std::int32_t a = in.a;
+  const std::int32_t b = in.b;
+  const SpectrumRecord& record = in.record;
+  const int left = in.left;
+  const int right = in.right;
 
   const RegionReport report = ReportRegion(a, b, record);
   Check(std::isfinite(report.background) && std::isfinite(report.netArea));

@@ -6,16 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "region_input.h"
 #include "tavrin/region_summary.h"
 #include "tavrin/text.h"
 
 using namespace tavrin;
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -29,28 +26,21 @@ std::vector<std::string> Lines(const std::string& text) {
 
 long long Number(const std::string& s) { return std::stoll(s); }
 
-int Clamp(std::int32_t p) { return p < 1 ? 1 : (p > 1024 ? 1024 : p); }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 8) return 0;
-  std::int32_t a, b;
-  std::memcpy(&a, data, 4);
-  std::memcpy(&b, data + 4, 4);
-  data += 8;
-  size -= 8;
-  SpectrumRecord record{};
-  for (std::size_t k = 0; k < kWordCount && size >= 4; ++k) {
-    std::memcpy(&record.words[k], data + (4 * k) % (size - size % 4), 4);
-  }
+  RegionInput in;
+  if (!ReadRegionInput(data, size, in)) return 0;
+  const std::int32_t a = in.a;
+  const std::int32_t b = in.b;
+  const SpectrumRecord& record = in.record;
+  const int left = in.left;
+  const int right = in.right;
   const std::vector<std::string> lines = Lines(ToUtf8(FormatRegionSummary(a, b, record)));
   Check(lines.size() == 14);
   Check(lines[0].empty() && lines[1] == "Left Pos:" && lines[3] == "Left Count:" && lines[5].empty() &&
         lines[6] == "Right Pos:" && lines[8] == "Right Count:" && lines[10].empty() && lines[11] == "------------" &&
         lines[12] == "Area:");
-  const int left = std::min(Clamp(a), Clamp(b));
-  const int right = std::max(Clamp(a), Clamp(b));
   Check(Number(lines[2]) == left && Number(lines[7]) == right);
   Check(Number(lines[4]) == record.words[left] && Number(lines[9]) == record.words[right]);
   long long sum = 0;
