@@ -53,22 +53,29 @@ struct FakeClock {
   }
 };
 
+// stderr on a terminal, unbuffered as the real one is, stdout elsewhere,
+// and the clock.
+class ProgressLineTest : public ::testing::Test {
+ protected:
+  ProgressLineTest() { err << std::unitbuf; }
+
+  Terminal terminal;
+  std::ostream err{&terminal};
+  std::ostringstream elsewhere;
+  FakeClock clock;
+};
+
 }  // namespace
 
 // The first update draws at once; later ones only once the interval has
 // passed since the last drawing, each drawing one write of its own.
-TEST(ProgressLine, AtMostOneDrawingAnIntervalEachInOneWrite) {
+TEST_F(ProgressLineTest, AtMostOneDrawingAnIntervalEachInOneWrite) {
   const struct {
     std::chrono::milliseconds at;
     bool drawn;
   } updates[] = {{0ms, true},    {1ms, false},   {99ms, false},  {100ms, true},  {150ms, false},
                  {199ms, false}, {260ms, true},  {261ms, false}, {359ms, false}, {360ms, true}};
-  Terminal terminal;
-  std::ostream err(&terminal);
-  err << std::unitbuf;
-  std::ostringstream out;
-  FakeClock clock;
-  ProgressLine line("prog", err, out, true, false, clock.Get());
+  ProgressLine line("prog", err, elsewhere, true, false, clock.Get());
   std::vector<std::string> expected;
   std::size_t current = 0;
   for (const auto& update : updates) {
@@ -80,18 +87,13 @@ TEST(ProgressLine, AtMostOneDrawingAnIntervalEachInOneWrite) {
   line.End();
   expected.push_back(kErase);
   EXPECT_EQ(terminal.writes, expected);
-  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(elsewhere.str(), "");
 }
 
-TEST(ProgressLine, NothingAtAllWhenNotShown) {
-  Terminal terminal;
-  std::ostream err(&terminal);
-  err << std::unitbuf;
-  std::ostringstream out;
+TEST_F(ProgressLineTest, NothingAtAllWhenNotShown) {
   for (const bool shared : {false, true}) {
-    FakeClock clock;
-    ProgressLine line("prog", err, out, false, shared, clock.Get());
-    EXPECT_EQ(&line.Output(), &out);
+    ProgressLine line("prog", err, elsewhere, false, shared, clock.Get());
+    EXPECT_EQ(&line.Output(), &elsewhere);
     for (int i = 1; i <= 3; ++i) {
       clock.now += 1s;
       line.Update(static_cast<std::size_t>(i), 3);
@@ -104,13 +106,8 @@ TEST(ProgressLine, NothingAtAllWhenNotShown) {
 
 // A message on the terminal carries the erase ahead of its text while the
 // line shows, and only then.
-TEST(ProgressLine, MessagesStartOnACleanLine) {
-  Terminal terminal;
-  std::ostream err(&terminal);
-  err << std::unitbuf;
-  std::ostringstream out;
-  FakeClock clock;
-  ProgressLine line("prog", err, out, true, false, clock.Get());
+TEST_F(ProgressLineTest, MessagesStartOnACleanLine) {
+  ProgressLine line("prog", err, elsewhere, true, false, clock.Get());
   EXPECT_EQ(line.Erasing(), "");  // nothing drawn yet
   line.Update(1, 2);
   EXPECT_EQ(line.Erasing(), kErase);
@@ -121,28 +118,19 @@ TEST(ProgressLine, MessagesStartOnACleanLine) {
 
 // stdout on a terminal of its own (or a file) gets its text straight away,
 // and the line is left alone.
-TEST(ProgressLine, OutputElsewhereGoesStraightThrough) {
-  Terminal terminal;
-  std::ostream err(&terminal);
-  err << std::unitbuf;
-  std::ostringstream out;
-  FakeClock clock;
-  ProgressLine line("prog", err, out, true, false, clock.Get());
-  EXPECT_EQ(&line.Output(), &out);
+TEST_F(ProgressLineTest, OutputElsewhereGoesStraightThrough) {
+  ProgressLine line("prog", err, elsewhere, true, false, clock.Get());
+  EXPECT_EQ(&line.Output(), &elsewhere);
   line.Update(1, 2);
   line.Output() << "a.txt\n";
-  EXPECT_EQ(out.str(), "a.txt\n");
+  EXPECT_EQ(elsewhere.str(), "a.txt\n");
   EXPECT_EQ(terminal.Text(), "\rprog: 1/2");
 }
 
 // stdout on the same terminal: its text is held while the line shows, and
 // the line is erased before any of it appears, so the two never share a line.
-TEST(ProgressLine, SharedTerminalErasesBeforeStdoutText) {
-  Terminal terminal;
-  std::ostream err(&terminal);
-  err << std::unitbuf;
+TEST_F(ProgressLineTest, SharedTerminalErasesBeforeStdoutText) {
   std::ostream out(&terminal);
-  FakeClock clock;
   ProgressLine line("prog", err, out, true, true, clock.Get());
   ASSERT_NE(&line.Output(), &out);
 
@@ -175,12 +163,8 @@ TEST(ProgressLine, SharedTerminalErasesBeforeStdoutText) {
 
 // Much text between two drawings: passed on once the buffer is full, the
 // line erased first, and nothing lost.
-TEST(ProgressLine, SharedTerminalLongOutput) {
-  Terminal terminal;
-  std::ostream err(&terminal);
-  err << std::unitbuf;
+TEST_F(ProgressLineTest, SharedTerminalLongOutput) {
   std::ostream out(&terminal);
-  FakeClock clock;
   ProgressLine line("prog", err, out, true, true, clock.Get());
   line.Update(1, 2);
   std::string text;
