@@ -20,16 +20,30 @@ start_xvfb() {
   export DISPLAY=":$(cat "$dir/display")" QT_QPA_PLATFORM=xcb
 }
 
-# close_with_escape WINDOW PID: presses Esc in the window until the process
-# has ended (a key sent before the focus settles can be lost on a busy
-# machine); fails if it has not ended after a few tries.
+# wait_for_focus WINDOW: waits until the X input focus is on WINDOW. Keys
+# sent from then on reach it in order after its focus event (a window
+# manager may hand the focus over some time after it reports the window
+# active). Gives up after about 30 s, naming where the focus is.
+wait_for_focus() {
+  local window=$1 focus=
+  for _ in $(seq 300); do
+    focus=$(xdotool getwindowfocus 2>/dev/null || true)
+    [ "$focus" = "$window" ] && return 0
+    sleep 0.1
+  done
+  echo "the focus never came to window $window: it is on ${focus:-nothing}" \
+    "($(xdotool getwindowname "${focus:-0}" 2>/dev/null || echo 'no name'))" >&2
+  return 1
+}
+
+# close_with_escape WINDOW PID: gives WINDOW the focus, presses Esc once and
+# waits (up to 30 s) until the process has ended.
 close_with_escape() {
   local window=$1 pid=$2
-  for _ in $(seq 8); do
-    xdotool windowfocus --sync "$window" 2>/dev/null || break
-    sleep 0.2
-    xdotool key --clearmodifiers Escape
-    for _ in $(seq 60); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.05; done
-  done
-  ! kill -0 "$pid" 2>/dev/null
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  wait_for_focus "$window" || return 1
+  xdotool key --clearmodifiers Escape
+  for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+  echo "still running 30 s after Esc" >&2
+  return 1
 }

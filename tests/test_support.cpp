@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -127,4 +128,17 @@ HeldByOtherProcess::~HeldByOtherProcess() {
   close(m_release);
   int status = 0;
   waitpid(m_pid, &status, 0);
+}
+
+const std::string& ZeroDevice() {
+  static const TempDir dir;
+  static const std::string path = [] {
+    const std::string node = dir / "zero";
+    if (::mknod(node.c_str(), S_IFCHR | 0644, makedev(1, 5)) != 0) return std::string("/dev/zero");
+    const int fd = ::open(node.c_str(), O_RDONLY | O_CLOEXEC);  // refused on a nodev mount
+    if (fd < 0) return std::string("/dev/zero");
+    ::close(fd);
+    return node;
+  }();
+  return path;
 }

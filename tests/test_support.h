@@ -49,6 +49,12 @@ std::string Le32(std::int32_t value);
 std::string RegularFileBytes(const std::string& path);
 
 #ifndef _WIN32
+// A zero device (reads give zeros, no length) of this test program's own.
+// Opening a file for reading takes its lock, and /dev/zero is one file for
+// the whole machine: two test runs at once would refuse each other's opens.
+// The superuser makes a node of its own; anyone else gets /dev/zero.
+const std::string& ZeroDevice();
+
 // A folder on a small file system of its own (tmpfs) that Fill() makes full:
 // what is already in it stays readable, nothing more fits. Mounting needs the
 // superuser; Available() tells whether it could be made.

@@ -68,7 +68,7 @@ TEST(HostileInputs, EachGetsItsMessageAndNothingIsLost) {
       {dir / "empty.dat", dir / "empty.dat", lengthWrong},
       {dir / "folder.dat", dir / "folder.dat", cannotOpen},
       {dir / "fifo.dat", dir / "fifo.dat", lengthWrong},  // never blocks
-      {"/dev/zero", "/dev/zero", lengthWrong},
+      {ZeroDevice(), ZeroDevice(), lengthWrong},
       {dir / "broken.dat", dir / "broken.dat", cannotOpen},
       {dir / "loop-a.dat", dir / "loop-a.dat", cannotOpen},
       {dir / "gone.dat", dir / "gone.dat", cannotOpen},

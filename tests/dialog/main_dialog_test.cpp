@@ -591,7 +591,7 @@ TEST_F(OpenCommand, HostileFilesKeepTheEarlierSpectrumShown) {
       {dir / "empty.dat", lengthWrong, nullptr},
       {dir / "folder.dat", cannotOpen, nullptr},
       {dir / "fifo.dat", lengthWrong, nullptr},
-      {"/dev/zero", lengthWrong, nullptr},
+      {ZeroDevice(), lengthWrong, nullptr},
       {dir / "broken.dat", cannotOpen, nullptr},
       {dir / "loop-a.dat", cannotOpen, nullptr},
       {dir / "vanishes.dat", cannotOpen, [&] { std::remove((dir / "vanishes.dat").c_str()); }},

@@ -116,7 +116,7 @@ TEST(FileOpen, SpecialFilesNeverBlock) {
   File writer;
   EXPECT_FALSE(writer.CreateForWrite(U16(fifo)));  // no reader: refused at once, not a hang
   File device;
-  ASSERT_TRUE(device.OpenForRead(u"/dev/zero"));
+  ASSERT_TRUE(device.OpenForRead(U16(ZeroDevice())));
   EXPECT_EQ(device.GetLength(), 0u);
 }
 #endif
@@ -341,7 +341,7 @@ TEST(FileRead, EachReadGoesOnWhereTheLastEndedAndSeekMovesThePlace) {
 #ifndef _WIN32
 TEST(FileRead, ADeviceIsReadAsAStream) {
   File file;
-  ASSERT_TRUE(file.OpenForRead(u"/dev/zero"));
+  ASSERT_TRUE(file.OpenForRead(U16(ZeroDevice())));
   file.Seek(6);
   char buffer[8];
   std::fill(std::begin(buffer), std::end(buffer), 'x');

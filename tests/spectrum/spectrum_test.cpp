@@ -127,7 +127,7 @@ TEST_F(SpectrumLoading, RefusedFilesLeaveTheRecordUntouched) {
       {"NUL", LoadOutcome::WrongLength},  // a device: no length, never read
 #else
       {dir / "huge", LoadOutcome::WrongLength},   {dir / "fifo", LoadOutcome::WrongLength},
-      {"/dev/zero", LoadOutcome::WrongLength},
+      {ZeroDevice(), LoadOutcome::WrongLength},
 #endif
       {dir / "missing", LoadOutcome::CannotOpen}, {dir.Path(), LoadOutcome::CannotOpen},
       {dir / "held", LoadOutcome::CannotOpen},

@@ -73,7 +73,8 @@ toplevels() {
 toplevels 1
 
 # What the program heard of the pointer and the keyboard, and the
-# compositor's log: printed when a step that needs them fails.
+# compositor's log: printed when a wait gives up, so it tells a program that
+# ignored its input from input that never reached it.
 report() {
   echo "-- the program's last pointer and keyboard events:"
   grep -E 'wl_(pointer|keyboard)@[0-9]+\.(enter|leave|motion|button|key)\(' "$work/protocol.log" | tail -n 20 || true
@@ -83,51 +84,86 @@ report() {
 }
 # pointer_events: how many pointer positions the program has been told of.
 pointer_events() { grep -Ec 'wl_pointer@[0-9]+\.(enter|motion)\(' "$work/protocol.log" || true; }
+# keyboard_enters: how many times a window of the program got the keyboard.
+keyboard_enters() { grep -Ec 'wl_keyboard@[0-9]+\.enter\(' "$work/protocol.log" || true; }
+# has_keyboard: the program's last keyboard event is an enter, not a leave.
+has_keyboard() {
+  grep -E 'wl_keyboard@[0-9]+\.(enter|leave)\(' "$work/protocol.log" | tail -n 1 | grep -q '\.enter('
+}
+# keyboard_after N WHAT: waits until the program has had the keyboard more
+# than N times and still has it (a new window of its own took it, or the old
+# one got it back).
+keyboard_after() {
+  for _ in $(seq 300); do
+    [ "$(keyboard_enters)" -gt "$1" ] && has_keyboard && return 0
+    sleep 0.1
+  done
+  echo "the keyboard never came to $2"
+  report
+  return 1
+}
+# point_at X Y: moves the pointer there and waits until the program has been
+# told (a compositor on a busy machine can be slow to pass it on; the pointer
+# is moved again, a pixel further, so it really moves). Only then may a test
+# press a button: a click a window hears before the pointer's arrival is
+# dropped.
+point_at() {
+  local seen
+  for try in $(seq 10); do
+    seen=$(pointer_events)
+    xdotool mousemove $(($1 + try % 2)) "$2"
+    for _ in $(seq 50); do [ "$(pointer_events)" -gt "$seen" ] && return 0; sleep 0.1; done
+  done
+  echo "the program never heard of the pointer at $1,$2"
+  report
+  return 1
+}
 
-# Open, clicked at its place: Qt's title bar is 30 pixels high, its other
-# edges 3. The button is pressed only once the program has seen the pointer
-# arrive there, so a click cannot reach a window that does not yet know where
-# the pointer is; a click the compositor drops on a busy machine is tried again,
-# a pixel further on, so the pointer moves each time.
+# Open by the keyboard, as a user without a mouse reaches it: the focus
+# starts on Exit; Tab visits About, "Convert file when open", Open.
 xdotool windowfocus --sync "$compositor"
-read -r open_x open_y < <(QT_QPA_PLATFORM=xcb DISPLAY=$x11_display "$check" --center 1006)
-[ -n "${open_y:-}" ] || { echo "no place for Open"; exit 1; }
-for try in 1 2 3 4 5; do
-  seen=$(pointer_events)
-  xdotool mousemove $((x + 3 + open_x + try % 2)) $((y + 30 + open_y))
-  for _ in $(seq 50); do [ "$(pointer_events)" -gt "$seen" ] && break; sleep 0.1; done
-  xdotool click 1
-  toplevels 2 30 && break  # the file dialog
-done
-toplevels 2 || { report; exit 1; }
-sleep 1
+keyboard_after 0 "the main window"
+xdotool key Tab Tab Tab space
+toplevels 2 || { report; exit 1; }  # the file dialog
+keyboard_after 1 "the file dialog"
 xdotool key ctrl+a
 xdotool type --delay 5 "$work/lab/sample.dat"
+enters=$(keyboard_enters)
 xdotool key Return
 duration=$(od -An -t d4 -j 6 -N 4 "$example" | tr -d ' ')
 text="$work/lab/sample.dat.${duration}s.txt"
 for _ in $(seq 100); do [ -s "$text" ] && break; sleep 0.1; done
-[ -s "$text" ] || { echo "no text file at $text"; exit 1; }
+[ -s "$text" ] || { echo "no text file at $text"; report; exit 1; }
 cp "$example" "$work/reference.dat"
 "$converter" "$work/reference.dat" >/dev/null
 cmp "$text" "$work/reference.dat.${duration}s.txt"
 echo "the file dialog opened the spectrum; its text file is as tavrin-convert writes it"
 
-# Open keeps the focus; seven stops on is the lower cursor's slider.
-before=$(QT_QPA_PLATFORM=xcb DISPLAY=$x11_display xwd -root -silent | md5sum)
-xdotool key Tab Tab Tab Tab Tab Tab Tab Left
-for _ in $(seq 50); do
-  after=$(QT_QPA_PLATFORM=xcb DISPLAY=$x11_display xwd -root -silent | md5sum)
-  [ "$before" != "$after" ] && break
-  sleep 0.1
-done
-[ "$before" != "$after" ] || { echo "moving the cursor changed nothing on screen"; exit 1; }
+# screen: a fingerprint of what the display shows.
+screen() { QT_QPA_PLATFORM=xcb DISPLAY=$x11_display xwd -root -silent | md5sum; }
+# changed_from PRINT WHAT: waits until the display differs from PRINT.
+changed_from() {
+  for _ in $(seq 100); do [ "$(screen)" != "$1" ] && return 0; sleep 0.1; done
+  echo "$2 changed nothing on screen"
+  report
+  return 1
+}
 
-# The maximise button of Qt's title bar: 40 pixels in from the right, in the bar.
-xdotool mousemove $((x + w - 40)) $((y + 13)) click 1
+# Open keeps the focus once the main window has the keyboard back; seven
+# stops on is the lower cursor's slider.
+keyboard_after "$enters" "the main window after the file dialog"
+before=$(screen)
+xdotool key Tab Tab Tab Tab Tab Tab Tab Left
+changed_from "$before" "moving the cursor"
+
+# The maximise button of Qt's title bar: 40 pixels in from the right, in the
+# bar. Clicking is what this step is about, so it is pressed once, after the
+# program has seen the pointer arrive.
+point_at $((x + w - 40)) $((y + 13))
+xdotool click 1
 maximised='xdg_toplevel@[0-9]+\.configure\([0-9]{4}, [0-9]+, '
 for _ in $(seq 50); do grep -Eq "$maximised" "$work/protocol.log" && break; sleep 0.1; done
-grep -Em1 "$maximised" "$work/protocol.log" || { echo "the compositor never maximised the window"; exit 1; }
+grep -Em1 "$maximised" "$work/protocol.log" || { echo "the compositor never maximised the window"; report; exit 1; }
 for _ in $(seq 50); do
   read -r _ _ gw gh < <(bounds)
   [ "${gw}x$gh" = "${w}x$h" ] && break
@@ -136,8 +172,10 @@ done
 echo "after the maximise button: ${gw}x$gh"
 [ "${gw}x$gh" = "${w}x$h" ] || { echo "the window did not come back to its size"; exit 1; }
 kill -0 "$app" || { echo "the program died"; exit 1; }
+# A key that moves the focus makes the window repaint at its own size again.
+before=$(screen)
 xdotool key Tab
-sleep 0.5
+changed_from "$before" "Tab after the maximise"
 kill -0 "$app" || { echo "the program died on a repaint"; exit 1; }
 
 xdotool key Escape

@@ -289,9 +289,11 @@ end_program() {
     for ((i = ${#windows[@]} - 1; i >= 0; --i)); do
       xprop -id "${windows[i]}" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q TOOLTIP && continue
       x windowfocus "${windows[i]}"
+      # Esc goes out once the focus is there (the window may be closing
+      # meanwhile: then the next round looks again).
+      for _ in $(seq 30); do [ "$(xdotool getwindowfocus 2>/dev/null)" = "${windows[i]}" ] && break; sleep 0.1; done
       break
     done
-    sleep 0.2
     note "key Escape (closing)"
     x key Escape
     for _ in $(seq 10); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done

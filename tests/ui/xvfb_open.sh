@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End to end on a real X display: start the program, open a spectrum through
-# the real file dialog by typing its path, then check the text file written
+# the real file dialog by keys alone, typing its path, then check the text file written
 # beside it and the graph on screen against the renderer.
 # Usage: xvfb_open.sh PROGRAM SCREEN_GRAPH_CHECK TAVRIN_CONVERT EXAMPLE.dat
 set -euo pipefail
@@ -25,24 +25,20 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tavrin data pro
 duration=$(od -An -t d4 -j 6 -N 4 "$spectrum" | tr -d ' ')
 text="$spectrum.${duration}s.txt"
 
-# Keys typed before a window has settled its focus can be lost on a busy
-# machine, so each step is tried again until its effect shows.
-read -r open_x open_y < <("$check" --center 1006)  # the Open button
-dialog=
-for _ in 1 2 3 4 5; do
-  xdotool mousemove --window "$window" "$open_x" "$open_y" click 1
-  dialog=$(timeout 5 xdotool search --sync --onlyvisible --name '^Open$' | head -n 1) && break
-done
-[ -n "$dialog" ] || { echo "the file dialog did not open"; exit 1; }
-for _ in 1 2 3 4 5; do
-  xdotool windowfocus --sync "$dialog"
-  sleep 0.2
-  xdotool key ctrl+a
-  xdotool type --delay 2 "$spectrum"
-  xdotool key Return
-  for _ in $(seq 60); do [ -s "$text" ] && break; sleep 0.05; done
-  [ -s "$text" ] && break
-done
+# Open by the keyboard: the focus starts on Exit; Tab visits About,
+# "Convert file when open", Open. Each key goes out once the focus is where
+# it must land.
+xdotool windowfocus --sync "$window"
+wait_for_focus "$window"
+xdotool key Tab Tab Tab space
+dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Open$' | head -n 1) ||
+  { echo "the file dialog did not open"; exit 1; }
+xdotool windowfocus --sync "$dialog"
+wait_for_focus "$dialog"
+xdotool key ctrl+a
+xdotool type --delay 2 "$spectrum"
+xdotool key Return
+for _ in $(seq 300); do [ -s "$text" ] && break; sleep 0.1; done
 [ -s "$text" ] || { echo "no text file at $text"; exit 1; }
 
 # The same bytes the converter writes for the same file.

@@ -22,7 +22,10 @@ cd "$work"
 app=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tavrin data processor$' | head -n 1)
 xdotool windowfocus --sync "$window"
+wait_for_focus "$window"
 
+# The grace a crash gets to show: not a wait for a result (a slower machine
+# only shows a crash at the next step instead).
 alive_after() {
   sleep 0.3
   if ! kill -0 "$app" 2>/dev/null; then
@@ -39,20 +42,17 @@ alive_after() {
 # Paste item is disabled while nothing is offered.
 context_menu() {
   local x=$1 y=$2 menu=
-  for _ in 1 2 3 4 5; do
-    xdotool mousemove --window "$window" "$x" "$y" click 3
-    for _ in $(seq 40); do
-      menu=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -vx "$window" | head -n 1) && break
-      sleep 0.05
-    done
-    [ -n "$menu" ] && break
+  xdotool mousemove --window "$window" "$x" "$y" click 3
+  for _ in $(seq 300); do
+    menu=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -vx "$window" | head -n 1) && break
+    sleep 0.1
   done
-  [ -n "$menu" ] || { echo "FAIL: no context menu opened"; exit 1; }
+  [ -n "$menu" ] || { echo "FAIL: no context menu opened within 30 s"; exit 1; }
   xdotool key p  # the Paste item's letter: disabled, so nothing happens
   xdotool key Escape
-  for _ in $(seq 40); do
+  for _ in $(seq 300); do
     xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -qvx "$window" || return 0
-    sleep 0.05
+    sleep 0.1
   done
   echo "FAIL: the context menu did not close on Esc"
   exit 1
@@ -71,7 +71,7 @@ for box in raw result; do
 done
 
 xdotool mousemove --window "$window" "$raw_x" "$raw_y" click 1 key Return
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
+for _ in $(seq 300); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app" 2>/dev/null; then
   echo "FAIL: Enter in Raw Data did not end the program"
   exit 1

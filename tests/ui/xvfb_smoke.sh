@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs the real program on a real X display (Xvfb): finds its window, checks
 # its title and size, closes it with Esc and expects the process to end.
-# Usage: xvfb_smoke.sh PROGRAM WINDOW_SHOT
+# Usage: xvfb_smoke.sh PROGRAM WINDOW_SHOT SCREEN_GRAPH_CHECK
 set -euo pipefail
 program=$1
 shot=$2
+check=$3
 source "$(dirname "$0")/../../scripts/xvfb.sh"
 work=$(mktemp -d)
 on_exit 'rm -rf "$work"'
@@ -28,8 +29,15 @@ echo "at $X,$Y on ${screen_w}x$screen_h"
 [ "$X,$Y" = "$(((screen_w - WIDTH) / 2)),$(((screen_h - HEIGHT) / 2))" ] || { echo "the window is not centred"; exit 1; }
 
 # Painting the window reads only PNG pictures, which the toolkit decodes
-# itself: no image format plugin gets loaded for them.
-sleep 0.5
+# itself: no image format plugin gets loaded for them. Looked at once the
+# dialog's background shows on screen, i.e. the window has been painted.
+painted=
+for _ in $(seq 300); do
+  read -r _ _ painted_w _ < <("$check" --bounds efefef || echo "0 0 0 0")
+  [ "$painted_w" -ge "$WIDTH" ] && painted=1 && break
+  sleep 0.1
+done
+[ -n "$painted" ] || { echo "the window was never painted"; exit 1; }
 if grep -q '/imageformats/' "/proc/$app/maps"; then
   echo "image format plugins loaded:"; grep -o '/[^ ]*/imageformats/[^ ]*' "/proc/$app/maps" | sort -u; exit 1
 fi

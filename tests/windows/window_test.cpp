@@ -128,11 +128,23 @@ class Program {
     PostMessageW(Item(id), WM_KEYDOWN, key, 1);
     PostMessageW(Item(id), WM_KEYUP, key, 0xC0000001);
   }
-  // Waits until the program has handled everything sent so far.
+  // Waits until the program has handled everything posted to it so far, and
+  // painted: a marker posted behind the rest (a new text limit for the
+  // Duration box, which nobody types into) must have taken effect, since a
+  // thread's posted messages are handled in order.
   void Settle() const {
-    SendMessageW(main, WM_NULL, 0, 0);
-    std::this_thread::sleep_for(200ms);
-    SendMessageW(main, WM_NULL, 0, 0);
+    static WPARAM marker = 100000;
+    ++marker;
+    const HWND box = Item(IDC_DURATION);
+    PostMessageW(box, EM_SETLIMITTEXT, marker, 0);
+    LRESULT limit = 0;
+    for (int i = 0; i < 600 && IsWindow(box); ++i) {
+      limit = SendMessageW(box, EM_GETLIMITTEXT, 0, 0);
+      if (static_cast<WPARAM>(limit) == marker) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_EQ(static_cast<WPARAM>(limit), marker) << "the window handled nothing posted for 30 s";
+    RedrawWindow(main, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   }
 
   // Open: the real file dialog, the name put into its name box, then OK.
@@ -146,7 +158,7 @@ class Program {
     ASSERT_NE(name, nullptr) << "no name box in the file dialog";
     SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(WindowsPath(path).c_str()));
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    for (int i = 0; i < 100 && IsWindow(dialog); ++i) std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < 600 && IsWindow(dialog); ++i) std::this_thread::sleep_for(50ms);  // gone within 30 s
     Settle();
   }
 
@@ -257,7 +269,7 @@ TEST(Window, OpensThroughTheFileDialogWritesTheConvertersFileAndShowsTheGraph) {
   SetForegroundWindow(program.main);
   program.Settle();
   int width = 0, height = 0;
-  const std::vector<Color> shown = ScreenPixels(program.Item(IDC_GRAPH), width, height);
+  std::vector<Color> shown = ScreenPixels(program.Item(IDC_GRAPH), width, height);
   ASSERT_TRUE(kDpiAware);
   ASSERT_GT(width, 100);
   Canvas expected(width, height);
@@ -271,12 +283,22 @@ TEST(Window, OpensThroughTheFileDialogWritesTheConvertersFileAndShowsTheGraph) {
   const std::vector<bool> covered = CoveredByTexts(program.main, program.Item(IDC_GRAPH));
   std::size_t differing = 0;
   std::size_t hidden = 0;
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    if (covered[i]) {
-      ++hidden;
-    } else if (shown[i] != (expected.Pixels()[i] & 0x00FFFFFFu)) {
-      ++differing;
+  // The display may show the painted frame a little later than the program
+  // painted it (Wine hands window contents to X on its own schedule): the
+  // screen is looked at until it matches, for up to 20 s.
+  for (int look = 0; look < 100; ++look) {
+    differing = 0;
+    hidden = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      if (covered[i]) {
+        ++hidden;
+      } else if (shown[i] != (expected.Pixels()[i] & 0x00FFFFFFu)) {
+        ++differing;
+      }
     }
+    if (differing == 0) break;
+    std::this_thread::sleep_for(200ms);
+    shown = ScreenPixels(program.Item(IDC_GRAPH), width, height);
   }
   EXPECT_EQ(differing, 0u) << "of " << shown.size() << " pixels, " << width << " x " << height;
   EXPECT_LE(hidden, static_cast<std::size_t>(width)) << "more than a row under other controls";
@@ -312,7 +334,7 @@ TEST(Window, AShortFileGetsItsBoxAndTheWindowLivesOn) {
   ASSERT_NE(box, nullptr) << "no message box";
   EXPECT_TRUE(TextOf(GetDlgItem(box, 0xFFFF)) == L"The length of the file is not right!");
   PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  for (int i = 0; i < 100 && IsWindow(box); ++i) std::this_thread::sleep_for(50ms);
+  for (int i = 0; i < 600 && IsWindow(box); ++i) std::this_thread::sleep_for(50ms);  // gone within 30 s
   program.Settle();
   EXPECT_TRUE(program.Running());
   EXPECT_TRUE(program.Text(IDC_FILE_PATH) == WindowsPath(dir / "short.dat"));
@@ -326,7 +348,7 @@ TEST(Window, AboutBoxByButtonAndWindowMenuThenEscEndsTheProgramWithStatusZero) {
   const HWND about = program.WaitForWindow(L"About Tavrin data processor.v4 (Pell)");
   ASSERT_NE(about, nullptr);
   PostMessageW(GetDlgItem(about, IDOK), WM_KEYDOWN, VK_ESCAPE, 1);
-  for (int i = 0; i < 100 && IsWindow(about); ++i) std::this_thread::sleep_for(50ms);
+  for (int i = 0; i < 600 && IsWindow(about); ++i) std::this_thread::sleep_for(50ms);  // gone within 30 s
   EXPECT_FALSE(IsWindow(about));
   EXPECT_TRUE(program.Running());
   // The same box from the window menu's own item.
@@ -334,7 +356,7 @@ TEST(Window, AboutBoxByButtonAndWindowMenuThenEscEndsTheProgramWithStatusZero) {
   const HWND again = program.WaitForWindow(L"About Tavrin data processor.v4 (Pell)");
   ASSERT_NE(again, nullptr) << "no About box from the window menu";
   PostMessageW(again, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  for (int i = 0; i < 100 && IsWindow(again); ++i) std::this_thread::sleep_for(50ms);
+  for (int i = 0; i < 600 && IsWindow(again); ++i) std::this_thread::sleep_for(50ms);  // gone within 30 s
   EXPECT_FALSE(IsWindow(again));
   program.Key(IDC_EXIT, VK_ESCAPE);
   EXPECT_EQ(program.WaitForExit(), 0u);
@@ -465,7 +487,7 @@ TEST(Window, CopyGraphAndSaveGraphAsHoldTheGraphsPixels) {
   ASSERT_NE(save, nullptr) << "no save dialog";
   SendMessageW(NameBox(save), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(WindowsPath(dir / "graph").c_str()));
   PostMessageW(save, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  for (int i = 0; i < 100 && IsWindow(save); ++i) std::this_thread::sleep_for(50ms);
+  for (int i = 0; i < 600 && IsWindow(save); ++i) std::this_thread::sleep_for(50ms);  // gone within 30 s
   program.Settle();
   const std::string size = std::to_string(frame.right) + "x" + std::to_string(frame.bottom);
   ASSERT_EQ(RunProgram("tavrin-convert.exe", {"--no-convert", "--ticks", "--size", size, "--png", dir / "converter.png",

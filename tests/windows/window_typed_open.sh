@@ -13,7 +13,7 @@ sample=$3
 wine_run=$4
 prefix=$5
 
-source "$(dirname "$0")/../../scripts/xvfb.sh"  # on_exit, close_with_escape
+source "$(dirname "$0")/../../scripts/xvfb.sh"  # on_exit, wait_for_focus, close_with_escape
 work=$(mktemp -d)
 on_exit "rm -rf '$work'"
 mkdir "$work/by-converter"
@@ -31,7 +31,9 @@ for _ in $(seq 200); do
 done
 [ -n "$window" ] || { echo "no window"; exit 1; }
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
-sleep 0.5
+# The window manager reports the window active before Wine has taken the
+# focus: the keys go out once the focus is really there.
+wait_for_focus "$window"
 # The focus starts on Exit; Tab visits About, "Convert file when open", Open.
 xdotool key Tab Tab Tab space
 for _ in $(seq 100); do [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = Open ] && break; sleep 0.1; done
@@ -41,7 +43,6 @@ xdotool key Return
 text=$(cd "$work/by-converter" && ls typed.dat.*s.txt)
 for _ in $(seq 100); do [ -s "$work/$text" ] && break; sleep 0.1; done
 cmp "$work/$text" "$work/by-converter/$text"
-sleep 0.5
 close_with_escape "$window" "$pid"
 status=0
 wait "$pid" || status=$?
