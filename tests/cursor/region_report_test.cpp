@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -62,15 +63,17 @@ TEST(ReportRegion, CasesWorkedByHand) {
       {"ramp touching channel 1024", Counts([](int n) { return 1025 - n; }), 1020, 1024, 18.75, -3.75,
        std::sqrt(15 + 2.5 * 2.5 * (26.0 / 16 + 1.0)), kNone, kNone},
       // One channel: left edge 1..2 (10 + 30), right edge 2..5 (30 + 3 * 10);
-      // the background is the mean of the two edges' means, 17.5.
+      // the background is the mean of the two edges' means, 17.5. A positive
+      // net count in one channel puts the centroid on it.
       {"one channel beside channel 1", Counts([](int n) { return n == 2 ? 30 : 10; }), 2, 2, 17.5, 12.5,
-       std::sqrt(30 + 0.25 * (40.0 / 4 + 60.0 / 16)), kNone, kNone},
+       std::sqrt(30 + 0.25 * (40.0 / 4 + 60.0 / 16)), 2, kNone},
       {"one channel", Counts([](int n) { return n == 500 ? 180 : 100; }), 500, 500, 120, 60,
-       std::sqrt(180 + 0.25 * (480.0 / 16 + 480.0 / 16)), kNone, kNone},
+       std::sqrt(180 + 0.25 * (480.0 / 16 + 480.0 / 16)), 500, kNone},
       // Two channels: edge means 120 and 110; net counts 60 and 30, with no
-      // channel left of the highest, so no peak inside.
+      // channel left of the highest, so no peak inside; their mean channel
+      // is 500 + 30 / 90.
       {"two channels", Counts([](int n) { return n == 500 ? 180 : n == 501 ? 140 : 100; }), 501, 500, 230, 90,
-       std::sqrt(320 + 1.0 * (480.0 / 16 + 440.0 / 16)), kNone, kNone},
+       std::sqrt(320 + 1.0 * (480.0 / 16 + 440.0 / 16)), 500 + 30.0 / 90, kNone},
       // Flat: the background is the Area, nothing is net.
       {"flat spectrum, whole range", Counts([](int) { return 37; }), 1024, 1, 37888, 0,
        std::sqrt(37888 + 512.0 * 512.0 * (37.0 + 37.0)), kNone, kNone},
@@ -84,10 +87,12 @@ TEST(ReportRegion, CasesWorkedByHand) {
       {"peak wider than the region", Counts([](int n) { return n >= 90 && n <= 120 ? 100 : 10; }), 100, 110, 1100,
        0, std::sqrt(1100 + 5.5 * 5.5 * (400.0 / 16 + 400.0 / 16)), kNone, kNone},
       // Counts 0, 60, 100, 100 at 100..103, then 0: the edge means are 0 and
-      // 25, and the net counts stay above half the highest up to R.
+      // 25, and the net counts stay above half the highest up to R, so there
+      // is no width. The net counts are 0, 155/3, 250/3 and 75: their moment
+      // about 100 is 1330/3, over the net area 210.
       {"peak running past the right cursor",
        Counts([](int n) { return n == 101 ? 60 : (n == 102 || n == 103) ? 100 : 0; }), 100, 103, 50, 210,
-       std::sqrt(260 + 4.0 * (0.0 + 100.0 / 16)), kNone, kNone},
+       std::sqrt(260 + 4.0 * (0.0 + 100.0 / 16)), 100 + 19.0 / 9, kNone},
       // A dip: the highest net count is 0.
       {"negative peak", Counts([](int n) { return n == 50 ? 20 : 100; }), 45, 55, 1100, -80,
        std::sqrt(1020 + 5.5 * 5.5 * (400.0 / 16 + 400.0 / 16)), kNone, kNone},
@@ -97,32 +102,35 @@ TEST(ReportRegion, CasesWorkedByHand) {
       {"largest counts", Counts([=](int) { return big; }), 1, 1024, 1024.0 * big, 0,
        std::sqrt(1024.0 * big + 512.0 * 512.0 * (2.0 * big)), kNone, kNone},
       // 0, 2^31 - 1, 0 at 500..502 on the smallest counts: net counts 2^31,
-      // 2^32 - 1, 2^31, half the highest 2^31 - 1/2. The centroid is 501; the
-      // half height is crossed 2^-32 inside 500 and 502.
+      // 2^32 - 1, 2^31, half the highest 2^31 - 1/2. The centroid is 501 (the
+      // net counts are symmetric about it); the half height is crossed 2^-32
+      // inside 500 and 502.
       {"extreme peak", Counts([=](int n) { return n == 501 ? big : (n == 500 || n == 502) ? 0 : small; }), 495, 507,
        13.0 * small, 8589934591.0, kNone, 501, 2 + std::ldexp(1.0, -31)},
       // A triangle 10, 20, 30, 20, 10 on a background of 10: net counts 0,
-      // 10, 20, 10, 0 at 200..204. Half the highest is 10; the first below it
-      // are 200 and 204, so the centroid is that of 201..203, and the half
-      // height is reached exactly at 201 and 203.
+      // 10, 20, 10, 0 at 200..204, centred on 202. Half the highest is 10;
+      // the first below it are 200 and 204, and the half height is reached
+      // exactly at 201 and 203.
       {"triangle", Counts([](int n) { return n >= 200 && n <= 204 ? 10 + 10 * (2 - std::abs(n - 202)) : 10; }), 198,
        206, 90, 40, std::sqrt(130 + 4.5 * 4.5 * (40.0 / 16 + 40.0 / 16)), 202, 2},
-      // Lopsided: net counts 4, 20, 40, 10, 0 at 200..204. Half is 20; the
-      // first below it are 200 and 203, so the centroid is that of 201..202,
-      // and the half height is crossed at 201 and 203 - 10/30.
+      // Lopsided: net counts 4, 20, 40, 10, 0 at 200..204, whose moment about
+      // L = 198 is 2 * 4 + 3 * 20 + 4 * 40 + 5 * 10 = 278 over the net area 74.
+      // Half is 20; the first below it are 200 and 203, so the half height is
+      // crossed at 201 and 203 - 10/30.
       {"lopsided peak", Counts([](int n) { return n >= 200 && n <= 203 ? 10 + (n == 200 ? 4 : n == 201 ? 20 : n == 202 ? 40 : 10) : 10; }),
-       206, 198, 90, 74, std::sqrt(164 + 4.5 * 4.5 * (40.0 / 16 + 40.0 / 16)), (201 * 20.0 + 202 * 40.0) / 60,
+       206, 198, 90, 74, std::sqrt(164 + 4.5 * 4.5 * (40.0 / 16 + 40.0 / 16)), 198 + 278.0 / 74,
        (203 - 1.0 / 3) - 201},
       // Counts of -11 and a 1 at channel 500: the edge sums are both -32, and
       // 1 + (1/2)^2 * 2 * (-32 / 16) is exactly 0, which still has a root.
-      {"nothing under the root", Counts([](int n) { return n == 500 ? 1 : -11; }), 500, 500, -8, 9, 0.0, kNone,
+      {"nothing under the root", Counts([](int n) { return n == 500 ? 1 : -11; }), 500, 500, -8, 9, 0.0, 500,
        kNone},
       // Two equal peaks of 20 net counts with 0 between: the first is the
-      // peak, from 0 on its left to 0 on its right, crossing half at +-0.5.
+      // peak for the width, from 0 on its left to 0 on its right, crossing
+      // half at +-0.5; the centroid is midway between the two.
       {"two equal peaks, the first at an odd step from L", Counts([](int n) { return n == 200 || n == 203 ? 30 : 10; }),
-       197, 206, 100, 40, std::sqrt(140 + 5.0 * 5.0 * (40.0 / 16 + 40.0 / 16)), 200, 1},
+       197, 206, 100, 40, std::sqrt(140 + 5.0 * 5.0 * (40.0 / 16 + 40.0 / 16)), 201.5, 1},
       {"two equal peaks, the first at an even step from L", Counts([](int n) { return n == 199 || n == 202 ? 30 : 10; }),
-       197, 206, 100, 40, std::sqrt(140 + 5.0 * 5.0 * (40.0 / 16 + 40.0 / 16)), 199, 1},
+       197, 206, 100, 40, std::sqrt(140 + 5.0 * 5.0 * (40.0 / 16 + 40.0 / 16)), 200.5, 1},
       // Positions outside 1..1024 are clamped as the sliders clamp them.
       {"cursors clamped", Counts([](int) { return 37; }), -5, 5000, 37888, 0,
        std::sqrt(37888 + 512.0 * 512.0 * (37.0 + 37.0)), kNone, kNone},
@@ -175,12 +183,38 @@ TEST(ReportRegion, GaussianPeaksOnFlatAndSlopedBackgrounds) {
 
 TEST(ReportRegion, APeakOutsideTheRegionHasNoCentroidOrWidth) {
   const SpectrumRecord s = GaussianOn(1000, 512.0, 4.0, [](int) { return 50.0; });
-  // On its flank the net counts rise to the right cursor: no half height there.
+  // On its flank the net counts rise to the right cursor: no half height
+  // there. The flank bends away from the straight line between the edges, so
+  // the net area is negative: no centroid either. Far from it nothing is net.
   for (const auto& [a, b] : {std::pair{480, 505}, std::pair{540, 520}, std::pair{600, 700}}) {
     SCOPED_TRACE(std::to_string(a) + ".." + std::to_string(b));
     const RegionReport r = ReportRegion(a, b, s);
+    EXPECT_LE(r.netArea, 0);
     EXPECT_FALSE(r.centroid.has_value());
     EXPECT_FALSE(r.fwhm.has_value());
+  }
+}
+
+// Noise-free Gaussians (each channel the integral of the curve over it, in
+// large counts so that whole counts round off nothing that matters), with
+// sigma 2 to 6 and the centre at 21 places from one channel to the next: the
+// centroid over a region of +-6 sigma finds the centre within 0.02 channel,
+// wherever it falls between channels.
+TEST(ReportRegion, TheCentroidHasNoBiasBetweenChannels) {
+  const double root2 = std::sqrt(2.0);
+  for (const double sigma : {2.0, 3.0, 4.0, 5.0, 6.0}) {
+    for (int step = 0; step <= 20; ++step) {
+      const double centre = 400 + step / 20.0;
+      SCOPED_TRACE("sigma " + std::to_string(sigma) + ", centre " + std::to_string(centre));
+      const SpectrumRecord s = Counts([&](int n) {
+        const double inside = std::erf((n + 0.5 - centre) / (root2 * sigma)) - std::erf((n - 0.5 - centre) / (root2 * sigma));
+        return static_cast<std::int32_t>(std::lround(1e8 * inside / 2));
+      });
+      const int reach = static_cast<int>(std::ceil(6 * sigma));
+      const RegionReport r = ReportRegion(400 - reach, 401 + reach, s);
+      ASSERT_TRUE(r.centroid.has_value());
+      EXPECT_NEAR(*r.centroid, centre, 0.02);
+    }
   }
 }
 

@@ -88,6 +88,22 @@ RegionReport ReportRegion(std::int32_t cursorA, std::int32_t cursorB, const Spec
                                      (leftSum / (leftChannels * leftChannels) + rightSum / (rightChannels * rightChannels));
   if (variance >= 0) report.netAreaSigma = std::sqrt(variance);
 
+  // The centroid: the mean channel over the whole region, weighted by the
+  // net counts. Their sum is the net area; their moment about L is the
+  // counts' moment (an exact integer) less the straight line's, summed in
+  // closed form, so a net area of 0 stays exactly 0 instead of a rounding
+  // error that would put the centroid anywhere.
+  if (report.netArea > 0) {
+    std::int64_t countsMoment = 0;
+    for (std::int32_t i = left + 1; i <= right; ++i) countsMoment += std::int64_t{i - left} * spectrum.words[i];
+    const double steps = width - 1;                                // the last k = i - L
+    const double firstMoment = steps * width / 2;                  // sum of k
+    const double secondMoment = steps * width * (2 * width - 1) / 6;  // sum of k^2
+    const double slope = left == right ? 0 : (rightMean - leftMean) / (right - left);
+    const double lineMoment = (left == right ? 0 : leftMean * firstMoment) + slope * secondMoment;
+    report.centroid = left + (static_cast<double>(countsMoment) - lineMoment) / report.netArea;
+  }
+
   // The net count of each channel of the region, above the straight line
   // from the left edge's mean at L to the right edge's at R, and the first
   // channel with the highest, found in the same pass. A region can be the
@@ -135,15 +151,6 @@ RegionReport ReportRegion(std::int32_t cursorA, std::int32_t cursorB, const Spec
   while (above <= right && !(net[above] < half)) ++above;
   if (below < left || above > right) return report;  // the peak runs past the region
 
-  // Every channel strictly between j and k has a net count of at least half
-  // the peak's, so the weights are positive and their sum is too.
-  double weighted = 0;
-  double total = 0;
-  for (std::int32_t i = below + 1; i < above; ++i) {
-    weighted += i * net[i];
-    total += net[i];
-  }
-  report.centroid = weighted / total;
   // The half height crossed between j and j+1 and between k-1 and k; each
   // difference is positive, as j and k are below half and their neighbours not.
   const double leftCross = below + (half - net[below]) / (net[below + 1] - net[below]);

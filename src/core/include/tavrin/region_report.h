@@ -25,11 +25,14 @@ struct RegionReport {
   // nL and nR their channel counts; none when the root's argument is
   // negative (the counts are not counts then).
   std::optional<double> netAreaSigma;
-  // The mean channel weighted by the net counts above half the highest net
-  // count, and the width there, each edge interpolated between channels;
-  // none when the peak is not inside the region (no positive net count, or
-  // the net counts do not fall below half of it on both sides).
+  // The mean channel over the whole region weighted by the net counts,
+  // sum(i * n_i) / sum(n_i) for i = L..R; none when that sum (the net area)
+  // is not positive. Over the whole region it has no bias from where a
+  // peak's centre falls between channels.
   std::optional<double> centroid;
+  // The width at half the highest net count, each edge interpolated between
+  // channels; none when the peak is not inside the region (no positive net
+  // count, or the net counts do not fall below half of it on both sides).
   std::optional<double> fwhm;
 };
 
