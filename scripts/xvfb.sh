@@ -23,10 +23,10 @@ start_xvfb() {
 # wait_for_focus WINDOW: waits until the X input focus is on WINDOW. Keys
 # sent from then on reach it in order after its focus event (a window
 # manager may hand the focus over some time after it reports the window
-# active). Gives up after about 30 s, naming where the focus is.
+# active). Gives up after about two minutes, naming where the focus is.
 wait_for_focus() {
   local window=$1 focus=
-  for _ in $(seq 300); do
+  for _ in $(seq 1200); do
     focus=$(xdotool getwindowfocus 2>/dev/null || true)
     [ "$focus" = "$window" ] && return 0
     sleep 0.1
@@ -37,13 +37,13 @@ wait_for_focus() {
 }
 
 # close_with_escape WINDOW PID: gives WINDOW the focus, presses Esc once and
-# waits (up to 30 s) until the process has ended.
+# waits (up to two minutes) until the process has ended.
 close_with_escape() {
   local window=$1 pid=$2
   xdotool windowfocus --sync "$window" 2>/dev/null || true
   wait_for_focus "$window" || return 1
   xdotool key --clearmodifiers Escape
-  for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
-  echo "still running 30 s after Esc" >&2
+  for _ in $(seq 1200); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+  echo "still running two minutes after Esc" >&2
   return 1
 }

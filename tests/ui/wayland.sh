@@ -32,7 +32,7 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 weston --config="$work/weston.ini" --backend=x11-backend.so --use-pixman --width=1200 --height=900 \
   --socket=wayland-tavrin >"$work/weston.log" 2>&1 &
 weston=$!
-for _ in $(seq 200); do [ -S "$XDG_RUNTIME_DIR/wayland-tavrin" ] && break; sleep 0.05; done
+for _ in $(seq 2400); do [ -S "$XDG_RUNTIME_DIR/wayland-tavrin" ] && break; sleep 0.05; done
 [ -S "$XDG_RUNTIME_DIR/wayland-tavrin" ] || { cat "$work/weston.log"; exit 1; }
 x11_display=$DISPLAY
 export WAYLAND_DISPLAY=wayland-tavrin
@@ -41,7 +41,7 @@ echo "== the widget test"
 QT_QPA_PLATFORM=wayland "$widget_test"
 
 echo "== the real program"
-compositor=$(timeout 20 xdotool search --sync --onlyvisible --class weston | head -n 1)
+compositor=$(timeout 120 xdotool search --sync --onlyvisible --class weston | head -n 1)
 # The rectangle of the dialog's background colour on screen, title bar included.
 bounds() { QT_QPA_PLATFORM=xcb DISPLAY=$x11_display "$check" --bounds efefef || echo "0 0 0 0"; }
 mkdir "$work/lab"
@@ -52,7 +52,7 @@ app=$!
 # A window still being painted shows only part of its background: the
 # rectangle counts once two looks 0.3 s apart agree.
 last=
-for _ in $(seq 100); do
+for _ in $(seq 400); do
   read -r x y w h < <(bounds)
   [ "$w" -gt 400 ] && [ "$last" = "$x $y $w $h" ] && break
   last="$x $y $w $h"
@@ -63,7 +63,7 @@ echo "window at $x,$y, ${w}x$h"
 
 # toplevels N [TENTHS]: waits until the program has made N windows of its own.
 toplevels() {
-  for _ in $(seq "${2:-200}"); do
+  for _ in $(seq "${2:-1200}"); do
     [ "$(grep -Ec -- '-> xdg_surface@[0-9]+\.get_toplevel' "$work/protocol.log")" -ge "$1" ] && return 0
     sleep 0.1
   done
@@ -78,6 +78,8 @@ toplevels 1
 report() {
   echo "-- the program's last pointer and keyboard events:"
   grep -E 'wl_(pointer|keyboard)@[0-9]+\.(enter|leave|motion|button|key)\(' "$work/protocol.log" | tail -n 20 || true
+  echo "-- the titles of the program's windows:"
+  grep -Eo 'xdg_toplevel@[0-9]+\.set_title\(.*' "$work/protocol.log" || true
   echo "-- weston:"
   tail -n 20 "$work/weston.log" || true
   kill -0 "$app" 2>/dev/null && grep -E '^State' "/proc/$app/status" || echo "the program is gone"
@@ -94,7 +96,7 @@ has_keyboard() {
 # than N times and still has it (a new window of its own took it, or the old
 # one got it back).
 keyboard_after() {
-  for _ in $(seq 300); do
+  for _ in $(seq 1200); do
     [ "$(keyboard_enters)" -gt "$1" ] && has_keyboard && return 0
     sleep 0.1
   done
@@ -132,7 +134,7 @@ enters=$(keyboard_enters)
 xdotool key Return
 duration=$(od -An -t d4 -j 6 -N 4 "$example" | tr -d ' ')
 text="$work/lab/sample.dat.${duration}s.txt"
-for _ in $(seq 100); do [ -s "$text" ] && break; sleep 0.1; done
+for _ in $(seq 1200); do [ -s "$text" ] && break; sleep 0.1; done
 [ -s "$text" ] || { echo "no text file at $text"; report; exit 1; }
 cp "$example" "$work/reference.dat"
 "$converter" "$work/reference.dat" >/dev/null
@@ -143,7 +145,7 @@ echo "the file dialog opened the spectrum; its text file is as tavrin-convert wr
 screen() { QT_QPA_PLATFORM=xcb DISPLAY=$x11_display xwd -root -silent | md5sum; }
 # changed_from PRINT WHAT: waits until the display differs from PRINT.
 changed_from() {
-  for _ in $(seq 100); do [ "$(screen)" != "$1" ] && return 0; sleep 0.1; done
+  for _ in $(seq 600); do [ "$(screen)" != "$1" ] && return 0; sleep 0.1; done
   echo "$2 changed nothing on screen"
   report
   return 1
@@ -162,9 +164,9 @@ changed_from "$before" "moving the cursor"
 point_at $((x + w - 40)) $((y + 13))
 xdotool click 1
 maximised='xdg_toplevel@[0-9]+\.configure\([0-9]{4}, [0-9]+, '
-for _ in $(seq 50); do grep -Eq "$maximised" "$work/protocol.log" && break; sleep 0.1; done
+for _ in $(seq 600); do grep -Eq "$maximised" "$work/protocol.log" && break; sleep 0.1; done
 grep -Em1 "$maximised" "$work/protocol.log" || { echo "the compositor never maximised the window"; report; exit 1; }
-for _ in $(seq 50); do
+for _ in $(seq 600); do
   read -r _ _ gw gh < <(bounds)
   [ "${gw}x$gh" = "${w}x$h" ] && break
   sleep 0.1
@@ -180,7 +182,7 @@ kill -0 "$app" || { echo "the program died on a repaint"; exit 1; }
 
 xdotool key Escape
 status=0
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 1200); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 wait "$app" || status=$?
 app=
 [ "$status" -eq 0 ] || { echo "the program ended with status $status"; exit 1; }

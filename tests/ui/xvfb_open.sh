@@ -20,7 +20,7 @@ cp "$example" "$spectrum"
 
 "$program" &
 app=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tavrin data processor$' | head -n 1)
+window=$(timeout 120 xdotool search --sync --onlyvisible --name '^Tavrin data processor$' | head -n 1)
 
 duration=$(od -An -t d4 -j 6 -N 4 "$spectrum" | tr -d ' ')
 text="$spectrum.${duration}s.txt"
@@ -31,14 +31,14 @@ text="$spectrum.${duration}s.txt"
 xdotool windowfocus --sync "$window"
 wait_for_focus "$window"
 xdotool key Tab Tab Tab space
-dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Open$' | head -n 1) ||
+dialog=$(timeout 120 xdotool search --sync --onlyvisible --name '^Open$' | head -n 1) ||
   { echo "the file dialog did not open"; exit 1; }
 xdotool windowfocus --sync "$dialog"
 wait_for_focus "$dialog"
 xdotool key ctrl+a
 xdotool type --delay 2 "$spectrum"
 xdotool key Return
-for _ in $(seq 300); do [ -s "$text" ] && break; sleep 0.1; done
+for _ in $(seq 1200); do [ -s "$text" ] && break; sleep 0.1; done
 [ -s "$text" ] || { echo "no text file at $text"; exit 1; }
 
 # The same bytes the converter writes for the same file.

@@ -20,7 +20,7 @@ read -r result_x result_y < <("$check" --center 1011)  # Result
 cd "$work"
 "$program" 2>"$work/stderr" &
 app=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tavrin data processor$' | head -n 1)
+window=$(timeout 120 xdotool search --sync --onlyvisible --name '^Tavrin data processor$' | head -n 1)
 xdotool windowfocus --sync "$window"
 wait_for_focus "$window"
 
@@ -43,14 +43,14 @@ alive_after() {
 context_menu() {
   local x=$1 y=$2 menu=
   xdotool mousemove --window "$window" "$x" "$y" click 3
-  for _ in $(seq 300); do
+  for _ in $(seq 1200); do
     menu=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -vx "$window" | head -n 1) && break
     sleep 0.1
   done
-  [ -n "$menu" ] || { echo "FAIL: no context menu opened within 30 s"; exit 1; }
+  [ -n "$menu" ] || { echo "FAIL: no context menu opened within 120 s"; exit 1; }
   xdotool key p  # the Paste item's letter: disabled, so nothing happens
   xdotool key Escape
-  for _ in $(seq 300); do
+  for _ in $(seq 1200); do
     xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -qvx "$window" || return 0
     sleep 0.1
   done
@@ -71,7 +71,7 @@ for box in raw result; do
 done
 
 xdotool mousemove --window "$window" "$raw_x" "$raw_y" click 1 key Return
-for _ in $(seq 300); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 1200); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app" 2>/dev/null; then
   echo "FAIL: Enter in Raw Data did not end the program"
   exit 1

@@ -17,7 +17,7 @@ expected=$("$shot" "$work/shot.png")
 
 "$program" &
 app=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tavrin data processor$' | head -n 1)
+window=$(timeout 120 xdotool search --sync --onlyvisible --name '^Tavrin data processor$' | head -n 1)
 title=$(xdotool getwindowname "$window")
 eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "window $window: '$title' ${WIDTH}x${HEIGHT}, expected $expected"

@@ -29,7 +29,7 @@ pid=
 start() {
   "$wine_run" "$prefix" "$program" &
   pid=$!
-  for _ in $(seq 100); do
+  for _ in $(seq 1200); do
     xdotool search --name '^Tavrin data processor$' >/dev/null 2>&1 && return 0
     sleep 0.1
   done

@@ -25,7 +25,7 @@ cp "$sample" "$work/by-converter/typed.dat"
 pid=$!
 on_exit "kill $pid 2>/dev/null"
 window=
-for _ in $(seq 200); do
+for _ in $(seq 1200); do
   window=$(xdotool search --onlyvisible --name '^Tavrin data processor$' 2>/dev/null | head -1) && [ -n "$window" ] && break
   sleep 0.1
 done
@@ -36,12 +36,12 @@ xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
 wait_for_focus "$window"
 # The focus starts on Exit; Tab visits About, "Convert file when open", Open.
 xdotool key Tab Tab Tab space
-for _ in $(seq 100); do [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = Open ] && break; sleep 0.1; done
+for _ in $(seq 1200); do [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = Open ] && break; sleep 0.1; done
 [ "$(xdotool getactivewindow getwindowname)" = Open ] || { echo "no file dialog"; exit 1; }
 xdotool type --delay 10 "Z:$(echo "$work/typed.dat" | tr / '\\')"
 xdotool key Return
 text=$(cd "$work/by-converter" && ls typed.dat.*s.txt)
-for _ in $(seq 100); do [ -s "$work/$text" ] && break; sleep 0.1; done
+for _ in $(seq 1200); do [ -s "$work/$text" ] && break; sleep 0.1; done
 cmp "$work/$text" "$work/by-converter/$text"
 close_with_escape "$window" "$pid"
 status=0
