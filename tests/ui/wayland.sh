@@ -86,24 +86,26 @@ report() {
 }
 # pointer_events: how many pointer positions the program has been told of.
 pointer_events() { grep -Ec 'wl_pointer@[0-9]+\.(enter|motion)\(' "$work/protocol.log" || true; }
-# keyboard_enters: how many times a window of the program got the keyboard.
-keyboard_enters() { grep -Ec 'wl_keyboard@[0-9]+\.enter\(' "$work/protocol.log" || true; }
-# has_keyboard: the program's last keyboard event is an enter, not a leave.
-has_keyboard() {
-  grep -E 'wl_keyboard@[0-9]+\.(enter|leave)\(' "$work/protocol.log" | tail -n 1 | grep -q '\.enter('
+# keyboard_surface: the window (surface) that has the keyboard now, if any.
+keyboard_surface() {
+  grep -Eo 'wl_keyboard@[0-9]+\.(enter\([0-9]+, wl_surface@[0-9]+|leave\()' "$work/protocol.log" | tail -n 1 |
+    grep -Eo 'wl_surface@[0-9]+' || true
 }
-# keyboard_after N WHAT: waits until the program has had the keyboard more
-# than N times and still has it (a new window of its own took it, or the old
-# one got it back).
-keyboard_after() {
+# keyboard_to WHAT TEST: waits until the keyboard is on a window for which
+# TEST SURFACE holds.
+keyboard_to() {
+  local surface=
   for _ in $(seq 1200); do
-    [ "$(keyboard_enters)" -gt "$1" ] && has_keyboard && return 0
+    surface=$(keyboard_surface)
+    [ -n "$surface" ] && $2 "$surface" && return 0
     sleep 0.1
   done
-  echo "the keyboard never came to $2"
+  echo "the keyboard never came to $1 (it is on ${surface:-nothing})"
   report
   return 1
 }
+is_main() { [ "$1" = "$main_surface" ]; }
+is_other() { [ "$1" != "$main_surface" ]; }
 # point_at X Y: moves the pointer there and waits until the program has been
 # told (a compositor on a busy machine can be slow to pass it on; the pointer
 # is moved again, a pixel further, so it really moves). Only then may a test
@@ -124,13 +126,15 @@ point_at() {
 # Open by the keyboard, as a user without a mouse reaches it: the focus
 # starts on Exit; Tab visits About, "Convert file when open", Open.
 xdotool windowfocus --sync "$compositor"
-keyboard_after 0 "the main window"
+keyboard_to "the main window" true
+main_surface=$(keyboard_surface)
 xdotool key Tab Tab Tab space
 toplevels 2 || { report; exit 1; }  # the file dialog
-keyboard_after 1 "the file dialog"
-xdotool key ctrl+a
+keyboard_to "the file dialog" is_other
+# Alt+N ("File name") puts the focus in the name box, wherever the dialog
+# had it: typed early, a path can land in the list of files instead.
+xdotool key alt+n ctrl+a
 xdotool type --delay 5 "$work/lab/sample.dat"
-enters=$(keyboard_enters)
 xdotool key Return
 duration=$(od -An -t d4 -j 6 -N 4 "$example" | tr -d ' ')
 text="$work/lab/sample.dat.${duration}s.txt"
@@ -153,7 +157,7 @@ changed_from() {
 
 # Open keeps the focus once the main window has the keyboard back; seven
 # stops on is the lower cursor's slider.
-keyboard_after "$enters" "the main window after the file dialog"
+keyboard_to "the main window after the file dialog" is_main
 before=$(screen)
 xdotool key Tab Tab Tab Tab Tab Tab Tab Left
 changed_from "$before" "moving the cursor"

@@ -35,7 +35,9 @@ dialog=$(timeout 120 xdotool search --sync --onlyvisible --name '^Open$' | head 
   { echo "the file dialog did not open"; exit 1; }
 xdotool windowfocus --sync "$dialog"
 wait_for_focus "$dialog"
-xdotool key ctrl+a
+# Alt+N ("File name") puts the focus in the name box, wherever the dialog
+# had it: typed early, a path can land in the list of files instead.
+xdotool key alt+n ctrl+a
 xdotool type --delay 2 "$spectrum"
 xdotool key Return
 for _ in $(seq 1200); do [ -s "$text" ] && break; sleep 0.1; done
