@@ -11,8 +11,10 @@ start_xvfb() {
   local dir
   dir=$(mktemp -d)
   # -noreset: by default the server resets when its last client leaves, and a
-  # program started just then cannot connect.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &
+  # program started just then cannot connect. -ardelay: a key repeats only
+  # when held for a minute, so xdotool held up between a key's press and its
+  # release on a busy machine does not type it twice.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -ardelay 60000 3>"$dir/display" 2>"$dir/log" &
   XVFB_PID=$!
   on_exit "kill $XVFB_PID 2>/dev/null; rm -rf '$dir'"
   for _ in $(seq 200); do [ -s "$dir/display" ] && break; sleep 0.05; done

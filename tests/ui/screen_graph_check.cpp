@@ -6,11 +6,15 @@
 // coordinates, for a test to click it. With "--bounds RRGGBB", prints the
 // rectangle "x y w h" that the pixels of that colour span on the whole screen
 // (a window's background, for finding it where the desktop does not say).
+// With "--look WINDOW_ID", prints how many colours the window shows and a
+// hash of its pixels: a test waits until it shows more than one colour (it
+// has been painted) and two looks agree (it has settled).
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <QThread>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -47,6 +51,28 @@ int main(int argc, char** argv) {
     }
     std::printf("%d %d %d %d\n", bounds.x(), bounds.y(), bounds.width(), bounds.height());
     return bounds.isEmpty() ? 1 : 0;
+  }
+  if (std::strcmp(argv[1], "--look") == 0) {
+    const WId shown = static_cast<WId>(std::strtoull(argv[2], nullptr, 0));
+    const QImage image =
+        QGuiApplication::primaryScreen()->grabWindow(shown).toImage().convertToFormat(QImage::Format_RGB32);
+    QRgb first = 0;
+    int colours = 0;
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a over the pixels
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb pixel = image.pixel(x, y) & 0xFFFFFFu;
+        if (colours == 0) {
+          first = pixel;
+          colours = 1;
+        } else if (colours == 1 && pixel != first) {
+          colours = 2;
+        }
+        hash = (hash ^ pixel) * 1099511628211ull;
+      }
+    }
+    std::printf("%d %016llx\n", colours, static_cast<unsigned long long>(hash));
+    return image.isNull() ? 1 : 0;
   }
   const WId window = static_cast<WId>(std::strtoull(argv[1], nullptr, 0));
 

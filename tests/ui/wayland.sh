@@ -19,13 +19,18 @@ on_exit '[ -z "${app:-}" ] || kill "$app" 2>/dev/null'
 on_exit '[ -z "${weston:-}" ] || kill "$weston" 2>/dev/null'
 start_xvfb
 
-# A plain desktop: one colour, no panel, so the window is easy to find.
+# A plain desktop: one colour, no panel, so the window is easy to find. No
+# key repeat: on Wayland the program repeats a held key itself, so a program
+# that a busy machine keeps from reading a key's release in time would type
+# the key again (a path typed into the file dialog then names another file).
 cat >"$work/weston.ini" <<'INI'
 [core]
 idle-time=0
 [shell]
 panel-position=none
 background-color=0xff203040
+[keyboard]
+repeat-rate=0
 INI
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -128,6 +133,7 @@ point_at() {
 xdotool windowfocus --sync "$compositor"
 keyboard_to "the main window" true
 main_surface=$(keyboard_surface)
+grep -Eq 'wl_keyboard@[0-9]+\.repeat_info\(0,' "$work/protocol.log" || { echo "the compositor still asks for key repeat"; exit 1; }
 xdotool key Tab Tab Tab space
 toplevels 2 || { report; exit 1; }  # the file dialog
 keyboard_to "the file dialog" is_other

@@ -33,6 +33,18 @@ wait_for_focus "$window"
 xdotool key Tab Tab Tab space
 dialog=$(timeout 120 xdotool search --sync --onlyvisible --name '^Open$' | head -n 1) ||
   { echo "the file dialog did not open"; exit 1; }
+# The dialog fills its list of files in the background: the path is typed
+# once it has been painted and its picture has settled (two looks half a
+# second apart agree), not into a dialog still being built.
+last=
+settled=
+for _ in $(seq 240); do
+  read -r colours hash < <("$check" --look "$dialog" || echo "0 0")
+  [ "$colours" -gt 1 ] && [ "$hash" = "$last" ] && settled=1 && break
+  last=$hash
+  sleep 0.5
+done
+[ -n "$settled" ] || { echo "the file dialog never settled (last look: $colours colours)"; exit 1; }
 xdotool windowfocus --sync "$dialog"
 wait_for_focus "$dialog"
 # Alt+N ("File name") puts the focus in the name box, wherever the dialog
