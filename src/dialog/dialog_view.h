@@ -37,6 +37,9 @@ class DialogView {
 
   // Replaces the whole text of a text or edit control. Lines end in CR LF.
   virtual void SetText(int id, std::u16string_view text) = 0;
+  // The same, for a text that mostly repeats what the control shows (a few
+  // lines differ): a view may redo only the lines that changed.
+  virtual void RewriteText(int id, std::u16string_view text) { SetText(id, text); }
   virtual bool IsChecked(int id) const = 0;
   // Sets a check box's mark; no click is reported for it.
   virtual void SetCheck(int id, bool checked) = 0;

@@ -43,6 +43,12 @@ bool MainDialog::OnInitDialog() {
 void MainDialog::OnCommand(int id) {
   try {
     switch (id) {
+      case IDOK:
+        OnOK();
+        break;
+      case IDCANCEL:
+        OnCancel();
+        break;
       case IDC_ABOUT:
         OnBnClickedAbout();
         break;
@@ -109,6 +115,11 @@ bool MainDialog::IsCommandEnabled(int id) const {
       return true;
   }
 }
+
+// Enter off a push button and Esc both end the window, as a dialog box does.
+void MainDialog::OnOK() { m_view.EndDialog(IDOK); }
+
+void MainDialog::OnCancel() { m_view.EndDialog(IDCANCEL); }
 
 void MainDialog::OnBnClickedAbout() { m_view.RunAboutBox(); }
 
@@ -212,7 +223,8 @@ void MainDialog::UpdateRegionSummary() {
   const std::int32_t a = m_view.SliderPosition(IDC_CURSOR_A);
   const std::int32_t b = m_view.SliderPosition(IDC_CURSOR_B);
   if (m_summaryCurrent && a == m_summaryA && b == m_summaryB) return;
-  m_view.SetText(IDC_RESULT, FormatRegionSummary(a, b, Spectrum));
+  // A cursor step changes a few of its lines.
+  m_view.RewriteText(IDC_RESULT, FormatRegionSummary(a, b, Spectrum));
   m_summaryA = a;
   m_summaryB = b;
   m_summaryCurrent = true;

@@ -25,8 +25,9 @@ class MainDialog {
   // boxes. True: the view puts the focus on the first tab stop.
   bool OnInitDialog();
 
-  // The message map: a click of a push button or check box, or a menu
-  // command, by identifier. A file error that leaves a command ends it with
+  // The message map: a click of a push button or check box, a menu command,
+  // or IDOK (Enter off a push button) and IDCANCEL (Esc, the close box), by
+  // identifier. A file error that leaves a command ends it with
   // a box naming the file and the cause; a lack of memory with its own box.
   void OnCommand(int id);
   // A slider is about to paint itself (and so its position may have changed).
@@ -39,6 +40,8 @@ class MainDialog {
   bool IsCommandEnabled(int id) const;
 
   // The handlers.
+  void OnOK();
+  void OnCancel();
   void OnBnClickedAbout();
   void OnBnClickedExit();
   void OnBnClickedOpen();

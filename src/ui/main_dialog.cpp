@@ -203,9 +203,9 @@ void CTavrindataprocessorDlg::OnSysCommand(unsigned code) {
   }
 }
 
-void CTavrindataprocessorDlg::accept() { done(IDOK); }
+void CTavrindataprocessorDlg::accept() { m_dialog.OnCommand(IDOK); }
 
-void CTavrindataprocessorDlg::reject() { done(IDCANCEL); }
+void CTavrindataprocessorDlg::reject() { m_dialog.OnCommand(IDCANCEL); }
 
 void CTavrindataprocessorDlg::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
@@ -260,19 +260,24 @@ void CTavrindataprocessorDlg::SetText(int id, std::u16string_view text) {
       break;
     }
     case ControlKind::MultiLineEdit:
-      if (id == IDC_RESULT) {
-        // Rewritten at every cursor step, mostly a few of its lines: only
-        // those are laid out again.
-        ReplaceChangedLines(*static_cast<SafeTextEdit*>(widget), ForDisplay(text));
-      } else {
-        static_cast<QPlainTextEdit*>(widget)->setPlainText(ForDisplay(text));
-      }
+      static_cast<QPlainTextEdit*>(widget)->setPlainText(ForDisplay(text));
       break;
     case ControlKind::Text:
       static_cast<QLabel*>(widget)->setText(ForDisplay(text));
       break;
     default:
       break;
+  }
+}
+
+void CTavrindataprocessorDlg::RewriteText(int id, std::u16string_view text) {
+  const auto found = m_controls.find(id);
+  if (found == m_controls.end()) return;
+  if (found->second.kind == ControlKind::MultiLineEdit) {
+    // Only the lines that differ are laid out again.
+    ReplaceChangedLines(*static_cast<SafeTextEdit*>(found->second.widget), ForDisplay(text));
+  } else {
+    SetText(id, text);
   }
 }
 

@@ -50,8 +50,9 @@ class CTavrindataprocessorDlg : public QDialog, private tavrin::DialogView {
   // The window menu: the platform's items, then what the dialog adds.
   QMenu* SystemMenu() const { return m_systemMenu; }
 
-  void accept() override;  // OnOK
-  void reject() override;  // OnCancel
+  // Enter and Esc, the close box: the dialog's IDOK and IDCANCEL.
+  void accept() override;
+  void reject() override;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -62,6 +63,7 @@ class CTavrindataprocessorDlg : public QDialog, private tavrin::DialogView {
  private:
   // tavrin::DialogView
   void SetText(int id, std::u16string_view text) override;
+  void RewriteText(int id, std::u16string_view text) override;
   bool IsChecked(int id) const override;
   void SetCheck(int id, bool checked) override;
   void SetUpSlider(int id, const tavrin::SliderSetup& setup) override;

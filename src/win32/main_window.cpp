@@ -95,13 +95,8 @@ INT_PTR CALLBACK MainProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
       if (code == EN_CHANGE) {
         window->dialog.OnEditChange(id);
       } else if (code == BN_CLICKED) {
-        // Enter off a push button is IDOK, Esc and the close box IDCANCEL:
-        // both end the window, as the platform's default handlers do.
-        if (id == IDOK || id == IDCANCEL) {
-          EndDialog(dialog, id);
-        } else {
-          window->dialog.OnCommand(id);
-        }
+        // Enter off a push button comes as IDOK, Esc and the close box as IDCANCEL.
+        window->dialog.OnCommand(id);
       }
       return TRUE;
     }

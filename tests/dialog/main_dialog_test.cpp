@@ -143,6 +143,8 @@ TEST_F(MainDialogBehaviour, CommandsAboutExitAndTheWindowMenu) {
       {"Close is the platform's", [](MainDialog& d) { EXPECT_FALSE(d.OnSysCommand(0xF060)); }, 0, std::nullopt},
       {"Minimize is the platform's", [](MainDialog& d) { EXPECT_FALSE(d.OnSysCommand(0xF020)); }, 0, std::nullopt},
       {"Exit", [](MainDialog& d) { d.OnCommand(IDC_EXIT); }, 0, -1},
+      {"Enter off a push button", [](MainDialog& d) { d.OnCommand(IDOK); }, 0, IDOK},
+      {"Esc or the close box", [](MainDialog& d) { d.OnCommand(IDCANCEL); }, 0, IDCANCEL},
       {"Convert file when open", [](MainDialog& d) { d.OnCommand(IDC_CONVERT_ON_OPEN); }, 0, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -411,7 +413,11 @@ TEST_F(Cursors, EachStepRewritesItsBoxTheChangedColumnsAndResult) {
     SCOPED_TRACE(testing::Message() << "slider " << s.slider << " to " << s.to);
     const int otherBox = s.slider == IDC_CURSOR_A ? IDC_CURSOR_B_POS : IDC_CURSOR_A_POS;
     w.view.textWrites.clear();
+    w.view.rewrites.clear();
     w.Move(s.slider, s.to);
+    // Result changes a few lines a step: the view is told so.
+    EXPECT_EQ(w.view.rewrites, std::vector<int>(std::count(w.view.textWrites.begin(), w.view.textWrites.end(), IDC_RESULT),
+                                                IDC_RESULT));
     EXPECT_EQ(w.Text(IDC_CURSOR_A_POS), std::to_string(s.shownA));
     EXPECT_EQ(w.Text(IDC_CURSOR_B_POS), std::to_string(s.shownB));
     EXPECT_EQ(std::count(w.view.textWrites.begin(), w.view.textWrites.end(), otherBox), 0);

@@ -30,6 +30,7 @@ class RecordingView : public tavrin::DialogView {
   // --- what the window shows
   std::map<int, std::string> texts;
   std::vector<int> textWrites;  // the identifier of every SetText, in order
+  std::vector<int> rewrites;    // of those, the ones asked as RewriteText
   std::map<int, bool> checks;
   std::map<int, Slider> sliders;
   std::vector<std::pair<unsigned, std::string>> systemMenu;
@@ -64,6 +65,10 @@ class RecordingView : public tavrin::DialogView {
   void SetText(int id, std::u16string_view text) override {
     texts[id] = tavrin::ToUtf8(text);
     textWrites.push_back(id);
+  }
+  void RewriteText(int id, std::u16string_view text) override {
+    SetText(id, text);
+    rewrites.push_back(id);
   }
   bool IsChecked(int id) const override {
     const auto found = checks.find(id);
