@@ -4,9 +4,9 @@
 
 #include "dialog/dialog_template.h"
 #include "dialog/resource.h"
-#include "tavrin/conversion.h"
 #include "tavrin/file.h"
 #include "tavrin/messages.h"
+#include "tavrin/open_spectrum.h"
 #include "tavrin/png_writer.h"
 #include "tavrin/region_report.h"
 #include "tavrin/region_summary.h"
@@ -134,25 +134,17 @@ void MainDialog::OnBnClickedOpen() {
   m_graphCurrent = false;  // the spectrum may change from here on
   m_summaryCurrent = false;
 
-  switch (LoadSpectrumFile(path)) {
-    case LoadOutcome::CannotOpen:
-      m_view.ShowMessage(messages::kUnableToOpen);
-      return;
-    case LoadOutcome::WrongLength:
-      m_view.ShowMessage(messages::kWrongLength);
-      return;
-    case LoadOutcome::Loaded:
-      break;
-  }
-  m_spectrumSource = path;
-  m_view.SetText(IDC_UPPER_EDGE, messages::UpperEdge(Spectrum.upperEdge));
-  m_view.SetText(IDC_DURATION, Decimal(Spectrum.words[0]));
-  const std::u16string listing = FormatRawListing(Spectrum.words);
-  m_view.SetText(IDC_RAW_DATA, listing);
-
-  if (m_view.IsChecked(IDC_CONVERT_ON_OPEN) &&
-      WriteConversionFile(path, Spectrum.words[0], listing) == WriteOutcome::CannotCreate) {
-    m_view.ShowMessage(messages::kUnableToWrite);
+  const OpenResult opened =
+      OpenSpectrumFile(path, Spectrum, {m_view.IsChecked(IDC_CONVERT_ON_OPEN), true},
+                       [this, &path](const SpectrumRecord& record, const std::u16string& listing) {
+                         // The new spectrum's texts show even when its text file cannot be written.
+                         m_spectrumSource = path;
+                         m_view.SetText(IDC_UPPER_EDGE, messages::UpperEdge(record.upperEdge));
+                         m_view.SetText(IDC_DURATION, Decimal(record.words[0]));
+                         m_view.SetText(IDC_RAW_DATA, listing);
+                       });
+  if (opened.outcome != OpenOutcome::Opened) {
+    m_view.ShowMessage(OpenMessage(opened.outcome));
     return;
   }
   DrawGraph();

@@ -13,6 +13,9 @@ namespace messages {
 // The application's name: the caption of the window and of every message box.
 inline constexpr std::u16string_view kAppName = u"Tavrin data processor";
 
+// The label of a spectrum's duration, in the window and the converter's --info.
+inline constexpr std::u16string_view kDurationLabel = u"Duration(s):";
+
 // A spectrum file that cannot be opened, or is not exactly a spectrum's size.
 inline constexpr std::u16string_view kUnableToOpen = u"Unable to open file!";
 inline constexpr std::u16string_view kWrongLength = u"The length of the file is not right!";
