@@ -30,7 +30,7 @@ class MemoryFile final : public tavrin::ReadableFile {
     m_pos = static_cast<std::size_t>(std::min<std::uint64_t>(offset, m_size));
   }
   std::size_t Read(void* buffer, std::size_t count) override {
-    if (m_pos >= m_options.failAt) throw tavrin::FileException(m_name, m_options.error, "Input/output error");
+    if (m_pos >= m_options.failAt) throw tavrin::FileException(m_name, std::error_code(m_options.error, std::generic_category()));
     const std::size_t n = std::min({count, m_size - m_pos, m_options.piece, m_options.failAt - m_pos});
     if (n > 0) std::memcpy(buffer, m_data + m_pos, n);
     m_pos += n;
@@ -54,20 +54,13 @@ class MemoryFile final : public tavrin::ReadableFile {
 // takes at most `room` bytes in all, beyond which a write is a full disk.
 class MemoryWritableFile final : public tavrin::WritableFile {
  public:
-  // The system's code for a full disk: ERROR_DISK_FULL on Windows.
-#ifdef _WIN32
-  static constexpr int kDiskFull = 112;
-#else
-  static constexpr int kDiskFull = ENOSPC;
-#endif
-
   explicit MemoryWritableFile(std::size_t room = SIZE_MAX) : m_room(room) {}
 
   void Write(const void* buffer, std::size_t count) override {
     calls += "write ";
     const std::size_t n = std::min(count, m_room - std::min(m_room, bytes.size()));
     bytes.append(static_cast<const char*>(buffer), n);
-    if (n != count) throw tavrin::FileException(m_name, kDiskFull, "No space left on device");
+    if (n != count) throw tavrin::FileException(m_name, std::make_error_code(std::errc::no_space_on_device));
   }
   void Flush() override { calls += "flush "; }
   void Close() override { calls += "close"; }

@@ -231,8 +231,7 @@ class Runner {
         // encoder serve them all.
         if (!m_canvas) m_canvas = std::make_unique<Canvas>(m_options.width, m_options.height);
         RenderGraph(*m_canvas, record, m_options.graph);
-        std::string error;
-        if (!m_encoder.Write(*m_canvas, picture, error)) return Refuse(picture, error);
+        m_encoder.Write(*m_canvas, picture);
       }
     } catch (const FileException& e) {
       return Refuse(e.FileName(), e.Cause());

@@ -230,9 +230,9 @@ void MainDialog::OnSaveGraphAs() {
   if (!m_hasPicture) return;
   const std::optional<std::u16string> chosen = m_view.AskPathToSave(PictureFileFilter(), m_pictureSource + u".png");
   if (!chosen) return;
-  // The converter's writer: the file appears only when complete.
-  std::string cause;
-  if (!WritePng(m_picture, *chosen, cause)) m_view.ShowMessage(messages::FileError(*chosen, cause));
+  // The converter's writer: the file appears only when complete. A failure
+  // is reported as every file error of a command is.
+  WritePng(m_picture, *chosen);
 }
 
 void MainDialog::OnCopyRegionReport() {

@@ -547,8 +547,7 @@ TEST_F(GraphMenu, SaveProposesANameBesideTheSpectrumAndWritesThePictureOrSaysWhy
   w.dialog.OnCommand(ID_GRAPH_SAVE_AS);
   EXPECT_TRUE(w.view.messages.empty());
   PngEncoder encoder;
-  std::string error;
-  ASSERT_TRUE(encoder.Encode(w.ExpectedCanvas(), error)) << error;
+  ASSERT_FALSE(encoder.Encode(w.ExpectedCanvas()));
   EXPECT_EQ(ReadBytes(dir / "graph.png"), std::string(encoder.Bytes().begin(), encoder.Bytes().end()));
 
   for (const std::string& target : {dir / "no/such/folder/graph.png", dir / "folder.png"}) {

@@ -103,7 +103,7 @@ TEST(WriteConversionFile, OneWriteFlushCloseAndAFullDiskEndsIt) {
     FAIL() << "no exception";
   } catch (const FileException& e) {
     EXPECT_EQ(e.FileName(), u"/lab/run.dat.9s.txt");
-    EXPECT_EQ(e.Code(), std::errc::no_space_on_device);
+    EXPECT_EQ(e.code(), std::errc::no_space_on_device);
   }
   EXPECT_EQ(full.calls, "write ");
 }
@@ -160,7 +160,9 @@ TEST(OpenSpectrumFile, OutcomesTextFilesAndMessages) {
           loaded = true;
           EXPECT_EQ(&r, &record);
           EXPECT_EQ(l.empty(), !c.listing);
-          if (c.listing) EXPECT_EQ(l, FormatRawListing(r.words));
+          if (c.listing) {
+            EXPECT_EQ(l, FormatRawListing(r.words));
+          }
           EXPECT_FALSE(Exists(dir / "good.dat.60s.txt"));  // written only after the caller has seen the spectrum
         });
     EXPECT_EQ(result.outcome, c.outcome);

@@ -45,12 +45,6 @@ void Forget(UnfinishedFile*& slot) {
   slot = nullptr;
 }
 
-std::string Describe(int osError) {
-  char buffer[256];
-  // The GNU variant may return a static string instead of filling buffer.
-  return std::string(strerror_r(osError, buffer, sizeof buffer));
-}
-
 void CloseQuietly(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
@@ -120,20 +114,27 @@ File::~File() {
   }
 }
 
-bool File::OpenForRead(const std::u16string& path) {
-  if (m_fd >= 0 || path.empty() || path.size() > kMaxNameLength) return false;
+bool File::OpenForRead(const std::u16string& path, std::error_code& why) {
+  const auto refuse = [&why](int error) {
+    why = SystemFileError(error);
+    return false;
+  };
+  if (m_fd >= 0) return refuse(EBUSY);
+  if (path.empty()) return refuse(ENOENT);
+  if (path.size() > kMaxNameLength) return refuse(ENAMETOOLONG);
   std::string native;
-  if (!PathToNative(path, native)) return false;
+  if (!PathToNative(path, native)) return refuse(EINVAL);
 
   // O_NONBLOCK keeps a FIFO or device from stalling the open.
   const int fd = OpenRetrying(AT_FDCWD, native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) return refuse(errno);
   // Lock first: the one fstat then sees the file as nobody else can change
   // it, so its length serves GetLength.
   struct stat st {};
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int error = S_ISDIR(st.st_mode) ? EISDIR : errno == EWOULDBLOCK ? EBUSY : errno;
     ::close(fd);
-    return false;
+    return refuse(error);
   }
   m_fd = fd;
   m_name = path;
@@ -144,17 +145,17 @@ bool File::OpenForRead(const std::u16string& path) {
   return true;
 }
 
-bool File::CreateForWrite(const std::u16string& path) {
-  if (m_fd >= 0) return false;
+bool File::CreateForWrite(const std::u16string& path, std::error_code& why) {
   int folder = -1;
   int old = -1;
-  // A refusal leaves its reason in errno, whatever the clean-up does to it.
+  // The reason is taken before the clean-up can change errno.
   const auto refuse = [&](int error) {
     CloseQuietly(old);
     CloseQuietly(folder);
-    errno = error;
+    why = SystemFileError(error);
     return false;
   };
+  if (m_fd >= 0) return refuse(EBUSY);
   if (path.empty()) return refuse(ENOENT);
   if (path.size() > kMaxNameLength) return refuse(ENAMETOOLONG);
   std::string native;
@@ -249,8 +250,6 @@ bool File::CreateForWrite(const std::u16string& path) {
   return true;
 }
 
-std::string OpenFailureReason() { return Describe(errno); }
-
 void RemoveUnfinishedFilesOnInterrupt() {
   g_writer = ::pthread_self();
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
@@ -263,7 +262,7 @@ void RemoveUnfinishedFilesOnInterrupt() {
   }
 }
 
-void File::Fail(int osError) const { throw FileException(m_name, osError, Describe(osError)); }
+void File::Fail(int osError) const { throw FileException(m_name, SystemFileError(osError)); }
 
 void File::Discard() noexcept {
   CloseQuietly(m_fd);

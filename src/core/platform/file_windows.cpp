@@ -59,21 +59,6 @@ BOOL WINAPI RemoveUnfinishedAndEnd(DWORD) {
   return FALSE;  // the next handler, the system's, ends the program
 }
 
-// The system's own text for an error code, as UTF-8 without the line end.
-std::string Describe(DWORD osError) {
-  wchar_t* text = nullptr;
-  const DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, osError, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  if (length == 0 || text == nullptr) return "Error " + std::to_string(osError);
-  std::u16string message(text, text + length);
-  LocalFree(text);
-  while (!message.empty() && (message.back() == u'\r' || message.back() == u'\n' || message.back() == u' ')) {
-    message.pop_back();
-  }
-  return ToUtf8(message);
-}
-
 HANDLE Native(void* handle) { return static_cast<HANDLE>(handle); }
 
 int LastError() { return static_cast<int>(GetLastError()); }
@@ -108,22 +93,34 @@ File::~File() {
   }
 }
 
-bool File::OpenForRead(const std::u16string& path) {
-  if (m_handle != nullptr || path.empty() || path.size() > kMaxNameLength) return false;
+bool File::OpenForRead(const std::u16string& path, std::error_code& why) {
+  const auto refuse = [&why](DWORD error) {
+    why = SystemFileError(static_cast<int>(error));
+    return false;
+  };
+  if (m_handle != nullptr) return refuse(ERROR_BUSY);
+  if (path.empty()) return refuse(ERROR_PATH_NOT_FOUND);
+  if (path.size() > kMaxNameLength) return refuse(ERROR_FILENAME_EXCED_RANGE);
   // wchar_t is UTF-16 on Windows: the name goes to the system unchanged.
   const std::wstring name(path.begin(), path.end());
   // Share mode 0: the open fails while anyone else holds the file, and nobody
   // else gets in while we do. A folder fails here too.
   const HANDLE handle =
       CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
+  if (handle == INVALID_HANDLE_VALUE) return refuse(GetLastError());
   m_handle = handle;
   m_name = path;
   return true;
 }
 
-bool File::CreateForWrite(const std::u16string& path) {
-  if (m_handle != nullptr || path.empty() || path.size() > kMaxNameLength) return false;
+bool File::CreateForWrite(const std::u16string& path, std::error_code& why) {
+  const auto refuse = [&why](DWORD error) {
+    why = SystemFileError(static_cast<int>(error));
+    return false;
+  };
+  if (m_handle != nullptr) return refuse(ERROR_BUSY);
+  if (path.empty()) return refuse(ERROR_PATH_NOT_FOUND);
+  if (path.size() > kMaxNameLength) return refuse(ERROR_FILENAME_EXCED_RANGE);
   std::wstring target(path.begin(), path.end());
   const std::size_t cut = target.find_last_of(L"\\/");
   std::wstring folder;
@@ -133,27 +130,30 @@ bool File::CreateForWrite(const std::u16string& path) {
     folder = target.substr(0, 2);  // "C:name": the drive's current folder
   }
   const std::wstring base = target.substr(folder.size());
-  if (base.empty() || base == L"." || base == L"..") return false;  // names a folder
+  if (base.empty() || base == L"." || base == L"..") return refuse(ERROR_ACCESS_DENIED);  // names a folder
 
   // What the name holds now. A link there is looked at, not followed; a file
   // another program holds (share mode 0 refused) is refused as before.
   const HANDLE old = CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (old == INVALID_HANDLE_VALUE) {
-    if (GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) return refuse(error);
   } else {
     // FileBasicInfo, not GetFileInformationByHandle: the latter also asks
     // for the volume's serial number, a costly round trip under Wine.
     FILE_BASIC_INFO info{};
     const bool known = IsDisk(old) && GetFileInformationByHandleEx(old, FileBasicInfo, &info, sizeof info);
     CloseHandle(old);
-    if (!known) return false;  // a device: nothing a file replaces
+    if (!known) return refuse(ERROR_INVALID_FUNCTION);  // a device: nothing a file replaces
     const DWORD attributes = info.FileAttributes;
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return refuse(ERROR_ACCESS_DENIED);
     // Windows itself refuses to replace a read-only file, but a compatibility
     // layer on a POSIX host may let its superuser through; the attribute
     // decides. A link is replaced as a name whatever it points at.
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return false;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      return refuse(ERROR_ACCESS_DENIED);
+    }
   }
 
   std::wstring temporary;
@@ -172,7 +172,7 @@ bool File::CreateForWrite(const std::u16string& path) {
       if (error != ERROR_FILE_EXISTS) break;
     }
   }
-  if (handle == INVALID_HANDLE_VALUE) return false;
+  if (handle == INVALID_HANDLE_VALUE) return refuse(GetLastError());
   m_handle = handle;
   m_name = path;
   m_writing = true;
@@ -183,8 +183,6 @@ bool File::CreateForWrite(const std::u16string& path) {
   return true;
 }
 
-std::string OpenFailureReason() { return Describe(GetLastError()); }
-
 void RemoveUnfinishedFilesOnInterrupt() {
   if (g_writer == nullptr) {
     DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g_writer,
@@ -193,7 +191,7 @@ void RemoveUnfinishedFilesOnInterrupt() {
   SetConsoleCtrlHandler(RemoveUnfinishedAndEnd, TRUE);
 }
 
-void File::Fail(int osError) const { throw FileException(m_name, osError, Describe(static_cast<DWORD>(osError))); }
+void File::Fail(int osError) const { throw FileException(m_name, SystemFileError(osError)); }
 
 std::uint64_t File::GetLength() {
   const HANDLE handle = Native(m_handle);
