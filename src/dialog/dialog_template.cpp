@@ -90,3 +90,10 @@ const FileFilters& SpectrumFileFilters() { return kSpectrumFilters; }
 const FileFilter& PictureFileFilter() { return kPictureFilter; }
 const MenuTemplate& GraphMenuTemplate() { return kGraphMenu; }
 const MenuItemTemplate& AboutMenuItem() { return kAboutItem; }
+
+std::u16string_view Extension(const FileFilter& filter) {
+  const std::size_t dot = filter.pattern.rfind(u'.');
+  if (dot == std::u16string_view::npos) return {};
+  const std::u16string_view extension = filter.pattern.substr(dot + 1);
+  return extension == u"*" ? std::u16string_view() : extension;
+}

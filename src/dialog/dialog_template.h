@@ -60,6 +60,10 @@ struct FileFilter {
   std::u16string_view pattern;
 };
 
+// The extension a filter's pattern gives names, without its dot: "png" for
+// "*.png"; empty for "*.*" and "*".
+std::u16string_view Extension(const FileFilter& filter);
+
 struct FileFilters {
   const FileFilter* items;
   std::size_t count;

@@ -228,7 +228,10 @@ void MainDialog::OnCopyGraph() {
 
 void MainDialog::OnSaveGraphAs() {
   if (!m_hasPicture) return;
-  const std::optional<std::u16string> chosen = m_view.AskPathToSave(PictureFileFilter(), m_pictureSource + u".png");
+  const FileFilter& filter = PictureFileFilter();
+  std::u16string proposed = m_pictureSource;
+  proposed.append(u".").append(Extension(filter));
+  const std::optional<std::u16string> chosen = m_view.AskPathToSave(filter, proposed);
   if (!chosen) return;
   // The converter's writer: the file appears only when complete. A failure
   // is reported as every file error of a command is.

@@ -42,9 +42,7 @@ std::optional<QString> AskForFileToSave(QWidget* owner, const FileFilter& filter
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(FromView(filter.description));
-  // "*.png" gives "png".
-  const QString pattern = FromView(filter.pattern);
-  dialog.setDefaultSuffix(pattern.mid(pattern.lastIndexOf(u'.') + 1));
+  dialog.setDefaultSuffix(FromView(Extension(filter)));
   dialog.selectFile(proposed);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst();

@@ -1,7 +1,8 @@
 #include "win32/dialog_resource.h"
 
+#include "tavrin/windows_api.h"  // before resource.h, whose IDOK gives way to the platform's
+#include "dialog/resource.h"
 #include "tavrin/text.h"
-#include "tavrin/windows_api.h"
 
 #include <commctrl.h>
 
@@ -148,7 +149,7 @@ std::vector<std::uint16_t> BuildDialogResource(const DialogTemplate& dialog) {
     }
     if (control.kind == ControlKind::Icon) {
       out.Word(0xFFFF);  // the application's icon, by its resource number
-      out.Word(128);
+      out.Word(IDR_MAINFRAME);
     } else {
       out.Text(control.caption);
     }

@@ -9,6 +9,7 @@
 #include "dialog/dialog_template.h"
 #include "dialog/resource.h"
 #include "tavrin/canvas.h"
+#include "tavrin/messages.h"
 #include "win32/dialog_resource.h"
 
 namespace {
@@ -104,11 +105,11 @@ void Win32View::ShowMessage(std::u16string_view text) {
     if (unit == u'\n') lines.push_back(L'\r');
     lines.push_back(static_cast<wchar_t>(unit));
   }
-  MessageBoxW(m_dialog, lines.c_str(), kApplicationName, MB_OK | MB_ICONEXCLAMATION);
+  MessageBoxW(m_dialog, lines.c_str(), Wide(tavrin::messages::kAppName).c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 std::optional<std::u16string> Win32View::AskPath(const std::wstring& filter, std::u16string_view proposed,
-                                                 bool forSaving) const {
+                                                 const std::wstring& extension, bool forSaving) const {
   std::vector<wchar_t> name(32768, L'\0');
   const std::wstring start = Wide(proposed);
   std::memcpy(name.data(), start.c_str(), std::min(start.size(), name.size() - 1) * sizeof(wchar_t));
@@ -121,17 +122,17 @@ std::optional<std::u16string> Win32View::AskPath(const std::wstring& filter, std
   ask.nMaxFile = static_cast<DWORD>(name.size());
   // Any typed name comes back, existing or not: the open itself decides.
   ask.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER | OFN_NOCHANGEDIR;
-  if (forSaving) ask.lpstrDefExt = L"png";
+  if (!extension.empty()) ask.lpstrDefExt = extension.c_str();
   if (!(forSaving ? GetSaveFileNameW(&ask) : GetOpenFileNameW(&ask))) return std::nullopt;
   return std::u16string(name.data(), name.data() + std::wcslen(name.data()));
 }
 
 std::optional<std::u16string> Win32View::AskPathToOpen(const FileFilters& filters) {
-  return AskPath(FilterText(filters.items, filters.count), u"", false);
+  return AskPath(FilterText(filters.items, filters.count), u"", L"", false);
 }
 
 std::optional<std::u16string> Win32View::AskPathToSave(const FileFilter& filter, std::u16string_view proposed) {
-  return AskPath(FilterText(&filter, 1), proposed, true);
+  return AskPath(FilterText(&filter, 1), proposed, Wide(Extension(filter)), true);
 }
 
 void Win32View::RunAboutBox() {

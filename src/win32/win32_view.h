@@ -34,15 +34,12 @@ class Win32View final : public tavrin::DialogView {
 
  private:
   HWND Control(int id) const { return GetDlgItem(m_dialog, id); }
-  // The platform's file dialog, for reading or for saving (".png" added to a
-  // name typed without an extension).
+  // The platform's file dialog, for reading or for saving (`extension` added
+  // to a name typed without one).
   std::optional<std::u16string> AskPath(const std::wstring& filter, std::u16string_view proposed,
-                                        bool forSaving) const;
+                                        const std::wstring& extension, bool forSaving) const;
 
   HWND m_dialog;
   HINSTANCE m_instance;
   const tavrin::Canvas* m_picture = nullptr;
 };
-
-// The application's caption for message boxes and the like.
-inline constexpr wchar_t kApplicationName[] = L"Tavrin data processor";

@@ -157,6 +157,15 @@ TEST_F(MainDialogBehaviour, CommandsAboutExitAndTheWindowMenu) {
   }
 }
 
+TEST(FileFilterExtension, TheExtensionAFilterGivesNames) {
+  const struct {
+    const char16_t* pattern;
+    const char16_t* extension;
+  } cases[] = {{u"*.png", u"png"}, {u"*.dat", u"dat"}, {u"*.*", u""}, {u"*", u""}, {u"*.tar.gz", u"gz"}};
+  for (const auto& c : cases) EXPECT_EQ(Extension(FileFilter{u"", c.pattern}), c.extension) << ToUtf8(c.pattern);
+  EXPECT_EQ(Extension(PictureFileFilter()), u"png");
+}
+
 TEST_F(OpenCommand, LoadedWithConversion) {
   TempDir dir;
   WriteBytes(dir / "co60.dat", SpectrumFile(1800, Peak));

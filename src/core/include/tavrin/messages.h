@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "tavrin/version.h"
+
 namespace tavrin {
 
 // The texts the program shows its user, in one place for the window and the
@@ -11,7 +13,7 @@ namespace tavrin {
 namespace messages {
 
 // The application's name: the caption of the window and of every message box.
-inline constexpr std::u16string_view kAppName = u"Tavrin data processor";
+inline constexpr std::u16string_view kAppName = u"" TAVRIN_APP_NAME;
 
 // The label of a spectrum's duration, in the window and the converter's --info.
 inline constexpr std::u16string_view kDurationLabel = u"Duration(s):";
