@@ -29,7 +29,7 @@ std::u16string Decimal(std::int32_t value) {
 }  // namespace
 
 bool MainDialog::OnInitDialog() {
-  m_view.AppendSystemMenuItem(IDM_ABOUTBOX, PathFromNative(AboutMenuItem().text));
+  m_view.AppendSystemMenuItem(IDM_ABOUTBOX, AboutMenuItem().text);
   m_view.SetCheck(IDC_CONVERT_ON_OPEN, true);
   m_view.SetCheck(IDC_SHOW_LABEL, true);
   m_view.SetUpSlider(IDC_CURSOR_A, kCursorA);

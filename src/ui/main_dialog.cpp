@@ -25,11 +25,9 @@
 #include "ui/platform_dialogs.h"
 #include "ui/safe_text_edit.h"
 
-namespace {
+using tavrin::ControlKind;
 
-QString FromView(std::u16string_view text) {
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
+namespace {
 
 // Text for a control: Qt's break lines at LF.
 QString ForDisplay(std::u16string_view text) {
@@ -50,10 +48,10 @@ QImage ToImage(const tavrin::Canvas& canvas) {
 }  // namespace
 
 CTavrindataprocessorDlg::CTavrindataprocessorDlg()
-    : QDialog(nullptr, DialogWindowFlags(MainDialogTemplate())),
+    : QDialog(nullptr, DialogWindowFlags(tavrin::MainDialogTemplate())),
       m_icon(AppIcon()),
       m_messageBox([this](const QString& text) { ShowMessageBox(this, text); }) {
-  const std::vector<BuiltControl> controls = BuildDialog(*this, MainDialogTemplate(), m_icon);
+  const std::vector<BuiltControl> controls = BuildDialog(*this, tavrin::MainDialogTemplate(), m_icon);
   for (const BuiltControl& built : controls) {
     const int id = built.control->id;
     if (id != IDC_STATIC) m_controls.emplace(id, Bound{built.control->kind, built.widget});
@@ -127,17 +125,17 @@ void CTavrindataprocessorDlg::ConnectControls(const std::vector<BuiltControl>& c
 
 void CTavrindataprocessorDlg::FillGraphMenu() {
   QMenu* menu = m_graphFrame->ContextMenu();
-  const MenuTemplate& items = GraphMenuTemplate();
+  const tavrin::MenuTemplate& items = tavrin::GraphMenuTemplate();
   for (std::size_t i = 0; i < items.itemCount; ++i) {
     const int command = items.items[i].command;
-    QAction* action = menu->addAction(QString::fromUtf8(items.items[i].text));
+    QAction* action = menu->addAction(FromView(items.items[i].text));
     connect(action, &QAction::triggered, this, [this, command] { m_dialog.OnCommand(command); });
   }
   // Items are greyed as the dialog says when the menu opens.
   connect(menu, &QMenu::aboutToShow, this, [this, menu] {
     const QList<QAction*> actions = menu->actions();
     for (qsizetype i = 0; i < actions.size(); ++i) {
-      actions[i]->setEnabled(m_dialog.IsCommandEnabled(GraphMenuTemplate().items[i].command));
+      actions[i]->setEnabled(m_dialog.IsCommandEnabled(tavrin::GraphMenuTemplate().items[i].command));
     }
   });
 }
@@ -316,13 +314,13 @@ void CTavrindataprocessorDlg::AppendSystemMenuItem(unsigned command, std::u16str
 
 void CTavrindataprocessorDlg::ShowMessage(std::u16string_view text) { m_messageBox(FromView(text)); }
 
-std::optional<std::u16string> CTavrindataprocessorDlg::AskPathToOpen(const FileFilters& filters) {
+std::optional<std::u16string> CTavrindataprocessorDlg::AskPathToOpen(const tavrin::FileFilters& filters) {
   const std::optional<QString> chosen = m_fileDialog ? m_fileDialog() : AskForFileToOpen(this, filters);
   if (!chosen) return std::nullopt;
   return chosen->toStdU16String();
 }
 
-std::optional<std::u16string> CTavrindataprocessorDlg::AskPathToSave(const FileFilter& filter,
+std::optional<std::u16string> CTavrindataprocessorDlg::AskPathToSave(const tavrin::FileFilter& filter,
                                                                      std::u16string_view proposed) {
   const QString offered = FromView(proposed);
   const std::optional<QString> chosen = m_saveDialog ? m_saveDialog(offered) : AskForFileToSave(this, filter, offered);

@@ -70,8 +70,8 @@ class CTavrindataprocessorDlg : public QDialog, private tavrin::DialogView {
   std::int32_t SliderPosition(int id) const override;
   void AppendSystemMenuItem(unsigned command, std::u16string_view text) override;
   void ShowMessage(std::u16string_view text) override;
-  std::optional<std::u16string> AskPathToOpen(const FileFilters& filters) override;
-  std::optional<std::u16string> AskPathToSave(const FileFilter& filter, std::u16string_view proposed) override;
+  std::optional<std::u16string> AskPathToOpen(const tavrin::FileFilters& filters) override;
+  std::optional<std::u16string> AskPathToSave(const tavrin::FileFilter& filter, std::u16string_view proposed) override;
   void RunAboutBox() override;
   void EndDialog(int result) override;
   tavrin::DeviceSize GraphDeviceSize() const override;
@@ -100,7 +100,7 @@ class CTavrindataprocessorDlg : public QDialog, private tavrin::DialogView {
   QIcon m_icon;
   // Every control with an identifier, and how it was made.
   struct Bound {
-    ControlKind kind;
+    tavrin::ControlKind kind;
     QWidget* widget;
   };
   std::unordered_map<int, Bound> m_controls;

@@ -11,7 +11,6 @@
 #include "dialog/dialog_template.h"
 #include "dialog/main_dialog.h"
 #include "dialog/resource.h"
-#include "tavrin/text.h"
 #include "win32/dialog_resource.h"
 #include "win32/win32_view.h"
 
@@ -58,9 +57,9 @@ void CentreOnWorkArea(HWND window) {
 
 void ShowGraphMenu(HWND dialog, MainWindow& window, POINT at) {
   const HMENU menu = CreatePopupMenu();
-  const MenuTemplate& items = GraphMenuTemplate();
+  const tavrin::MenuTemplate& items = tavrin::GraphMenuTemplate();
   for (std::size_t i = 0; i < items.itemCount; ++i) {
-    const std::u16string text = tavrin::PathFromNative(items.items[i].text);
+    const std::u16string_view text = items.items[i].text;
     const UINT state = window.dialog.IsCommandEnabled(items.items[i].command) ? MF_ENABLED : MF_GRAYED;
     AppendMenuW(menu, MF_STRING | state, static_cast<UINT_PTR>(items.items[i].command),
                 std::wstring(text.begin(), text.end()).c_str());
@@ -151,7 +150,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // The trackbar's class, among the common controls (version 6, by the manifest).
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
-  const std::vector<std::uint16_t> main = BuildDialogResource(MainDialogTemplate());
+  const std::vector<std::uint16_t> main = BuildDialogResource(tavrin::MainDialogTemplate());
   DialogBoxIndirectParamW(instance, reinterpret_cast<const DLGTEMPLATE*>(main.data()), nullptr, MainProc, 0);
   return 0;
 }

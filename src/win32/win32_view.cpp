@@ -28,7 +28,7 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 
 // The filters as the file dialogs take them: pairs of NUL-ended texts, and
 // one NUL more at the end.
-std::wstring FilterText(const FileFilter* items, std::size_t count) {
+std::wstring FilterText(const tavrin::FileFilter* items, std::size_t count) {
   std::wstring text;
   for (std::size_t i = 0; i < count; ++i) {
     text += Wide(items[i].description);
@@ -127,16 +127,16 @@ std::optional<std::u16string> Win32View::AskPath(const std::wstring& filter, std
   return std::u16string(name.data(), name.data() + std::wcslen(name.data()));
 }
 
-std::optional<std::u16string> Win32View::AskPathToOpen(const FileFilters& filters) {
+std::optional<std::u16string> Win32View::AskPathToOpen(const tavrin::FileFilters& filters) {
   return AskPath(FilterText(filters.items, filters.count), u"", L"", false);
 }
 
-std::optional<std::u16string> Win32View::AskPathToSave(const FileFilter& filter, std::u16string_view proposed) {
-  return AskPath(FilterText(&filter, 1), proposed, Wide(Extension(filter)), true);
+std::optional<std::u16string> Win32View::AskPathToSave(const tavrin::FileFilter& filter, std::u16string_view proposed) {
+  return AskPath(FilterText(&filter, 1), proposed, Wide(tavrin::Extension(filter)), true);
 }
 
 void Win32View::RunAboutBox() {
-  const std::vector<std::uint16_t> about = BuildDialogResource(AboutDialogTemplate());
+  const std::vector<std::uint16_t> about = BuildDialogResource(tavrin::AboutDialogTemplate());
   DialogBoxIndirectParamW(m_instance, reinterpret_cast<const DLGTEMPLATE*>(about.data()), m_dialog, AboutProc, 0);
 }
 

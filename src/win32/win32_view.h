@@ -18,8 +18,8 @@ class Win32View final : public tavrin::DialogView {
   std::int32_t SliderPosition(int id) const override;
   void AppendSystemMenuItem(unsigned command, std::u16string_view text) override;
   void ShowMessage(std::u16string_view text) override;
-  std::optional<std::u16string> AskPathToOpen(const FileFilters& filters) override;
-  std::optional<std::u16string> AskPathToSave(const FileFilter& filter, std::u16string_view proposed) override;
+  std::optional<std::u16string> AskPathToOpen(const tavrin::FileFilters& filters) override;
+  std::optional<std::u16string> AskPathToSave(const tavrin::FileFilter& filter, std::u16string_view proposed) override;
   void RunAboutBox() override;
   void EndDialog(int result) override;
   tavrin::DeviceSize GraphDeviceSize() const override;

@@ -425,8 +425,8 @@ TEST_F(Cursors, EachStepRewritesItsBoxTheChangedColumnsAndResult) {
     w.view.rewrites.clear();
     w.Move(s.slider, s.to);
     // Result changes a few lines a step: the view is told so.
-    EXPECT_EQ(w.view.rewrites, std::vector<int>(std::count(w.view.textWrites.begin(), w.view.textWrites.end(), IDC_RESULT),
-                                                IDC_RESULT));
+    const auto resultWrites = std::count(w.view.textWrites.begin(), w.view.textWrites.end(), IDC_RESULT);
+    EXPECT_EQ(w.view.rewrites, std::vector<int>(static_cast<std::size_t>(resultWrites), IDC_RESULT));
     EXPECT_EQ(w.Text(IDC_CURSOR_A_POS), std::to_string(s.shownA));
     EXPECT_EQ(w.Text(IDC_CURSOR_B_POS), std::to_string(s.shownB));
     EXPECT_EQ(std::count(w.view.textWrites.begin(), w.view.textWrites.end(), otherBox), 0);

@@ -84,7 +84,7 @@ class RecordingView : public tavrin::DialogView {
     systemMenu.emplace_back(command, tavrin::ToUtf8(text));
   }
   void ShowMessage(std::u16string_view text) override { messages.push_back(tavrin::ToUtf8(text)); }
-  std::optional<std::u16string> AskPathToOpen(const FileFilters& filters) override {
+  std::optional<std::u16string> AskPathToOpen(const tavrin::FileFilters& filters) override {
     openFilters.clear();
     for (std::size_t i = 0; i < filters.count; ++i) {
       openFilters.push_back(tavrin::ToUtf8(filters.items[i].description) + "|" +
@@ -93,7 +93,7 @@ class RecordingView : public tavrin::DialogView {
     if (whileAsking) whileAsking();
     return Answer(openAnswers);
   }
-  std::optional<std::u16string> AskPathToSave(const FileFilter& filter, std::u16string_view proposed) override {
+  std::optional<std::u16string> AskPathToSave(const tavrin::FileFilter& filter, std::u16string_view proposed) override {
     saveRequests.push_back(
         {tavrin::ToUtf8(proposed), tavrin::ToUtf8(filter.description) + "|" + tavrin::ToUtf8(filter.pattern)});
     return Answer(saveAnswers);
