@@ -15,7 +15,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 TAVRIN_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qt6-base-dev
   fonts-liberation2 fonts-wqy-microhei xvfb xdotool clang libclang-rt-14-dev dpkg-dev file
   weston qt6-wayland x11-apps g++-mingw-w64-x86-64-posix wine64 googletest strace wixl zlib1g-dev
-  libz-mingw-w64-dev fonts-wine openbox x11-utils)
+  libz-mingw-w64-dev fonts-wine openbox x11-utils python3)
 
 ensure_packages() {
   local missing=()
