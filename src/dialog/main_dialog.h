@@ -12,8 +12,10 @@ namespace tavrin {
 // The main window's behaviour, for any view: what each command does, which
 // text goes into which control, what a cursor move redraws. The view reports
 // its controls' events here; every value shown lives in the view's controls
-// and is asked of them when needed, except the graph's picture, which is
-// kept here so that a cursor step rewrites only the columns it changes.
+// and is asked of them when needed. Kept here besides: the graph's picture,
+// so that a cursor step rewrites only the columns it changes; the files the
+// spectrum and the picture came from; and what Result and the position boxes
+// were last given, so that a paint without a change writes nothing.
 class MainDialog {
  public:
   explicit MainDialog(DialogView& view) : m_view(view) {}

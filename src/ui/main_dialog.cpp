@@ -312,7 +312,7 @@ void CTavrindataprocessorDlg::AppendSystemMenuItem(unsigned command, std::u16str
   m_systemMenu->addAction(FromView(text), this, [this, command] { OnSysCommand(command); });
 }
 
-void CTavrindataprocessorDlg::ShowMessage(std::u16string_view text) { m_messageBox(FromView(text)); }
+void CTavrindataprocessorDlg::ShowMessage(std::u16string_view text) { m_messageBox(ForDisplay(text)); }
 
 std::optional<std::u16string> CTavrindataprocessorDlg::AskPathToOpen(const tavrin::FileFilters& filters) {
   const std::optional<QString> chosen = m_fileDialog ? m_fileDialog() : AskForFileToOpen(this, filters);

@@ -104,7 +104,7 @@ std::vector<std::uint16_t> BuildDialogResource(const DialogTemplate& dialog) {
   out.DoubleWord(exStyle);
   out.DoubleWord(style);
   out.Word(static_cast<std::uint32_t>(dialog.controlCount));
-  out.Word(0);  // x: 0, 0 and no position style: centred by the platform
+  out.Word(0);  // x and y: the window places itself when it starts
   out.Word(0);
   out.Word(static_cast<std::uint32_t>(dialog.width));
   out.Word(static_cast<std::uint32_t>(dialog.height));

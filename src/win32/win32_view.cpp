@@ -41,7 +41,8 @@ std::wstring FilterText(const tavrin::FileFilter* items, std::size_t count) {
 }
 
 // A device-independent bitmap header for the canvas: 32-bit pixels, top row
-// first (a negative height), exactly the canvas's 0x00RRGGBB words.
+// first (a negative height), exactly the canvas's 0xFFRRGGBB words (the
+// platform takes the low three bytes as blue, green, red and ignores the top).
 BITMAPINFO TopDownInfo(const tavrin::Canvas& picture) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -99,13 +100,7 @@ void Win32View::AppendSystemMenuItem(unsigned command, std::u16string_view text)
 }
 
 void Win32View::ShowMessage(std::u16string_view text) {
-  // The box's lines are the layer's LF lines; the platform breaks at CR LF.
-  std::wstring lines;
-  for (const char16_t unit : text) {
-    if (unit == u'\n') lines.push_back(L'\r');
-    lines.push_back(static_cast<wchar_t>(unit));
-  }
-  MessageBoxW(m_dialog, lines.c_str(), Wide(tavrin::messages::kAppName).c_str(), MB_OK | MB_ICONEXCLAMATION);
+  MessageBoxW(m_dialog, Wide(text).c_str(), Wide(tavrin::messages::kAppName).c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 std::optional<std::u16string> Win32View::AskPath(const std::wstring& filter, std::u16string_view proposed,

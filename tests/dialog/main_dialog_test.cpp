@@ -284,7 +284,7 @@ TEST_F(OpenCommand, AWriteErrorAfterTheCreateIsReportedWithFileAndCause) {
   EXPECT_EQ(ReadBytes(dir / "a.dat.5s.txt"), "the old text file");  // kept whole
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.dat", "a.dat.5s.txt"}));
   EXPECT_EQ(w.view.messages[0],
-            "An error occurred with the file\n" + dir / "a.dat.5s.txt" + "\n\nNo space left on device.");
+            "An error occurred with the file\r\n" + dir / "a.dat.5s.txt" + "\r\n\r\nNo space left on device.");
   EXPECT_EQ(w.Text(IDC_DURATION), "5");  // the spectrum and its texts are new
   EXPECT_EQ(w.view.wholePictures, 0);    // the graph was not drawn by this press
   // The window lives on: the next open works.
@@ -338,7 +338,7 @@ TEST_F(OpenCommand, AReadFailingPartWayKeepsTheEarlierSpectrumWhole) {
   w.Open(dir / "second.dat");
   g_failNextSpectrumRead = false;
   ASSERT_EQ(w.view.messages.size(), 1u);
-  EXPECT_EQ(w.view.messages[0], "An error occurred with the file\n" + dir / "second.dat" + "\n\nInput/output error.");
+  EXPECT_EQ(w.view.messages[0], "An error occurred with the file\r\n" + dir / "second.dat" + "\r\n\r\nInput/output error.");
   EXPECT_EQ(std::memcmp(&Spectrum, &before, sizeof before), 0);
   EXPECT_FALSE(Exists(dir / "second.dat.60s.txt"));
   std::map<int, std::string> texts = w.view.texts;
@@ -565,7 +565,7 @@ TEST_F(GraphMenu, SaveProposesANameBesideTheSpectrumAndWritesThePictureOrSaysWhy
     w.view.saveAnswers.push_back(target);
     w.dialog.OnCommand(ID_GRAPH_SAVE_AS);
     ASSERT_EQ(w.view.messages.size(), 1u);
-    const std::string head = "An error occurred with the file\n" + target + "\n\n";
+    const std::string head = "An error occurred with the file\r\n" + target + "\r\n\r\n";
     EXPECT_EQ(w.view.messages[0].rfind(head, 0), 0u) << w.view.messages[0];
     EXPECT_GT(w.view.messages[0].size(), head.size() + 1) << "no cause given";
   }

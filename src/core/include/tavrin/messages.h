@@ -27,7 +27,7 @@ inline constexpr std::u16string_view kUnableToWrite = u"Unable to write file!";
 inline constexpr std::u16string_view kNotEnoughMemory = u"Not enough memory";
 
 // The report of an operating-system error on a file: its name and the cause
-// (UTF-8), as "An error occurred with the file\n<name>\n\n<cause>.".
+// (UTF-8), as "An error occurred with the file\r\n<name>\r\n\r\n<cause>.".
 std::u16string FileError(std::u16string_view fileName, std::string_view cause);
 
 // "Upper edge = <value>".
