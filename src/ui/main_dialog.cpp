@@ -17,6 +17,7 @@
 #include <QWindow>
 #include <cstring>
 
+#include "dialog/placement.h"
 #include "dialog/resource.h"
 #include "tavrin/canvas.h"
 #include "ui/about_dialog.h"
@@ -159,8 +160,9 @@ void CTavrindataprocessorDlg::CentreOnScreen() {
   const QRect area = native->screen()->availableGeometry();
   m_centredFrame = native->frameMargins();  // as far as the platform has told
   const QSize outer = size().grownBy(m_centredFrame);
-  native->setFramePosition(
-      QPoint(area.left() + (area.width() - outer.width()) / 2, area.top() + (area.height() - outer.height()) / 2));
+  const tavrin::ScreenRect workArea{area.x(), area.y(), area.width(), area.height()};
+  const tavrin::ScreenPoint at = tavrin::CentredWithin(workArea, outer.width(), outer.height(), workArea);
+  native->setFramePosition(QPoint(at.x, at.y));
   m_centredAt = native->position();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dialog/dialog_template.h"
+#include "dialog/placement.h"
 #include "dialog/resource.h"
 #include "tavrin/canvas.h"
 #include "tavrin/messages.h"
@@ -16,9 +17,12 @@ namespace {
 
 std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
 
-// The About box: OK, Esc and the close box end it.
+// The About box: opens over the main window; OK, Esc and the close box end it.
 INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  if (message == WM_INITDIALOG) return TRUE;
+  if (message == WM_INITDIALOG) {
+    CentreWindow(dialog, GetWindow(dialog, GW_OWNER));
+    return TRUE;
+  }
   if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
     EndDialog(dialog, LOWORD(wParam));
     return TRUE;
@@ -72,6 +76,28 @@ bool PutOnClipboard(HWND owner, UINT format, const void* data, std::size_t size)
 }
 
 }  // namespace
+
+void CentreWindow(HWND window, HWND owner) {
+  RECT own{};
+  if (!GetWindowRect(window, &own)) return;
+  RECT over{};
+  RECT area{};
+  if (owner != nullptr && IsWindowVisible(owner) && !IsIconic(owner) && GetWindowRect(owner, &over)) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+    area = monitor.rcWork;
+  } else {
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) return;
+    over = area;
+  }
+  const auto screen = [](const RECT& r) {
+    return tavrin::ScreenRect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+  };
+  const tavrin::ScreenPoint at =
+      tavrin::CentredWithin(screen(over), own.right - own.left, own.bottom - own.top, screen(area));
+  SetWindowPos(window, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 void Win32View::SetText(int id, std::u16string_view text) { SetDlgItemTextW(m_dialog, id, Wide(text).c_str()); }
 

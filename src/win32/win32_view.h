@@ -11,6 +11,9 @@ class Win32View final : public tavrin::DialogView {
  public:
   Win32View(HWND dialog, HINSTANCE instance) : m_dialog(dialog), m_instance(instance) {}
 
+  // The dialog to work on, once the platform has made it.
+  void Attach(HWND dialog) { m_dialog = dialog; }
+
   void SetText(int id, std::u16string_view text) override;
   bool IsChecked(int id) const override;
   void SetCheck(int id, bool checked) override;
@@ -43,3 +46,8 @@ class Win32View final : public tavrin::DialogView {
   HINSTANCE m_instance;
   const tavrin::Canvas* m_picture = nullptr;
 };
+
+// Places a window that is opening: centred over its owner, within the
+// owner's work area; on the primary work area when it has no owner, or the
+// owner is minimised or hidden.
+void CentreWindow(HWND window, HWND owner);
