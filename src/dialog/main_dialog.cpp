@@ -3,12 +3,12 @@
 #include <new>
 
 #include "dialog/dialog_template.h"
+#include "dialog/region_report_text.h"
 #include "dialog/resource.h"
 #include "tavrin/file.h"
 #include "tavrin/messages.h"
 #include "tavrin/open_spectrum.h"
 #include "tavrin/png_writer.h"
-#include "tavrin/region_report.h"
 #include "tavrin/region_summary.h"
 #include "tavrin/spectrum.h"
 #include "tavrin/text.h"

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "dialog/region_report_text.h"
 #include "dialog/resource.h"
 #include "recording_view.h"
 #include "tavrin/canvas.h"
@@ -155,6 +156,23 @@ TEST_F(MainDialogBehaviour, CommandsAboutExitAndTheWindowMenu) {
     EXPECT_TRUE(w.view.messages.empty()) << c.name;
     EXPECT_EQ(w.view.textWrites.size(), 2u) << c.name;  // the position boxes at initialisation
   }
+}
+
+TEST(RegionReportClipboardText, HeaderAndRowTabSeparatedWithCrLf) {
+  SpectrumRecord ramp{};
+  ramp.words[0] = 600;
+  for (int n = 1; n <= 1024; ++n) ramp.words[n] = n;
+  ramp.upperEdge = 1126;
+  const std::u16string header =
+      u"file\tduration_s\tupper_edge\tleft_pos\tleft_count\tright_pos\tright_count\tarea\tarea_per_s\t"
+      u"background\tnet_area\tnet_area_sigma\tcentroid\tfwhm\r\n";
+  const std::u16string fields = u"\t600\t1126\t1\t1\t5\t5\t15\t0.025\t18.75\t-3.75\t5.604127942864974\t\t\r\n";
+  // The file's own UTF-16 units, a comma untouched, a TAB or a quote quoted.
+  EXPECT_EQ(RegionReportClipboardText(u"/lab/光谱, run 7.dat", 5, 1, ramp), header + u"/lab/光谱, run 7.dat" + fields);
+  EXPECT_EQ(RegionReportClipboardText(u"a\tb \"c\".dat", 1, 5, ramp), header + u"\"a\tb \"\"c\"\".dat\"" + fields);
+  // A lone surrogate stays as it came (a name of bytes that are no UTF-8).
+  const std::u16string odd = {u'x', char16_t(0xDC80), u'.', u'd'};
+  EXPECT_EQ(RegionReportClipboardText(odd, 1, 5, ramp), header + odd + fields);
 }
 
 TEST(FileFilterExtension, TheExtensionAFilterGivesNames) {

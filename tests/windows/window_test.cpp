@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dialog/dialog_template.h"
+#include "dialog/region_report_text.h"
 #include "dialog/resource.h"
 #include "tavrin/canvas.h"
 #include "tavrin/region_report.h"
