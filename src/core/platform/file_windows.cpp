@@ -9,37 +9,20 @@
 
 #include "tavrin/file.h"
 #include "tavrin/text.h"
+#include "unfinished_files.h"
 
 namespace tavrin {
 
-// The new files not yet moved over their names, for the console's Ctrl+C
-// handler (a thread of its own) to remove: a slot is taken by storing 1
-// after its path, and given back by storing 0.
+// A new file not yet moved over its name, for the console's Ctrl+C handler
+// (a thread of its own) to remove: its path, published under key 1.
 struct UnfinishedFile {
-  std::atomic<int> used{0};
-  wchar_t path[300] = {};
+  std::atomic<int> key{-1};
+  wchar_t name[300] = {};
 };
 
 namespace {
 
-UnfinishedFile g_unfinished[8];
-
-UnfinishedFile* Remember(const std::wstring& path) {
-  if (path.size() >= std::size(UnfinishedFile{}.path)) return nullptr;
-  for (UnfinishedFile& slot : g_unfinished) {
-    int free = 0;
-    if (!slot.used.compare_exchange_strong(free, 2)) continue;
-    std::memcpy(slot.path, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
-    slot.used.store(1);
-    return &slot;
-  }
-  return nullptr;  // more files at once than a run ever writes: left unwatched
-}
-
-void Forget(UnfinishedFile*& slot) {
-  if (slot != nullptr) slot->used.store(0);
-  slot = nullptr;
-}
+UnfinishedTable<UnfinishedFile> g_unfinished;
 
 // The thread that writes the files; the handler runs on a thread of its own.
 HANDLE g_writer = nullptr;
@@ -53,9 +36,7 @@ BOOL WINAPI RemoveUnfinishedAndEnd(DWORD) {
     context.ContextFlags = CONTEXT_CONTROL;
     GetThreadContext(g_writer, &context);  // returns once the thread has really stopped
   }
-  for (UnfinishedFile& slot : g_unfinished) {
-    if (slot.used.load() == 1) DeleteFileW(slot.path);
-  }
+  g_unfinished.ForEach([](int, const wchar_t* path) { DeleteFileW(path); });
   return FALSE;  // the next handler, the system's, ends the program
 }
 
@@ -71,15 +52,10 @@ constexpr std::size_t kMaxTransfer = 1u << 30;
 // A name for the new file that nobody else picks: short, so that it fits
 // wherever the name it replaces fits, and different for every call.
 std::wstring TemporaryName() {
-  static LONG64 counter = 0;
   static const std::uint64_t seed =
       (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32) ^ static_cast<std::uint64_t>(GetTickCount64());
-  std::uint64_t z = seed + 0x9E3779B97F4A7C15u * static_cast<std::uint64_t>(InterlockedIncrement64(&counter));
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-  z ^= z >> 31;
   wchar_t name[] = L"~tv00000000.tmp";
-  for (int i = 0; i < 8; ++i) name[3 + i] = L"0123456789abcdef"[(z >> (4 * i)) & 0xFu];
+  PutHexDigits(name + 3, 8, NextNameBits(seed));
   return name;
 }
 
@@ -162,12 +138,12 @@ bool File::CreateForWrite(const std::u16string& path, std::error_code& why) {
   for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
     temporary = folder + TemporaryName();
     // Remembered before it exists: Ctrl+C right after the create must find it.
-    unfinished = Remember(temporary);
+    unfinished = g_unfinished.Remember(1, temporary.c_str(), temporary.size());
     handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
-      Forget(unfinished);
+      g_unfinished.Forget(unfinished);
       SetLastError(error);
       if (error != ERROR_FILE_EXISTS) break;
     }
@@ -223,7 +199,7 @@ void File::Discard() noexcept {
   if (m_handle != nullptr) CloseHandle(Native(m_handle));
   m_handle = nullptr;
   if (!m_temporary.empty()) DeleteFileW(m_temporary.c_str());
-  Forget(m_unfinished);
+  g_unfinished.Forget(m_unfinished);
   m_temporary.clear();
   m_writing = false;
 }
@@ -272,7 +248,7 @@ void File::Close() {
     Fail(static_cast<int>(error));
   }
   // Forgotten only now: Ctrl+C in between finds the name already gone.
-  Forget(m_unfinished);
+  g_unfinished.Forget(m_unfinished);
   m_temporary.clear();
   m_writing = false;
 }
