@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "tavrin/file.h"
 
@@ -18,10 +19,11 @@ class MemoryFile final : public tavrin::ReadableFile {
     std::size_t piece = SIZE_MAX;   // the most bytes one read returns
     std::size_t failAt = SIZE_MAX;  // a read at or past this offset fails
     int error = EIO;
+    std::u16string name = u"/lab/memory.dat";
   };
 
   MemoryFile(const std::uint8_t* data, std::size_t size, std::uint64_t reportedLength, Options options)
-      : m_data(data), m_size(size), m_length(reportedLength), m_options(options) {}
+      : m_data(data), m_size(size), m_length(reportedLength), m_options(std::move(options)) {}
   MemoryFile(const std::uint8_t* data, std::size_t size, std::uint64_t reportedLength)
       : MemoryFile(data, size, reportedLength, Options()) {}
 
@@ -30,14 +32,14 @@ class MemoryFile final : public tavrin::ReadableFile {
     m_pos = static_cast<std::size_t>(std::min<std::uint64_t>(offset, m_size));
   }
   std::size_t Read(void* buffer, std::size_t count) override {
-    if (m_pos >= m_options.failAt) throw tavrin::FileException(m_name, std::error_code(m_options.error, std::generic_category()));
+    if (m_pos >= m_options.failAt) throw tavrin::FileException(m_options.name, std::error_code(m_options.error, std::generic_category()));
     const std::size_t n = std::min({count, m_size - m_pos, m_options.piece, m_options.failAt - m_pos});
     if (n > 0) std::memcpy(buffer, m_data + m_pos, n);
     m_pos += n;
     return n;
   }
   void Close() override { closed = true; }
-  const std::u16string& Name() const override { return m_name; }
+  const std::u16string& Name() const override { return m_options.name; }
 
   bool closed = false;
 
@@ -47,7 +49,6 @@ class MemoryFile final : public tavrin::ReadableFile {
   std::uint64_t m_length;
   Options m_options;
   std::size_t m_pos = 0;
-  std::u16string m_name = u"/lab/memory.dat";
 };
 
 // A file being written, held in memory: records each call in order, and

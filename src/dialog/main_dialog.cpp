@@ -142,7 +142,8 @@ void MainDialog::OnBnClickedOpen() {
                          m_view.SetText(IDC_UPPER_EDGE, messages::UpperEdge(record.upperEdge));
                          m_view.SetText(IDC_DURATION, Decimal(record.words[0]));
                          m_view.SetText(IDC_RAW_DATA, listing);
-                       });
+                       },
+                       m_openSpectrum);
   if (opened.outcome != OpenOutcome::Opened) {
     m_view.ShowMessage(OpenMessage(opened.outcome));
     return;

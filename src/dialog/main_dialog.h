@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dialog/dialog_view.h"
+#include "tavrin/open_spectrum.h"
 #include "tavrin/canvas.h"
 #include "tavrin/render_graph.h"
 
@@ -41,6 +42,9 @@ class MainDialog {
   // Whether a menu command can be chosen now (greyed otherwise).
   bool IsCommandEnabled(int id) const;
 
+  // Seam for tests: how Open opens a spectrum file (unset, the file layer's).
+  void SetSpectrumOpener(SpectrumOpener open) { m_openSpectrum = std::move(open); }
+
   // The handlers.
   void OnOK();
   void OnCancel();
@@ -69,6 +73,7 @@ class MainDialog {
   void ShowPosition(int slider, int box, std::int32_t& shown);
 
   DialogView& m_view;
+  SpectrumOpener m_openSpectrum;
 
   // The graph and its picture, valid for the loaded spectrum only while
   // m_graphCurrent holds. m_hasPicture: the view shows m_picture.

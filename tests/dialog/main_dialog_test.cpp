@@ -11,6 +11,7 @@
 
 #include "dialog/region_report_text.h"
 #include "dialog/resource.h"
+#include "memory_file.h"
 #include "recording_view.h"
 #include "tavrin/canvas.h"
 #include "tavrin/png_writer.h"
@@ -19,19 +20,19 @@
 #include "test_support.h"
 
 #ifndef _WIN32
-#include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
-#endif
+#include <memory>
 #include <new>
+#include <system_error>
 
 using namespace tavrin;
 
 namespace {
 
-std::int32_t Peak(int n) { return 20 + (n > 300 && n < 320 ? 900 : 0) + n % 7; }
 std::int32_t Ramp(int n) { return n; }
 
 // The listing as the Raw Data box and the text file hold it.
@@ -186,7 +187,7 @@ TEST(FileFilterExtension, TheExtensionAFilterGivesNames) {
 
 TEST_F(OpenCommand, LoadedWithConversion) {
   TempDir dir;
-  WriteBytes(dir / "co60.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
   Window w;
   w.Open(dir / "co60.dat");
   EXPECT_EQ(w.view.openFilters, (std::vector<std::string>{"Dat File(*.dat)|*.dat", "All Files(*.*)|*.*"}));
@@ -194,8 +195,8 @@ TEST_F(OpenCommand, LoadedWithConversion) {
   EXPECT_EQ(w.Text(IDC_FILE_PATH), dir / "co60.dat");
   EXPECT_EQ(w.Text(IDC_UPPER_EDGE), "Upper edge = 1980");
   EXPECT_EQ(w.Text(IDC_DURATION), "1800");
-  EXPECT_EQ(w.Text(IDC_RAW_DATA), Listing(Peak));
-  EXPECT_EQ(ReadBytes(dir / "co60.dat.1800s.txt"), Utf16Le(Listing(Peak)));
+  EXPECT_EQ(w.Text(IDC_RAW_DATA), Listing(PeakCounts));
+  EXPECT_EQ(ReadBytes(dir / "co60.dat.1800s.txt"), Utf16Le(Listing(PeakCounts)));
   EXPECT_EQ(w.view.wholePictures, 1);
   EXPECT_EQ(w.view.shownSize, w.view.graphSize);
   EXPECT_EQ(w.view.shown, w.Expected());
@@ -218,7 +219,7 @@ TEST_F(OpenCommand, LoadedWithoutConversionDrawsAndWritesNothing) {
 
 TEST_F(OpenCommand, RefusalsAndCancelKeepThePreviousSpectrumShown) {
   TempDir dir;
-  WriteBytes(dir / "good.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "good.dat", SpectrumFile(1800, PeakCounts));
   WriteBytes(dir / "short.dat", std::string(4105, '\1'));
   WriteBytes(dir / "long.dat", std::string(4107, '\1'));
   Window w;
@@ -255,7 +256,7 @@ TEST_F(OpenCommand, RefusalsAndCancelKeepThePreviousSpectrumShown) {
 
 TEST_F(OpenCommand, TextFileThatCannotBeCreatedShowsTheNewTextsAndKeepsThePicture) {
   TempDir dir;
-  WriteBytes(dir / "first.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "first.dat", SpectrumFile(1800, PeakCounts));
   WriteBytes(dir / "ro.dat", SpectrumFile(600, Ramp));
   WriteBytes(dir / "ro.dat.600s.txt", "old");
   ASSERT_TRUE(MakeReadOnly(dir / "ro.dat.600s.txt"));
@@ -314,49 +315,34 @@ TEST_F(OpenCommand, AWriteErrorAfterTheCreateIsReportedWithFileAndCause) {
 }
 #endif
 
-#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)  // the sanitizer's own pread would sit in between
-namespace {
-
-// A spectrum read that fails part-way, as a disk error or a file rewritten
-// under the reader would make it: while armed, the first read of the words
-// gets only part of them and the next one an I/O error. This program's own
-// pread stands in front of the C library's for that.
-bool g_failNextSpectrumRead = false;
-int g_spectrumReadsSeen = 0;
-
-}  // namespace
-
-extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
-  if (g_failNextSpectrumRead && offset >= 6 && offset < 4106) {
-    if (g_spectrumReadsSeen++ == 0) {
-      count = 2000;  // a short read, as any read may be
-    } else {
-      g_failNextSpectrumRead = false;
-      errno = EIO;
-      return -1;
-    }
-  }
-  return syscall(SYS_pread64, fd, buffer, count, offset);
-}
-
 // The window never shows a spectrum that is in neither file: after a read
 // that fails part-way, every text, the graph and the Result still belong to
 // the spectrum shown before, and a cursor move still draws that one.
 TEST_F(OpenCommand, AReadFailingPartWayKeepsTheEarlierSpectrumWhole) {
   TempDir dir;
-  WriteBytes(dir / "first.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "first.dat", SpectrumFile(1800, PeakCounts));
   WriteBytes(dir / "second.dat", SpectrumFile(60, Ramp));
   Window w;
   w.Open(dir / "first.dat");
   const RecordingView first = w.view;
   const SpectrumRecord before = Spectrum;
 
-  g_spectrumReadsSeen = 0;
-  g_failNextSpectrumRead = true;
+  // The second file's words come in a short read, then an I/O error, as a
+  // disk error or a file rewritten under the reader would make them.
+  const std::string bytes = ReadBytes(dir / "second.dat");
+  w.dialog.SetSpectrumOpener([&](const std::u16string& path) {
+    MemoryFile::Options failing;
+    failing.piece = 2000;
+    failing.failAt = 6 + 2000;
+    failing.name = path;
+    return std::make_unique<MemoryFile>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                                        bytes.size(), failing);
+  });
   w.Open(dir / "second.dat");
-  g_failNextSpectrumRead = false;
+  w.dialog.SetSpectrumOpener(nullptr);
   ASSERT_EQ(w.view.messages.size(), 1u);
-  EXPECT_EQ(w.view.messages[0], "An error occurred with the file\r\n" + dir / "second.dat" + "\r\n\r\nInput/output error.");
+  EXPECT_EQ(w.view.messages[0], "An error occurred with the file\r\n" + dir / "second.dat" + "\r\n\r\n" +
+                                    std::generic_category().message(EIO) + ".");
   EXPECT_EQ(std::memcmp(&Spectrum, &before, sizeof before), 0);
   EXPECT_FALSE(Exists(dir / "second.dat.60s.txt"));
   std::map<int, std::string> texts = w.view.texts;
@@ -369,13 +355,12 @@ TEST_F(OpenCommand, AReadFailingPartWayKeepsTheEarlierSpectrumWhole) {
   EXPECT_EQ(w.view.shown, first.shown);
   EXPECT_EQ(w.Text(IDC_RESULT), first.texts.at(IDC_RESULT));
 }
-#endif
 
 // A command that runs out of memory ends with a box; the window and what it
 // shows stay as they were, and a paint that runs out draws nothing.
 TEST_F(OpenCommand, NotEnoughMemoryEndsTheCommandWithItsBox) {
   TempDir dir;
-  WriteBytes(dir / "first.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "first.dat", SpectrumFile(1800, PeakCounts));
   Window w;
   w.Open(dir / "first.dat");
   const RecordingView before = w.view;
@@ -403,7 +388,7 @@ TEST_F(OpenCommand, NotEnoughMemoryEndsTheCommandWithItsBox) {
 
 TEST_F(OpenCommand, ASecondFileReplacesTheListingAndKeepsTheCursors) {
   TempDir dir;
-  WriteBytes(dir / "a.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "a.dat", SpectrumFile(1800, PeakCounts));
   WriteBytes(dir / "b.dat", SpectrumFile(600, Ramp));
   Window w;
   w.Open(dir / "a.dat");
@@ -424,7 +409,7 @@ TEST_F(OpenCommand, ASecondFileReplacesTheListingAndKeepsTheCursors) {
 // shows what a whole fresh picture shows, with Result to match.
 TEST_F(Cursors, EachStepRewritesItsBoxTheChangedColumnsAndResult) {
   TempDir dir;
-  WriteBytes(dir / "a.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "a.dat", SpectrumFile(1800, PeakCounts));
   Window w;
   w.Open(dir / "a.dat");
   const struct {
@@ -477,7 +462,7 @@ TEST_F(Cursors, BeforeAnyFileOnlyThePositionBoxFollows) {
 
 TEST_F(Cursors, OptionBoxesRedrawWholeAndTypedResultTextIsPutBack) {
   TempDir dir;
-  WriteBytes(dir / "a.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "a.dat", SpectrumFile(1800, PeakCounts));
   Window w;
   w.Open(dir / "a.dat");
   for (const int id : {IDC_SHOW_GRID, IDC_CONNECT_POINTS, IDC_SHOW_LABEL}) {
@@ -504,7 +489,7 @@ TEST_F(Cursors, OptionBoxesRedrawWholeAndTypedResultTextIsPutBack) {
 // the next step draws the picture whole at the new size.
 TEST_F(Cursors, ANewFrameSizeDrawsThePictureWhole) {
   TempDir dir;
-  WriteBytes(dir / "a.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "a.dat", SpectrumFile(1800, PeakCounts));
   Window w;
   w.Open(dir / "a.dat");
   for (const DeviceSize size : {DeviceSize{540, 418}, DeviceSize{338, 261}, DeviceSize{0, 261}}) {
@@ -523,7 +508,7 @@ TEST_F(Cursors, ANewFrameSizeDrawsThePictureWhole) {
 
 TEST_F(GraphMenu, GreyedBeforeAPictureThenCopiesThePictureAndTheRegionReport) {
   TempDir dir;
-  WriteBytes(dir / "co60.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
   Window w;
   for (const int command : {ID_GRAPH_COPY, ID_GRAPH_SAVE_AS, ID_GRAPH_COPY_REPORT}) {
     EXPECT_FALSE(w.dialog.IsCommandEnabled(command));
@@ -554,7 +539,7 @@ TEST_F(GraphMenu, GreyedBeforeAPictureThenCopiesThePictureAndTheRegionReport) {
 
 TEST_F(GraphMenu, SaveProposesANameBesideTheSpectrumAndWritesThePictureOrSaysWhyNot) {
   TempDir dir;
-  WriteBytes(dir / "co60.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
   ASSERT_TRUE(std::filesystem::create_directory(std::filesystem::u8path(dir / "folder.png")));
   Window w;
   w.Open(dir / "co60.dat");
@@ -602,7 +587,7 @@ TEST_F(GraphMenu, SaveProposesANameBesideTheSpectrumAndWritesThePictureOrSaysWhy
 // command: the right message, the earlier spectrum stays shown, no file changes.
 TEST_F(OpenCommand, HostileFilesKeepTheEarlierSpectrumShown) {
   TempDir dir;
-  WriteBytes(dir / "first.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "first.dat", SpectrumFile(1800, PeakCounts));
   ASSERT_TRUE(MakeHostileFiles(dir));
   const std::string tooLong = dir / std::string(260 - dir.Path().size() - 1, 'x');
   WriteBytes(tooLong, SpectrumFile(7, Ramp));
@@ -647,7 +632,7 @@ TEST_F(OpenCommand, HostileFilesKeepTheEarlierSpectrumShown) {
       EXPECT_EQ(RegularFileBytes(c.path), before);
     }
   }
-  EXPECT_EQ(ReadBytes(dir / "first.dat"), SpectrumFile(1800, Peak));
+  EXPECT_EQ(ReadBytes(dir / "first.dat"), SpectrumFile(1800, PeakCounts));
 }
 #endif
 

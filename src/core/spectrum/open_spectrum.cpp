@@ -5,9 +5,19 @@
 
 namespace tavrin {
 
+namespace {
+
+LoadOutcome Load(const std::u16string& path, SpectrumRecord& record, const SpectrumOpener& open) {
+  if (!open) return LoadSpectrumFile(path, record);
+  const std::unique_ptr<ReadableFile> file = open(path);
+  return file ? LoadSpectrumFile(*file, record) : LoadOutcome::CannotOpen;
+}
+
+}  // namespace
+
 OpenResult OpenSpectrumFile(const std::u16string& path, SpectrumRecord& record, const OpenRequest& request,
-                            const LoadedFn& loaded) {
-  switch (LoadSpectrumFile(path, record)) {
+                            const LoadedFn& loaded, const SpectrumOpener& open) {
+  switch (Load(path, record, open)) {
     case LoadOutcome::CannotOpen:
       return {OpenOutcome::CannotOpen, {}};
     case LoadOutcome::WrongLength:

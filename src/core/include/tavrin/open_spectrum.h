@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "tavrin/file.h"
 #include "tavrin/spectrum.h"
 
 namespace tavrin {
@@ -27,12 +29,16 @@ struct OpenRequest {
 // conversion nor the caller asked for it), before any text file is written.
 using LoadedFn = std::function<void(const SpectrumRecord& record, const std::u16string& listing)>;
 
+// Opens a spectrum file for reading; nothing when it cannot be opened.
+using SpectrumOpener = std::function<std::unique_ptr<ReadableFile>(const std::u16string& path)>;
+
 // The Open command's steps, for the window and the converter alike: loads the
 // file into `record`, tells `loaded`, then writes the text file when asked.
 // A refused file leaves `record` as it was and calls nothing. OS errors after
-// an open throw FileException.
+// an open throw FileException. The file is opened with the file layer's File
+// unless `open` (a test's) says otherwise.
 OpenResult OpenSpectrumFile(const std::u16string& path, SpectrumRecord& record, const OpenRequest& request,
-                            const LoadedFn& loaded);
+                            const LoadedFn& loaded, const SpectrumOpener& open = {});
 
 // What the user is told of a refusal ("Unable to open file!" and so on);
 // empty for Opened.
