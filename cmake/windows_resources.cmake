@@ -1,16 +1,18 @@
 # The icon and version information that each Windows program carries:
 # tavrin_windows_resources(TARGET DESCRIPTION) builds the icon file once from
-# the PNG sizes and gives TARGET a resource script configured for it.
+# the PNG sizes (16 to 128 as 32-bit bitmaps with alpha, 256 as PNG) and
+# gives TARGET a resource script configured for it.
 enable_language(RC)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(TAVRIN_ICO ${PROJECT_BINARY_DIR}/tavrin-data-processor.ico)
 set(TAVRIN_ICON_PNGS)
-foreach(size 16 24 32 48 64 128 256)
+foreach(size 16 24 32 48 64 72 96 128 256)
   list(APPEND TAVRIN_ICON_PNGS ${PROJECT_SOURCE_DIR}/data/icons/tavrin-data-processor-${size}.png)
 endforeach()
 add_custom_command(OUTPUT ${TAVRIN_ICO}
-                   COMMAND bash ${PROJECT_SOURCE_DIR}/tools/make-ico.sh ${TAVRIN_ICO} ${TAVRIN_ICON_PNGS}
-                   DEPENDS ${PROJECT_SOURCE_DIR}/tools/make-ico.sh ${TAVRIN_ICON_PNGS}
+                   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/make-ico.py ${TAVRIN_ICO} ${TAVRIN_ICON_PNGS}
+                   DEPENDS ${PROJECT_SOURCE_DIR}/tools/make-ico.py ${TAVRIN_ICON_PNGS}
                    COMMENT "Packing the icon for Windows")
 add_custom_target(tavrin_ico DEPENDS ${TAVRIN_ICO})
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog/region_report_text.h"
 #include "region_input.h"
 #include "tavrin/region_report.h"
 

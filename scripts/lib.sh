@@ -2,20 +2,27 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-# Debian packages the build, the tests and the benchmarks need.
-# fonts-liberation2: the dialog font; fonts-wqy-microhei: the Chinese texts;
-# xvfb and xdotool: the tests on a real X display; clang with its runtime
-# libraries: the fuzz targets (libFuzzer); dpkg-dev and file: the .deb package;
-# weston, qt6-wayland and x11-apps (xwd): the window's test on Wayland;
-# zlib1g-dev and libz-mingw-w64-dev: the PNG pictures' compression; the
-# MinGW-w64 compiler, wine64 and the GoogleTest sources: the Windows build;
-# strace: killing a run at each of its system calls; wixl: the Windows installer;
-# fonts-wine, openbox and x11-utils: the Windows window's tests under Wine on a
-# virtual display.
-TAVRIN_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qt6-base-dev
-  fonts-liberation2 fonts-wqy-microhei xvfb xdotool clang libclang-rt-14-dev dpkg-dev file
-  weston qt6-wayland x11-apps g++-mingw-w64-x86-64-posix wine64 googletest strace wixl zlib1g-dev
-  libz-mingw-w64-dev fonts-wine openbox x11-utils)
+# Debian packages, by what needs them; each script installs only its own.
+# The Linux programs, their tests and benchmarks: the compiler and libraries
+# (zlib for the PNG pictures' compression).
+TAVRIN_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qt6-base-dev zlib1g-dev)
+# The window on a screen: the dialog font (fonts-liberation2) and the Chinese
+# texts' (fonts-wqy-microhei), a virtual X display and keys for it.
+TAVRIN_DISPLAY_PACKAGES=(fonts-liberation2 fonts-wqy-microhei xvfb xdotool x11-utils)
+# The fuzz targets: clang with its runtime libraries (libFuzzer).
+TAVRIN_FUZZ_PACKAGES=(cmake ninja-build zlib1g-dev clang libclang-rt-14-dev)
+# The Windows build: the MinGW-w64 compiler, zlib and the GoogleTest sources
+# for it, Python for the icon file, wixl for the installer; its tests under
+# Wine (wine64, fonts-wine) on a virtual display with a window manager.
+TAVRIN_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest python3 wixl
+  wine64 fonts-wine openbox xvfb x11-utils)
+# The rest of the whole test run: the .deb (dpkg-dev, file), the window on
+# Wayland (weston, qt6-wayland, x11-apps for xwd), a run killed at each of its
+# system calls (strace).
+TAVRIN_TEST_PACKAGES=(dpkg-dev file weston qt6-wayland x11-apps strace)
+# Everything, for the whole test run.
+TAVRIN_PACKAGES=("${TAVRIN_BUILD_PACKAGES[@]}" "${TAVRIN_DISPLAY_PACKAGES[@]}" "${TAVRIN_FUZZ_PACKAGES[@]}"
+  "${TAVRIN_WINDOWS_PACKAGES[@]}" "${TAVRIN_TEST_PACKAGES[@]}")
 
 ensure_packages() {
   local missing=()

@@ -42,6 +42,10 @@ std::string SpectrumBytes(std::size_t size = 4106, std::size_t offset = 0, const
 // The bytes of a spectrum file: the duration, then count(n) for channels 1..1024.
 std::string SpectrumFile(std::int32_t duration, const std::function<std::int32_t(int channel)>& count);
 
+// Counts with one peak, as the window's tests look at one: 900 above a
+// background of 20 to 26, over channels 301 to 319.
+std::int32_t PeakCounts(int channel);
+
 // The 4 little-endian bytes of a word.
 std::string Le32(std::int32_t value);
 

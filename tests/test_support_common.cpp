@@ -9,6 +9,8 @@ using namespace tavrin;
 
 std::u16string U16(const std::string& utf8) { return PathFromNative(utf8); }
 
+std::int32_t PeakCounts(int channel) { return 20 + (channel > 300 && channel < 320 ? 900 : 0) + channel % 7; }
+
 std::string SpectrumFile(std::int32_t duration, const std::function<std::int32_t(int channel)>& count) {
   std::array<std::int32_t, kWordCount> words{};
   words[0] = duration;

@@ -14,6 +14,7 @@
 #include "tavrin/conversion.h"
 #include "tavrin/file.h"
 #include "tavrin/messages.h"
+#include "tavrin/open_spectrum.h"
 #include "tavrin/png_writer.h"
 #include "tavrin/region_report.h"
 #include "tavrin/region_summary.h"
@@ -195,34 +196,31 @@ class Runner {
     // a refused file has no row.
     std::string row;
     try {
-      switch (LoadSpectrumFile(path, record)) {
-        case LoadOutcome::CannotOpen:
-          return Refuse(path, ToUtf8(messages::kUnableToOpen));
-        case LoadOutcome::WrongLength:
-          return Refuse(path, ToUtf8(messages::kWrongLength));
-        case LoadOutcome::Loaded:
+      const OpenResult opened = OpenSpectrumFile(
+          path, record, {m_options.convert, m_options.listing},
+          [this, &path, &row](const SpectrumRecord& loaded, const std::u16string& listing) {
+            if (m_options.csv) {
+              row = CsvRow(path, loaded);
+            } else {
+              BeginBlock(path);
+            }
+            if (m_options.info && !m_options.csv) {
+              m_out << ToUtf8(messages::kDurationLabel) << ' ' << loaded.words[0] << "\n"
+                    << ToUtf8(messages::UpperEdge(loaded.upperEdge)) << "\n";
+            }
+            if (m_options.listing) PutWithLf(m_out, listing);
+          });
+      switch (opened.outcome) {
+        case OpenOutcome::CannotOpen:
+        case OpenOutcome::WrongLength:
+          return Refuse(path, ToUtf8(OpenMessage(opened.outcome)));
+        case OpenOutcome::CannotWrite:
+          return Refuse(opened.textFile, ToUtf8(OpenMessage(opened.outcome)));
+        case OpenOutcome::Opened:
           break;
       }
-      if (m_options.csv) {
-        row = CsvRow(path, record);
-      } else {
-        BeginBlock(path);
-      }
-      if (m_options.info && !m_options.csv) {
-        m_out << "Duration(s): " << record.words[0] << "\n" << ToUtf8(messages::UpperEdge(record.upperEdge)) << "\n";
-      }
-      if (m_options.listing || m_options.convert) {
-        const std::u16string listing = FormatRawListing(record.words);
-        if (m_options.listing) PutWithLf(m_out, listing);
-        if (m_options.convert) {
-          const std::int32_t duration = record.words[0];
-          if (WriteConversionFile(path, duration, listing) == WriteOutcome::CannotCreate) {
-            return Refuse(ConversionFileName(path, duration), ToUtf8(messages::kUnableToWrite));
-          }
-          // With --csv the table is all that stdout holds.
-          if (!m_options.csv) m_out << Display(ConversionFileName(path, duration)) << "\n";
-        }
-      }
+      // With --csv the table is all that stdout holds.
+      if (m_options.convert && !m_options.csv) m_out << Display(opened.textFile) << "\n";
       if (m_options.summary && !m_options.csv) {
         PutWithLf(m_out, FormatRegionSummary(m_options.cursorA, m_options.cursorB, record));
         m_out << "\n";
@@ -233,8 +231,7 @@ class Runner {
         // encoder serve them all.
         if (!m_canvas) m_canvas = std::make_unique<Canvas>(m_options.width, m_options.height);
         RenderGraph(*m_canvas, record, m_options.graph);
-        std::string error;
-        if (!m_encoder.Write(*m_canvas, picture, error)) return Refuse(picture, error);
+        m_encoder.Write(*m_canvas, picture);
       }
     } catch (const FileException& e) {
       return Refuse(e.FileName(), e.Cause());

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <cwchar>
 #include <memory>
-#include <streambuf>
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #endif
 
 #include "cli/convert_cli.h"
+#include "cli/drained_buffer.h"
 #include "cli/output_buffer.h"
 #include "tavrin/file.h"
 
@@ -45,23 +45,12 @@ bool ProgressOnConsole() {
 // every character shows whatever the console's code page, which for bytes
 // is seldom UTF-8. A character whose bytes are split between two flushes
 // waits for the rest.
-class ConsoleBuffer : public std::streambuf {
+class ConsoleBuffer final : public DrainedBuffer {
  public:
   explicit ConsoleBuffer(HANDLE console) : m_console(console) { setp(m_bytes, m_bytes + sizeof m_bytes); }
-  ~ConsoleBuffer() override { Flush(); }
+  ~ConsoleBuffer() override { Drain(); }
   ConsoleBuffer(const ConsoleBuffer&) = delete;
   ConsoleBuffer& operator=(const ConsoleBuffer&) = delete;
-
- protected:
-  int_type overflow(int_type c) override {
-    if (!Flush()) return traits_type::eof();
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    *pptr() = traits_type::to_char_type(c);
-    pbump(1);
-    return c;
-  }
-
-  int sync() override { return Flush() ? 0 : -1; }
 
  private:
   // How many of the first `count` bytes end with a whole UTF-8 sequence.
@@ -75,7 +64,7 @@ class ConsoleBuffer : public std::streambuf {
     return count;  // no lead byte near the end: not UTF-8 to wait for
   }
 
-  bool Flush() {
+  bool Drain() override {
     const auto count = static_cast<std::size_t>(pptr() - pbase());
     const std::size_t whole = Whole(pbase(), count);
     bool written = true;

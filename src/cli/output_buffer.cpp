@@ -42,14 +42,6 @@ bool OutputBuffer::Drain() {
   return ok;
 }
 
-OutputBuffer::int_type OutputBuffer::overflow(int_type c) {
-  if (!Drain()) return traits_type::eof();
-  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-  *pptr() = traits_type::to_char_type(c);
-  pbump(1);
-  return c;
-}
-
 std::streamsize OutputBuffer::xsputn(const char* data, std::streamsize count) {
   const auto n = static_cast<std::size_t>(count);
   if (n <= static_cast<std::size_t>(epptr() - pptr())) {
@@ -61,8 +53,6 @@ std::streamsize OutputBuffer::xsputn(const char* data, std::streamsize count) {
   if (!Drain() || !WriteAll(data, n)) return 0;
   return count;
 }
-
-int OutputBuffer::sync() { return Drain() ? 0 : -1; }
 
 std::string OutputFailure(const std::ostream& out) {
   const auto* buffer = dynamic_cast<const OutputBuffer*>(out.rdbuf());

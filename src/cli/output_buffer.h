@@ -1,13 +1,14 @@
 #pragma once
 
 #include <iosfwd>
-#include <streambuf>
 #include <string>
+
+#include "cli/drained_buffer.h"
 
 // Standard output for the converter: a stream buffer straight on a file
 // descriptor that keeps the reason of the first write that failed, so a full
 // disk or a closed pipe is reported instead of passing for success.
-class OutputBuffer final : public std::streambuf {
+class OutputBuffer final : public DrainedBuffer {
  public:
   explicit OutputBuffer(int fd);
   ~OutputBuffer() override;
@@ -18,12 +19,10 @@ class OutputBuffer final : public std::streambuf {
   int Error() const { return m_error; }
 
  protected:
-  int_type overflow(int_type c) override;
+  bool Drain() override;
   std::streamsize xsputn(const char* data, std::streamsize count) override;
-  int sync() override;
 
  private:
-  bool Drain();
   bool WriteAll(const char* data, std::size_t count);
 
   int m_fd;

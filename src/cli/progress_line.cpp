@@ -1,7 +1,8 @@
 #include "cli/progress_line.h"
 
 #include <array>
-#include <streambuf>
+
+#include "cli/drained_buffer.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ constexpr const char* kErase = "\r\033[K";  // back to the line's start, and cle
 // here, and before any of it is passed on the line is erased. Text is held
 // until the buffer fills, the stream is flushed or the line is redrawn, so a
 // file's output does not wipe out the line that was just drawn.
-class ProgressLine::SharedOutput : public std::streambuf {
+class ProgressLine::SharedOutput : public DrainedBuffer {
  public:
   SharedOutput(ProgressLine& line, std::streambuf* target) : m_line(line), m_target(target) {
     setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
@@ -21,7 +22,7 @@ class ProgressLine::SharedOutput : public std::streambuf {
 
   // Passes the held text on to the terminal, erasing the line first; the
   // target is flushed, so the text is there before anything drawn after it.
-  bool PassOn() {
+  bool Drain() override {
     const std::ptrdiff_t count = pptr() - pbase();
     if (count == 0) return true;
     m_line.Erase();
@@ -31,15 +32,7 @@ class ProgressLine::SharedOutput : public std::streambuf {
   }
 
  protected:
-  int_type overflow(int_type c) override {
-    if (!PassOn()) return traits_type::eof();
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    *pptr() = traits_type::to_char_type(c);
-    pbump(1);
-    return c;
-  }
-
-  int sync() override { return PassOn() && m_target->pubsync() == 0 ? 0 : -1; }
+  int sync() override { return Drain() && m_target->pubsync() == 0 ? 0 : -1; }
 
  private:
   ProgressLine& m_line;
@@ -60,7 +53,7 @@ ProgressLine::~ProgressLine() { PassOn(); }
 
 void ProgressLine::PassOn() {
   // A failed write shows in the stream, as if it had failed there.
-  if (m_shared && !m_shared->PassOn()) m_output->setstate(std::ios::badbit);
+  if (m_shared && !m_shared->Drain()) m_output->setstate(std::ios::badbit);
 }
 
 void ProgressLine::Update(std::size_t current, std::size_t total) {

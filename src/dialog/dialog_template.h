@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace tavrin {
+
 // A dialog described as data: its controls in template order (which is also
 // creation, z and tab order), placed in dialog units of the dialog's font.
 
@@ -23,19 +25,20 @@ enum ControlFlag : unsigned {
 struct ControlTemplate {
   ControlKind kind;
   int id;
-  const char* caption;  // UTF-8; "\n" breaks a line
+  std::u16string_view caption;  // "\n" breaks a line
   int x, y, width, height;
   unsigned flags;
 };
 
+// Every text of a template is UTF-16, as the views show it.
 struct DialogTemplate {
-  const char* caption;
+  std::u16string_view caption;
   int width, height;  // client area
   const ControlTemplate* controls;
   std::size_t controlCount;
   bool minimizeBox;  // a minimise button in the title bar
   // The font the dialog units are measured in, on the platform that has it.
-  const char* fontName;
+  std::u16string_view fontName;
   int fontPoints;
 };
 
@@ -43,7 +46,7 @@ struct DialogTemplate {
 // the access key.
 struct MenuItemTemplate {
   int command;
-  const char* text;  // UTF-8
+  std::u16string_view text;
 };
 
 struct MenuTemplate {
@@ -60,6 +63,10 @@ struct FileFilter {
   std::u16string_view pattern;
 };
 
+// The extension a filter's pattern gives names, without its dot: "png" for
+// "*.png"; empty for "*.*" and "*".
+std::u16string_view Extension(const FileFilter& filter);
+
 struct FileFilters {
   const FileFilter* items;
   std::size_t count;
@@ -74,3 +81,5 @@ const FileFilter& PictureFileFilter();
 const MenuTemplate& GraphMenuTemplate();
 // The item the main window adds to its window menu, after a separator.
 const MenuItemTemplate& AboutMenuItem();
+
+}  // namespace tavrin

@@ -35,8 +35,13 @@ class DialogView {
  public:
   virtual ~DialogView() = default;
 
-  // Replaces the whole text of a text or edit control. Lines end in CR LF.
+  // Every text handed to a view ends its lines in CR LF.
+
+  // Replaces the whole text of a text or edit control.
   virtual void SetText(int id, std::u16string_view text) = 0;
+  // The same, for a text that mostly repeats what the control shows (a few
+  // lines differ): a view may redo only the lines that changed.
+  virtual void RewriteText(int id, std::u16string_view text) { SetText(id, text); }
   virtual bool IsChecked(int id) const = 0;
   // Sets a check box's mark; no click is reported for it.
   virtual void SetCheck(int id, bool checked) = 0;
@@ -48,7 +53,7 @@ class DialogView {
   virtual void AppendSystemMenuItem(unsigned command, std::u16string_view text) = 0;
 
   // A modal box with the text, one OK button, the exclamation icon and the
-  // application's name as caption. Lines end in LF.
+  // application's name as caption.
   virtual void ShowMessage(std::u16string_view text) = 0;
   // The file dialog for a file to read, with its filters, the first in force;
   // a typed name of a file that does not exist is returned as it is. Nothing
@@ -74,7 +79,7 @@ class DialogView {
   // Repaints these columns of the picture at the next paint.
   virtual void ShowColumns(const std::int32_t* x, int count) = 0;
 
-  // Puts a copy of the picture, or of the text (lines in CR LF), on the clipboard.
+  // Puts a copy of the picture, or of the text, on the clipboard.
   virtual void PutPictureOnClipboard(const Canvas& picture) = 0;
   virtual void PutTextOnClipboard(std::u16string_view text) = 0;
 };

@@ -3,12 +3,12 @@
 #include <new>
 
 #include "dialog/dialog_template.h"
+#include "dialog/region_report_text.h"
 #include "dialog/resource.h"
-#include "tavrin/conversion.h"
 #include "tavrin/file.h"
 #include "tavrin/messages.h"
+#include "tavrin/open_spectrum.h"
 #include "tavrin/png_writer.h"
-#include "tavrin/region_report.h"
 #include "tavrin/region_summary.h"
 #include "tavrin/spectrum.h"
 #include "tavrin/text.h"
@@ -29,7 +29,7 @@ std::u16string Decimal(std::int32_t value) {
 }  // namespace
 
 bool MainDialog::OnInitDialog() {
-  m_view.AppendSystemMenuItem(IDM_ABOUTBOX, PathFromNative(AboutMenuItem().text));
+  m_view.AppendSystemMenuItem(IDM_ABOUTBOX, AboutMenuItem().text);
   m_view.SetCheck(IDC_CONVERT_ON_OPEN, true);
   m_view.SetCheck(IDC_SHOW_LABEL, true);
   m_view.SetUpSlider(IDC_CURSOR_A, kCursorA);
@@ -43,6 +43,12 @@ bool MainDialog::OnInitDialog() {
 void MainDialog::OnCommand(int id) {
   try {
     switch (id) {
+      case IDOK:
+        OnOK();
+        break;
+      case IDCANCEL:
+        OnCancel();
+        break;
       case IDC_ABOUT:
         OnBnClickedAbout();
         break;
@@ -110,6 +116,11 @@ bool MainDialog::IsCommandEnabled(int id) const {
   }
 }
 
+// Enter off a push button and Esc both end the window, as a dialog box does.
+void MainDialog::OnOK() { m_view.EndDialog(IDOK); }
+
+void MainDialog::OnCancel() { m_view.EndDialog(IDCANCEL); }
+
 void MainDialog::OnBnClickedAbout() { m_view.RunAboutBox(); }
 
 void MainDialog::OnBnClickedExit() { m_view.EndDialog(-1); }
@@ -123,25 +134,18 @@ void MainDialog::OnBnClickedOpen() {
   m_graphCurrent = false;  // the spectrum may change from here on
   m_summaryCurrent = false;
 
-  switch (LoadSpectrumFile(path)) {
-    case LoadOutcome::CannotOpen:
-      m_view.ShowMessage(messages::kUnableToOpen);
-      return;
-    case LoadOutcome::WrongLength:
-      m_view.ShowMessage(messages::kWrongLength);
-      return;
-    case LoadOutcome::Loaded:
-      break;
-  }
-  m_spectrumSource = path;
-  m_view.SetText(IDC_UPPER_EDGE, messages::UpperEdge(Spectrum.upperEdge));
-  m_view.SetText(IDC_DURATION, Decimal(Spectrum.words[0]));
-  const std::u16string listing = FormatRawListing(Spectrum.words);
-  m_view.SetText(IDC_RAW_DATA, listing);
-
-  if (m_view.IsChecked(IDC_CONVERT_ON_OPEN) &&
-      WriteConversionFile(path, Spectrum.words[0], listing) == WriteOutcome::CannotCreate) {
-    m_view.ShowMessage(messages::kUnableToWrite);
+  const OpenResult opened =
+      OpenSpectrumFile(path, Spectrum, {m_view.IsChecked(IDC_CONVERT_ON_OPEN), true},
+                       [this, &path](const SpectrumRecord& record, const std::u16string& listing) {
+                         // The new spectrum's texts show even when its text file cannot be written.
+                         m_spectrumSource = path;
+                         m_view.SetText(IDC_UPPER_EDGE, messages::UpperEdge(record.upperEdge));
+                         m_view.SetText(IDC_DURATION, Decimal(record.words[0]));
+                         m_view.SetText(IDC_RAW_DATA, listing);
+                       },
+                       m_openSpectrum);
+  if (opened.outcome != OpenOutcome::Opened) {
+    m_view.ShowMessage(OpenMessage(opened.outcome));
     return;
   }
   DrawGraph();
@@ -212,7 +216,8 @@ void MainDialog::UpdateRegionSummary() {
   const std::int32_t a = m_view.SliderPosition(IDC_CURSOR_A);
   const std::int32_t b = m_view.SliderPosition(IDC_CURSOR_B);
   if (m_summaryCurrent && a == m_summaryA && b == m_summaryB) return;
-  m_view.SetText(IDC_RESULT, FormatRegionSummary(a, b, Spectrum));
+  // A cursor step changes a few of its lines.
+  m_view.RewriteText(IDC_RESULT, FormatRegionSummary(a, b, Spectrum));
   m_summaryA = a;
   m_summaryB = b;
   m_summaryCurrent = true;
@@ -224,11 +229,14 @@ void MainDialog::OnCopyGraph() {
 
 void MainDialog::OnSaveGraphAs() {
   if (!m_hasPicture) return;
-  const std::optional<std::u16string> chosen = m_view.AskPathToSave(PictureFileFilter(), m_pictureSource + u".png");
+  const FileFilter& filter = PictureFileFilter();
+  std::u16string proposed = m_pictureSource;
+  proposed.append(u".").append(Extension(filter));
+  const std::optional<std::u16string> chosen = m_view.AskPathToSave(filter, proposed);
   if (!chosen) return;
-  // The converter's writer: the file appears only when complete.
-  std::string cause;
-  if (!WritePng(m_picture, *chosen, cause)) m_view.ShowMessage(messages::FileError(*chosen, cause));
+  // The converter's writer: the file appears only when complete. A failure
+  // is reported as every file error of a command is.
+  WritePng(m_picture, *chosen);
 }
 
 void MainDialog::OnCopyRegionReport() {

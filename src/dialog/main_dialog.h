@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dialog/dialog_view.h"
+#include "tavrin/open_spectrum.h"
 #include "tavrin/canvas.h"
 #include "tavrin/render_graph.h"
 
@@ -12,8 +13,10 @@ namespace tavrin {
 // The main window's behaviour, for any view: what each command does, which
 // text goes into which control, what a cursor move redraws. The view reports
 // its controls' events here; every value shown lives in the view's controls
-// and is asked of them when needed, except the graph's picture, which is
-// kept here so that a cursor step rewrites only the columns it changes.
+// and is asked of them when needed. Kept here besides: the graph's picture,
+// so that a cursor step rewrites only the columns it changes; the files the
+// spectrum and the picture came from; and what Result and the position boxes
+// were last given, so that a paint without a change writes nothing.
 class MainDialog {
  public:
   explicit MainDialog(DialogView& view) : m_view(view) {}
@@ -25,8 +28,9 @@ class MainDialog {
   // boxes. True: the view puts the focus on the first tab stop.
   bool OnInitDialog();
 
-  // The message map: a click of a push button or check box, or a menu
-  // command, by identifier. A file error that leaves a command ends it with
+  // The message map: a click of a push button or check box, a menu command,
+  // or IDOK (Enter off a push button) and IDCANCEL (Esc, the close box), by
+  // identifier. A file error that leaves a command ends it with
   // a box naming the file and the cause; a lack of memory with its own box.
   void OnCommand(int id);
   // A slider is about to paint itself (and so its position may have changed).
@@ -38,7 +42,12 @@ class MainDialog {
   // Whether a menu command can be chosen now (greyed otherwise).
   bool IsCommandEnabled(int id) const;
 
+  // Seam for tests: how Open opens a spectrum file (unset, the file layer's).
+  void SetSpectrumOpener(SpectrumOpener open) { m_openSpectrum = std::move(open); }
+
   // The handlers.
+  void OnOK();
+  void OnCancel();
   void OnBnClickedAbout();
   void OnBnClickedExit();
   void OnBnClickedOpen();
@@ -64,6 +73,7 @@ class MainDialog {
   void ShowPosition(int slider, int box, std::int32_t& shown);
 
   DialogView& m_view;
+  SpectrumOpener m_openSpectrum;
 
   // The graph and its picture, valid for the loaded spectrum only while
   // m_graphCurrent holds. m_hasPicture: the view shows m_picture.

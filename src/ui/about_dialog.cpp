@@ -7,8 +7,8 @@
 #include "dialog/resource.h"
 
 CAboutDlg::CAboutDlg(QWidget* owner)
-    : QDialog(owner, DialogWindowFlags(AboutDialogTemplate())) {
-  BuildDialog(*this, AboutDialogTemplate(), AppIcon());
+    : QDialog(owner, DialogWindowFlags(tavrin::AboutDialogTemplate())) {
+  BuildDialog(*this, tavrin::AboutDialogTemplate(), AppIcon());
   if (QWidget* ok = FindControl(*this, IDOK)) {
     connect(static_cast<QAbstractButton*>(ok), &QAbstractButton::clicked, this, &CAboutDlg::accept);
     ok->setFocus();  // its only tab stop

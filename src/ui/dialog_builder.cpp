@@ -16,6 +16,10 @@
 #include "ui/graph_frame.h"
 #include "ui/safe_text_edit.h"
 
+using tavrin::ControlKind;
+using tavrin::ControlTemplate;
+using tavrin::DialogTemplate;
+
 namespace {
 
 // a * b / c rounded half away from zero, as dialog-unit conversion rounds.
@@ -26,20 +30,20 @@ int MulDiv(int a, int b, int c) {
 }
 
 QWidget* CreateControl(QDialog& dialog, const ControlTemplate& control, const QIcon& icon, const DialogUnits& units) {
-  const QString caption = QString::fromUtf8(control.caption);
+  const QString caption = FromView(control.caption);
   switch (control.kind) {
     case ControlKind::GroupBox:
       return new ClassicGroupBox(caption, &dialog);
     case ControlKind::PushButton: {
       auto* button = new QPushButton(caption, &dialog);
       button->setAutoDefault(true);  // drawn as the default button while focused
-      button->setDefault((control.flags & kDefaultButton) != 0);
+      button->setDefault((control.flags & tavrin::kDefaultButton) != 0);
       return button;
     }
     case ControlKind::CheckBox:
       return new QCheckBox(caption, &dialog);
     case ControlKind::BlackFrame:
-      if (control.flags & kStaticEdge) {
+      if (control.flags & tavrin::kStaticEdge) {
         auto* rule = new QFrame(&dialog);
         rule->setFrameStyle(QFrame::HLine | QFrame::Sunken);
         return rule;
@@ -47,8 +51,8 @@ QWidget* CreateControl(QDialog& dialog, const ControlTemplate& control, const QI
       return new GraphFrame(&dialog);
     case ControlKind::Edit: {
       auto* edit = new QLineEdit(caption, &dialog);
-      edit->setFrame((control.flags & kBorder) != 0);
-      if (control.flags & kCentred) edit->setAlignment(Qt::AlignCenter);
+      edit->setFrame((control.flags & tavrin::kBorder) != 0);
+      if (control.flags & tavrin::kCentred) edit->setAlignment(Qt::AlignCenter);
       return edit;
     }
     case ControlKind::MultiLineEdit: {
@@ -56,17 +60,17 @@ QWidget* CreateControl(QDialog& dialog, const ControlTemplate& control, const QI
       edit->setLineWrapMode(QPlainTextEdit::NoWrap);
       edit->setTabChangesFocus(true);  // Tab moves on, as in any dialog box
       edit->setTabStopDistance(units.X(32));  // the classic edit box's tab stops
-      edit->setVerticalScrollBarPolicy((control.flags & kVerticalScroll) ? Qt::ScrollBarAlwaysOn
+      edit->setVerticalScrollBarPolicy((control.flags & tavrin::kVerticalScroll) ? Qt::ScrollBarAlwaysOn
                                                                           : Qt::ScrollBarAlwaysOff);
       edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-      if (!(control.flags & kBorder)) edit->setFrameShape(QFrame::NoFrame);
+      if (!(control.flags & tavrin::kBorder)) edit->setFrameShape(QFrame::NoFrame);
       return edit;
     }
     case ControlKind::Text: {
       auto* label = new QLabel(caption, &dialog);
       label->setTextFormat(Qt::PlainText);
       label->setWordWrap(true);
-      label->setAlignment(((control.flags & kRightAligned) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+      label->setAlignment(((control.flags & tavrin::kRightAligned) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
       return label;
     }
     case ControlKind::Slider: {
@@ -115,7 +119,7 @@ std::vector<BuiltControl> BuildDialog(QDialog& dialog, const DialogTemplate& dia
   std::vector<BuiltControl> built;
   built.reserve(dialogTemplate.controlCount);
   dialog.setFont(DialogFont());
-  dialog.setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
+  dialog.setWindowTitle(FromView(dialogTemplate.caption));
   const DialogUnits units = DialogUnitsFor(dialog.font());
   for (std::size_t i = 0; i < dialogTemplate.controlCount; ++i) {
     const ControlTemplate& control = dialogTemplate.controls[i];
@@ -125,14 +129,14 @@ std::vector<BuiltControl> BuildDialog(QDialog& dialog, const DialogTemplate& dia
     QRect rect = units.Rect(control.x, control.y, control.width, control.height);
     if (control.kind == ControlKind::Icon) rect.setSize(QSize(32, 32));
     widget->setGeometry(rect);
-    widget->setEnabled(!(control.flags & kDisabled));
+    widget->setEnabled(!(control.flags & tavrin::kDisabled));
     // Controls that repaint often paint their own background: being opaque,
     // they repaint alone, without the group box behind them.
     if (control.kind == ControlKind::Slider || control.kind == ControlKind::Edit ||
         control.kind == ControlKind::MultiLineEdit) {
       widget->setAutoFillBackground(true);
     }
-    if (!(control.flags & kTabStop)) widget->setFocusPolicy(Qt::NoFocus);
+    if (!(control.flags & tavrin::kTabStop)) widget->setFocusPolicy(Qt::NoFocus);
     built.push_back({&control, widget});
   }
   dialog.setFixedSize(units.X(dialogTemplate.width), units.Y(dialogTemplate.height));

@@ -2,6 +2,8 @@
 
 #include <QFont>
 #include <QRect>
+#include <QString>
+#include <string_view>
 #include <vector>
 
 #include "dialog/dialog_template.h"
@@ -27,10 +29,10 @@ DialogUnits DialogUnitsFor(const QFont& font);
 
 // The window flags of a dialog of the template: title bar, window menu,
 // close button, and the minimise button where the template has one.
-Qt::WindowFlags DialogWindowFlags(const DialogTemplate& dialogTemplate);
+Qt::WindowFlags DialogWindowFlags(const tavrin::DialogTemplate& dialogTemplate);
 
 struct BuiltControl {
-  const ControlTemplate* control;
+  const tavrin::ControlTemplate* control;
   QWidget* widget;
 };
 
@@ -38,7 +40,13 @@ struct BuiltControl {
 // order, and gives the dialog its caption and fixed client size. Each control
 // carries its identifier (property "controlId", object name "control<id>").
 // Returns the controls in template order.
-std::vector<BuiltControl> BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate, const QIcon& icon);
+std::vector<BuiltControl> BuildDialog(QDialog& dialog, const tavrin::DialogTemplate& dialogTemplate,
+                                      const QIcon& icon);
+
+// A text of the dialogs (a template's, or the dialog layer's) as Qt's.
+inline QString FromView(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // The control with the identifier, or nullptr.
 QWidget* FindControl(const QWidget& dialog, int id);

@@ -17,6 +17,7 @@
 #include <QWindow>
 #include <cstring>
 
+#include "dialog/placement.h"
 #include "dialog/resource.h"
 #include "tavrin/canvas.h"
 #include "ui/about_dialog.h"
@@ -25,11 +26,9 @@
 #include "ui/platform_dialogs.h"
 #include "ui/safe_text_edit.h"
 
-namespace {
+using tavrin::ControlKind;
 
-QString FromView(std::u16string_view text) {
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
+namespace {
 
 // Text for a control: Qt's break lines at LF.
 QString ForDisplay(std::u16string_view text) {
@@ -50,10 +49,10 @@ QImage ToImage(const tavrin::Canvas& canvas) {
 }  // namespace
 
 CTavrindataprocessorDlg::CTavrindataprocessorDlg()
-    : QDialog(nullptr, DialogWindowFlags(MainDialogTemplate())),
+    : QDialog(nullptr, DialogWindowFlags(tavrin::MainDialogTemplate())),
       m_icon(AppIcon()),
       m_messageBox([this](const QString& text) { ShowMessageBox(this, text); }) {
-  const std::vector<BuiltControl> controls = BuildDialog(*this, MainDialogTemplate(), m_icon);
+  const std::vector<BuiltControl> controls = BuildDialog(*this, tavrin::MainDialogTemplate(), m_icon);
   for (const BuiltControl& built : controls) {
     const int id = built.control->id;
     if (id != IDC_STATIC) m_controls.emplace(id, Bound{built.control->kind, built.widget});
@@ -127,17 +126,17 @@ void CTavrindataprocessorDlg::ConnectControls(const std::vector<BuiltControl>& c
 
 void CTavrindataprocessorDlg::FillGraphMenu() {
   QMenu* menu = m_graphFrame->ContextMenu();
-  const MenuTemplate& items = GraphMenuTemplate();
+  const tavrin::MenuTemplate& items = tavrin::GraphMenuTemplate();
   for (std::size_t i = 0; i < items.itemCount; ++i) {
     const int command = items.items[i].command;
-    QAction* action = menu->addAction(QString::fromUtf8(items.items[i].text));
+    QAction* action = menu->addAction(FromView(items.items[i].text));
     connect(action, &QAction::triggered, this, [this, command] { m_dialog.OnCommand(command); });
   }
   // Items are greyed as the dialog says when the menu opens.
   connect(menu, &QMenu::aboutToShow, this, [this, menu] {
     const QList<QAction*> actions = menu->actions();
     for (qsizetype i = 0; i < actions.size(); ++i) {
-      actions[i]->setEnabled(m_dialog.IsCommandEnabled(GraphMenuTemplate().items[i].command));
+      actions[i]->setEnabled(m_dialog.IsCommandEnabled(tavrin::GraphMenuTemplate().items[i].command));
     }
   });
 }
@@ -161,8 +160,9 @@ void CTavrindataprocessorDlg::CentreOnScreen() {
   const QRect area = native->screen()->availableGeometry();
   m_centredFrame = native->frameMargins();  // as far as the platform has told
   const QSize outer = size().grownBy(m_centredFrame);
-  native->setFramePosition(
-      QPoint(area.left() + (area.width() - outer.width()) / 2, area.top() + (area.height() - outer.height()) / 2));
+  const tavrin::ScreenRect workArea{area.x(), area.y(), area.width(), area.height()};
+  const tavrin::ScreenPoint at = tavrin::CentredWithin(workArea, outer.width(), outer.height(), workArea);
+  native->setFramePosition(QPoint(at.x, at.y));
   m_centredAt = native->position();
 }
 
@@ -203,9 +203,9 @@ void CTavrindataprocessorDlg::OnSysCommand(unsigned code) {
   }
 }
 
-void CTavrindataprocessorDlg::accept() { done(IDOK); }
+void CTavrindataprocessorDlg::accept() { m_dialog.OnCommand(IDOK); }
 
-void CTavrindataprocessorDlg::reject() { done(IDCANCEL); }
+void CTavrindataprocessorDlg::reject() { m_dialog.OnCommand(IDCANCEL); }
 
 void CTavrindataprocessorDlg::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
@@ -260,19 +260,24 @@ void CTavrindataprocessorDlg::SetText(int id, std::u16string_view text) {
       break;
     }
     case ControlKind::MultiLineEdit:
-      if (id == IDC_RESULT) {
-        // Rewritten at every cursor step, mostly a few of its lines: only
-        // those are laid out again.
-        ReplaceChangedLines(*static_cast<SafeTextEdit*>(widget), ForDisplay(text));
-      } else {
-        static_cast<QPlainTextEdit*>(widget)->setPlainText(ForDisplay(text));
-      }
+      static_cast<QPlainTextEdit*>(widget)->setPlainText(ForDisplay(text));
       break;
     case ControlKind::Text:
       static_cast<QLabel*>(widget)->setText(ForDisplay(text));
       break;
     default:
       break;
+  }
+}
+
+void CTavrindataprocessorDlg::RewriteText(int id, std::u16string_view text) {
+  const auto found = m_controls.find(id);
+  if (found == m_controls.end()) return;
+  if (found->second.kind == ControlKind::MultiLineEdit) {
+    // Only the lines that differ are laid out again.
+    ReplaceChangedLines(*static_cast<SafeTextEdit*>(found->second.widget), ForDisplay(text));
+  } else {
+    SetText(id, text);
   }
 }
 
@@ -309,15 +314,15 @@ void CTavrindataprocessorDlg::AppendSystemMenuItem(unsigned command, std::u16str
   m_systemMenu->addAction(FromView(text), this, [this, command] { OnSysCommand(command); });
 }
 
-void CTavrindataprocessorDlg::ShowMessage(std::u16string_view text) { m_messageBox(FromView(text)); }
+void CTavrindataprocessorDlg::ShowMessage(std::u16string_view text) { m_messageBox(ForDisplay(text)); }
 
-std::optional<std::u16string> CTavrindataprocessorDlg::AskPathToOpen(const FileFilters& filters) {
+std::optional<std::u16string> CTavrindataprocessorDlg::AskPathToOpen(const tavrin::FileFilters& filters) {
   const std::optional<QString> chosen = m_fileDialog ? m_fileDialog() : AskForFileToOpen(this, filters);
   if (!chosen) return std::nullopt;
   return chosen->toStdU16String();
 }
 
-std::optional<std::u16string> CTavrindataprocessorDlg::AskPathToSave(const FileFilter& filter,
+std::optional<std::u16string> CTavrindataprocessorDlg::AskPathToSave(const tavrin::FileFilter& filter,
                                                                      std::u16string_view proposed) {
   const QString offered = FromView(proposed);
   const std::optional<QString> chosen = m_saveDialog ? m_saveDialog(offered) : AskForFileToSave(this, filter, offered);

@@ -50,8 +50,9 @@ class CTavrindataprocessorDlg : public QDialog, private tavrin::DialogView {
   // The window menu: the platform's items, then what the dialog adds.
   QMenu* SystemMenu() const { return m_systemMenu; }
 
-  void accept() override;  // OnOK
-  void reject() override;  // OnCancel
+  // Enter and Esc, the close box: the dialog's IDOK and IDCANCEL.
+  void accept() override;
+  void reject() override;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -62,14 +63,15 @@ class CTavrindataprocessorDlg : public QDialog, private tavrin::DialogView {
  private:
   // tavrin::DialogView
   void SetText(int id, std::u16string_view text) override;
+  void RewriteText(int id, std::u16string_view text) override;
   bool IsChecked(int id) const override;
   void SetCheck(int id, bool checked) override;
   void SetUpSlider(int id, const tavrin::SliderSetup& setup) override;
   std::int32_t SliderPosition(int id) const override;
   void AppendSystemMenuItem(unsigned command, std::u16string_view text) override;
   void ShowMessage(std::u16string_view text) override;
-  std::optional<std::u16string> AskPathToOpen(const FileFilters& filters) override;
-  std::optional<std::u16string> AskPathToSave(const FileFilter& filter, std::u16string_view proposed) override;
+  std::optional<std::u16string> AskPathToOpen(const tavrin::FileFilters& filters) override;
+  std::optional<std::u16string> AskPathToSave(const tavrin::FileFilter& filter, std::u16string_view proposed) override;
   void RunAboutBox() override;
   void EndDialog(int result) override;
   tavrin::DeviceSize GraphDeviceSize() const override;
@@ -98,7 +100,7 @@ class CTavrindataprocessorDlg : public QDialog, private tavrin::DialogView {
   QIcon m_icon;
   // Every control with an identifier, and how it was made.
   struct Bound {
-    ControlKind kind;
+    tavrin::ControlKind kind;
     QWidget* widget;
   };
   std::unordered_map<int, Bound> m_controls;

@@ -5,15 +5,9 @@
 #include <QFileSystemModel>
 #include <QMessageBox>
 
-namespace {
+#include "ui/dialog_builder.h"
 
-QString FromView(std::u16string_view text) {
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
-
-std::optional<QString> AskForFileToOpen(QWidget* owner, const FileFilters& filters) {
+std::optional<QString> AskForFileToOpen(QWidget* owner, const tavrin::FileFilters& filters) {
   QFileDialog dialog(owner);
   dialog.setOption(QFileDialog::DontUseNativeDialog);  // Qt's own dialog, the same everywhere
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -36,15 +30,13 @@ std::optional<QString> AskForFileToOpen(QWidget* owner, const FileFilters& filte
   return dialog.selectedFiles().constFirst();
 }
 
-std::optional<QString> AskForFileToSave(QWidget* owner, const FileFilter& filter, const QString& proposed) {
+std::optional<QString> AskForFileToSave(QWidget* owner, const tavrin::FileFilter& filter, const QString& proposed) {
   QFileDialog dialog(owner);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(FromView(filter.description));
-  // "*.png" gives "png".
-  const QString pattern = FromView(filter.pattern);
-  dialog.setDefaultSuffix(pattern.mid(pattern.lastIndexOf(u'.') + 1));
+  dialog.setDefaultSuffix(FromView(tavrin::Extension(filter)));
   dialog.selectFile(proposed);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst();

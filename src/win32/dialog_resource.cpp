@@ -1,9 +1,13 @@
 #include "win32/dialog_resource.h"
 
-#include "tavrin/text.h"
-#include "tavrin/windows_api.h"
+#include "tavrin/windows_api.h"  // before resource.h, whose IDOK gives way to the platform's
+#include "dialog/resource.h"
 
 #include <commctrl.h>
+
+using tavrin::ControlKind;
+using tavrin::ControlTemplate;
+using tavrin::DialogTemplate;
 
 namespace {
 
@@ -20,8 +24,8 @@ class Words {
     Word(value >> 16);
   }
   // A NUL-terminated UTF-16 text; the template's "\n" becomes CR LF.
-  void Text(const char* utf8) {
-    for (const char16_t unit : tavrin::PathFromNative(utf8 != nullptr ? utf8 : "")) {
+  void Text(std::u16string_view text) {
+    for (const char16_t unit : text) {
       if (unit == u'\n') Word(u'\r');
       Word(unit);
     }
@@ -42,9 +46,9 @@ ControlStyles StylesOf(const ControlTemplate& control) {
   const unsigned flags = control.flags;
   std::uint32_t style = WS_CHILD | WS_VISIBLE;
   std::uint32_t exStyle = 0;
-  if (flags & kTabStop) style |= WS_TABSTOP;
-  if (flags & kDisabled) style |= WS_DISABLED;
-  if (flags & kBorder) style |= WS_BORDER;
+  if (flags & tavrin::kTabStop) style |= WS_TABSTOP;
+  if (flags & tavrin::kDisabled) style |= WS_DISABLED;
+  if (flags & tavrin::kBorder) style |= WS_BORDER;
   switch (control.kind) {
     case ControlKind::GroupBox:
       style |= BS_GROUPBOX;
@@ -52,26 +56,26 @@ ControlStyles StylesOf(const ControlTemplate& control) {
     case ControlKind::PushButton:
       // The default button starts a group of its own, as the resource
       // compiler makes it.
-      if (flags & kDefaultButton) style |= BS_DEFPUSHBUTTON | WS_GROUP;
+      if (flags & tavrin::kDefaultButton) style |= BS_DEFPUSHBUTTON | WS_GROUP;
       break;
     case ControlKind::CheckBox:
       style |= BS_AUTOCHECKBOX;
       break;
     case ControlKind::BlackFrame:
       style |= SS_BLACKFRAME;
-      if (flags & kStaticEdge) exStyle |= WS_EX_STATICEDGE;
+      if (flags & tavrin::kStaticEdge) exStyle |= WS_EX_STATICEDGE;
       break;
     case ControlKind::Edit:
       style |= ES_AUTOHSCROLL;
-      if (flags & kCentred) style |= ES_CENTER;
+      if (flags & tavrin::kCentred) style |= ES_CENTER;
       break;
     case ControlKind::MultiLineEdit:
       style |= ES_MULTILINE | ES_AUTOHSCROLL;
-      if (flags & kVerticalScroll) style |= WS_VSCROLL;
+      if (flags & tavrin::kVerticalScroll) style |= WS_VSCROLL;
       break;
     case ControlKind::Text:
       style |= WS_GROUP | SS_LEFT;
-      if (flags & kRightAligned) exStyle |= WS_EX_RIGHT;
+      if (flags & tavrin::kRightAligned) exStyle |= WS_EX_RIGHT;
       break;
     case ControlKind::Slider:
       style |= TBS_HORZ | TBS_NOTICKS | TBS_BOTH;
@@ -100,7 +104,7 @@ std::vector<std::uint16_t> BuildDialogResource(const DialogTemplate& dialog) {
   out.DoubleWord(exStyle);
   out.DoubleWord(style);
   out.Word(static_cast<std::uint32_t>(dialog.controlCount));
-  out.Word(0);  // x: 0, 0 and no position style: centred by the platform
+  out.Word(0);  // x and y: the window places itself when it starts
   out.Word(0);
   out.Word(static_cast<std::uint32_t>(dialog.width));
   out.Word(static_cast<std::uint32_t>(dialog.height));
@@ -143,12 +147,12 @@ std::vector<std::uint16_t> BuildDialogResource(const DialogTemplate& dialog) {
         out.Word(kStaticClass);
         break;
       case ControlKind::Slider:
-        out.Text(TRACKBAR_CLASSA);
+        out.Text(u"msctls_trackbar32");  // TRACKBAR_CLASS
         break;
     }
     if (control.kind == ControlKind::Icon) {
       out.Word(0xFFFF);  // the application's icon, by its resource number
-      out.Word(128);
+      out.Word(IDR_MAINFRAME);
     } else {
       out.Text(control.caption);
     }

@@ -5,36 +5,24 @@
 
 #include <commctrl.h>
 
-#include <memory>
 #include <vector>
 
 #include "dialog/dialog_template.h"
 #include "dialog/main_dialog.h"
 #include "dialog/resource.h"
-#include "tavrin/text.h"
 #include "win32/dialog_resource.h"
 #include "win32/win32_view.h"
 
 namespace {
 
-struct MainWindow {
-  MainWindow(HWND hwnd, HINSTANCE instance) : view(hwnd, instance), dialog(view) {}
-  Win32View view;
-  tavrin::MainDialog dialog;
-  HICON bigIcon = nullptr;
-  HICON smallIcon = nullptr;
-};
-
-MainWindow* WindowOf(HWND dialog) { return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
-
 // The graph frame paints the picture itself; until there is one it draws
 // its black frame as the platform does.
 LRESULT CALLBACK GraphFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
   if (message == WM_PAINT) {
-    const auto* window = reinterpret_cast<const MainWindow*>(data);
+    const auto* view = reinterpret_cast<const Win32View*>(data);
     PAINTSTRUCT paint;
     const HDC dc = BeginPaint(frame, &paint);
-    const bool painted = window->view.PaintGraph(dc);
+    const bool painted = view->PaintGraph(dc);
     EndPaint(frame, &paint);
     if (painted) return 0;
     InvalidateRect(frame, nullptr, FALSE);  // the platform's own paint, then
@@ -44,110 +32,140 @@ LRESULT CALLBACK GraphFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM 
   return DefSubclassProc(frame, message, wParam, lParam);
 }
 
-// A window without owner and without a position of its own opens centred on
-// the primary display's work area.
-void CentreOnWorkArea(HWND window) {
-  RECT area{};
-  RECT own{};
-  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0) || !GetWindowRect(window, &own)) return;
-  const LONG width = own.right - own.left;
-  const LONG height = own.bottom - own.top;
-  SetWindowPos(window, nullptr, area.left + (area.right - area.left - width) / 2,
-               area.top + (area.bottom - area.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+// The main window: made before its dialog and handed to the dialog procedure
+// through the creation parameter; the procedure forwards each message to a
+// member, which turns it into the behaviour's calls.
+class MainWindow {
+ public:
+  explicit MainWindow(HINSTANCE instance) : m_instance(instance), m_view(nullptr, instance), m_dialog(m_view) {}
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // Runs the window modally, until it ends.
+  void DoModal() {
+    const std::vector<std::uint16_t> resource = BuildDialogResource(tavrin::MainDialogTemplate());
+    DialogBoxIndirectParamW(m_instance, reinterpret_cast<const DLGTEMPLATE*>(resource.data()), nullptr, DialogProc,
+                            reinterpret_cast<LPARAM>(this));
+  }
+
+ private:
+  static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+  BOOL OnInitDialog(HWND dialog);
+  BOOL OnCommand(WPARAM wParam);
+  BOOL OnNotify(HWND dialog, const NMHDR& header);
+  BOOL OnSysCommand(HWND dialog, WPARAM wParam);
+  BOOL OnContextMenu(HWND dialog, LPARAM lParam);
+  void OnDestroy();
+  void ShowGraphMenu(HWND dialog, POINT at);
+
+  HINSTANCE m_instance;
+  Win32View m_view;
+  tavrin::MainDialog m_dialog;
+  HICON m_bigIcon = nullptr;
+  HICON m_smallIcon = nullptr;
+};
+
+INT_PTR CALLBACK MainWindow::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+    return reinterpret_cast<MainWindow*>(lParam)->OnInitDialog(dialog);
+  }
+  // Nothing before WM_INITDIALOG (the font is set first) is ours.
+  auto* window = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  if (window == nullptr) return FALSE;
+  switch (message) {
+    case WM_COMMAND:
+      return window->OnCommand(wParam);
+    case WM_NOTIFY:
+      return window->OnNotify(dialog, *reinterpret_cast<const NMHDR*>(lParam));
+    case WM_SYSCOMMAND:
+      return window->OnSysCommand(dialog, wParam);
+    case WM_CONTEXTMENU:
+      return window->OnContextMenu(dialog, lParam);
+    case WM_DESTROY:
+      window->OnDestroy();
+      SetWindowLongPtrW(dialog, DWLP_USER, 0);
+      return FALSE;
+    default:
+      return FALSE;
+  }
 }
 
-void ShowGraphMenu(HWND dialog, MainWindow& window, POINT at) {
+BOOL MainWindow::OnInitDialog(HWND dialog) {
+  m_view.Attach(dialog);
+  m_bigIcon = static_cast<HICON>(LoadImageW(m_instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+                                            GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+  m_smallIcon = static_cast<HICON>(LoadImageW(m_instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+                                              GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+  SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_bigIcon));
+  SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon));
+  SetWindowSubclass(GetDlgItem(dialog, IDC_GRAPH), GraphFrameProc, 1, reinterpret_cast<DWORD_PTR>(&m_view));
+  CentreWindow(dialog, nullptr);  // no owner: on the work area
+  // True: the platform puts the focus on the first tab stop, Exit.
+  return m_dialog.OnInitDialog() ? TRUE : FALSE;
+}
+
+BOOL MainWindow::OnCommand(WPARAM wParam) {
+  const int id = LOWORD(wParam);
+  const int code = HIWORD(wParam);
+  if (code == EN_CHANGE) {
+    m_dialog.OnEditChange(id);
+  } else if (code == BN_CLICKED) {
+    // Enter off a push button comes as IDOK, Esc and the close box as IDCANCEL.
+    m_dialog.OnCommand(id);
+  }
+  return TRUE;
+}
+
+BOOL MainWindow::OnNotify(HWND dialog, const NMHDR& header) {
+  const bool cursor = header.idFrom == IDC_CURSOR_A || header.idFrom == IDC_CURSOR_B;
+  if (header.code != static_cast<UINT>(NM_CUSTOMDRAW) || !cursor) return FALSE;
+  // Every paint of a cursor slider starts here: its position is read and
+  // what follows from it is drawn.
+  const auto& draw = reinterpret_cast<const NMCUSTOMDRAW&>(header);
+  if (draw.dwDrawStage == CDDS_PREPAINT) m_dialog.OnNotifyCustomDraw(static_cast<int>(header.idFrom));
+  SetWindowLongPtrW(dialog, DWLP_MSGRESULT, CDRF_DODEFAULT);
+  return TRUE;
+}
+
+BOOL MainWindow::OnSysCommand(HWND dialog, WPARAM wParam) {
+  if (!m_dialog.OnSysCommand(static_cast<unsigned>(wParam))) return FALSE;
+  SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
+  return TRUE;
+}
+
+BOOL MainWindow::OnContextMenu(HWND dialog, LPARAM lParam) {
+  POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  RECT frame{};
+  GetWindowRect(GetDlgItem(dialog, IDC_GRAPH), &frame);
+  if (at.x == -1 && at.y == -1) {  // from the keyboard: at the frame's corner
+    at = {frame.left, frame.top};
+  } else if (!PtInRect(&frame, at)) {
+    return FALSE;
+  }
+  ShowGraphMenu(dialog, at);
+  return TRUE;
+}
+
+void MainWindow::ShowGraphMenu(HWND dialog, POINT at) {
   const HMENU menu = CreatePopupMenu();
-  const MenuTemplate& items = GraphMenuTemplate();
+  const tavrin::MenuTemplate& items = tavrin::GraphMenuTemplate();
   for (std::size_t i = 0; i < items.itemCount; ++i) {
-    const std::u16string text = tavrin::PathFromNative(items.items[i].text);
-    const UINT state = window.dialog.IsCommandEnabled(items.items[i].command) ? MF_ENABLED : MF_GRAYED;
+    const std::u16string_view text = items.items[i].text;
+    const UINT state = m_dialog.IsCommandEnabled(items.items[i].command) ? MF_ENABLED : MF_GRAYED;
     AppendMenuW(menu, MF_STRING | state, static_cast<UINT_PTR>(items.items[i].command),
                 std::wstring(text.begin(), text.end()).c_str());
   }
   const int command = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, dialog, nullptr);
   DestroyMenu(menu);
-  if (command != 0) window.dialog.OnCommand(command);
+  if (command != 0) m_dialog.OnCommand(command);
 }
 
-INT_PTR CALLBACK MainProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  MainWindow* window = WindowOf(dialog);
-  switch (message) {
-    case WM_INITDIALOG: {
-      const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE));
-      window = new MainWindow(dialog, instance);
-      SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(window));
-      window->bigIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
-                                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
-      window->smallIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
-                                                        GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-      SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(window->bigIcon));
-      SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(window->smallIcon));
-      SetWindowSubclass(GetDlgItem(dialog, IDC_GRAPH), GraphFrameProc, 1, reinterpret_cast<DWORD_PTR>(window));
-      CentreOnWorkArea(dialog);
-      // True: the platform puts the focus on the first tab stop, Exit.
-      return window->dialog.OnInitDialog() ? TRUE : FALSE;
-    }
-    case WM_COMMAND: {
-      if (window == nullptr) return FALSE;
-      const int id = LOWORD(wParam);
-      const int code = HIWORD(wParam);
-      if (code == EN_CHANGE) {
-        window->dialog.OnEditChange(id);
-      } else if (code == BN_CLICKED) {
-        // Enter off a push button is IDOK, Esc and the close box IDCANCEL:
-        // both end the window, as the platform's default handlers do.
-        if (id == IDOK || id == IDCANCEL) {
-          EndDialog(dialog, id);
-        } else {
-          window->dialog.OnCommand(id);
-        }
-      }
-      return TRUE;
-    }
-    case WM_NOTIFY: {
-      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (window != nullptr && header->code == static_cast<UINT>(NM_CUSTOMDRAW) &&
-          (header->idFrom == IDC_CURSOR_A || header->idFrom == IDC_CURSOR_B)) {
-        // Every paint of a cursor slider starts here: its position is read
-        // and what follows from it is drawn.
-        const auto* draw = reinterpret_cast<const NMCUSTOMDRAW*>(lParam);
-        if (draw->dwDrawStage == CDDS_PREPAINT) window->dialog.OnNotifyCustomDraw(static_cast<int>(header->idFrom));
-        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, CDRF_DODEFAULT);
-        return TRUE;
-      }
-      return FALSE;
-    }
-    case WM_SYSCOMMAND:
-      if (window != nullptr && window->dialog.OnSysCommand(static_cast<unsigned>(wParam))) {
-        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
-        return TRUE;
-      }
-      return FALSE;
-    case WM_CONTEXTMENU: {
-      if (window == nullptr) return FALSE;
-      POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      RECT frame{};
-      GetWindowRect(GetDlgItem(dialog, IDC_GRAPH), &frame);
-      if (at.x == -1 && at.y == -1) {  // from the keyboard: at the frame's corner
-        at = {frame.left, frame.top};
-      } else if (!PtInRect(&frame, at)) {
-        return FALSE;
-      }
-      ShowGraphMenu(dialog, *window, at);
-      return TRUE;
-    }
-    case WM_DESTROY:
-      if (window != nullptr) {
-        SetWindowLongPtrW(dialog, DWLP_USER, 0);
-        if (window->bigIcon != nullptr) DestroyIcon(window->bigIcon);
-        if (window->smallIcon != nullptr) DestroyIcon(window->smallIcon);
-        delete window;
-      }
-      return FALSE;
-    default:
-      return FALSE;
-  }
+void MainWindow::OnDestroy() {
+  if (m_bigIcon != nullptr) DestroyIcon(m_bigIcon);
+  if (m_smallIcon != nullptr) DestroyIcon(m_smallIcon);
+  m_bigIcon = m_smallIcon = nullptr;
 }
 
 }  // namespace
@@ -156,7 +174,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // The trackbar's class, among the common controls (version 6, by the manifest).
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
-  const std::vector<std::uint16_t> main = BuildDialogResource(MainDialogTemplate());
-  DialogBoxIndirectParamW(instance, reinterpret_cast<const DLGTEMPLATE*>(main.data()), nullptr, MainProc, 0);
+  MainWindow window(instance);
+  window.DoModal();
   return 0;
 }

@@ -7,17 +7,22 @@
 #include <vector>
 
 #include "dialog/dialog_template.h"
+#include "dialog/placement.h"
 #include "dialog/resource.h"
 #include "tavrin/canvas.h"
+#include "tavrin/messages.h"
 #include "win32/dialog_resource.h"
 
 namespace {
 
 std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
 
-// The About box: OK, Esc and the close box end it.
+// The About box: opens over the main window; OK, Esc and the close box end it.
 INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  if (message == WM_INITDIALOG) return TRUE;
+  if (message == WM_INITDIALOG) {
+    CentreWindow(dialog, GetWindow(dialog, GW_OWNER));
+    return TRUE;
+  }
   if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
     EndDialog(dialog, LOWORD(wParam));
     return TRUE;
@@ -27,7 +32,7 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 
 // The filters as the file dialogs take them: pairs of NUL-ended texts, and
 // one NUL more at the end.
-std::wstring FilterText(const FileFilter* items, std::size_t count) {
+std::wstring FilterText(const tavrin::FileFilter* items, std::size_t count) {
   std::wstring text;
   for (std::size_t i = 0; i < count; ++i) {
     text += Wide(items[i].description);
@@ -40,7 +45,8 @@ std::wstring FilterText(const FileFilter* items, std::size_t count) {
 }
 
 // A device-independent bitmap header for the canvas: 32-bit pixels, top row
-// first (a negative height), exactly the canvas's 0x00RRGGBB words.
+// first (a negative height), exactly the canvas's 0xFFRRGGBB words (the
+// platform takes the low three bytes as blue, green, red and ignores the top).
 BITMAPINFO TopDownInfo(const tavrin::Canvas& picture) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -71,6 +77,28 @@ bool PutOnClipboard(HWND owner, UINT format, const void* data, std::size_t size)
 
 }  // namespace
 
+void CentreWindow(HWND window, HWND owner) {
+  RECT own{};
+  if (!GetWindowRect(window, &own)) return;
+  RECT over{};
+  RECT area{};
+  if (owner != nullptr && IsWindowVisible(owner) && !IsIconic(owner) && GetWindowRect(owner, &over)) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+    area = monitor.rcWork;
+  } else {
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) return;
+    over = area;
+  }
+  const auto screen = [](const RECT& r) {
+    return tavrin::ScreenRect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+  };
+  const tavrin::ScreenPoint at =
+      tavrin::CentredWithin(screen(over), own.right - own.left, own.bottom - own.top, screen(area));
+  SetWindowPos(window, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void Win32View::SetText(int id, std::u16string_view text) { SetDlgItemTextW(m_dialog, id, Wide(text).c_str()); }
 
 bool Win32View::IsChecked(int id) const { return IsDlgButtonChecked(m_dialog, id) == BST_CHECKED; }
@@ -98,17 +126,11 @@ void Win32View::AppendSystemMenuItem(unsigned command, std::u16string_view text)
 }
 
 void Win32View::ShowMessage(std::u16string_view text) {
-  // The box's lines are the layer's LF lines; the platform breaks at CR LF.
-  std::wstring lines;
-  for (const char16_t unit : text) {
-    if (unit == u'\n') lines.push_back(L'\r');
-    lines.push_back(static_cast<wchar_t>(unit));
-  }
-  MessageBoxW(m_dialog, lines.c_str(), kApplicationName, MB_OK | MB_ICONEXCLAMATION);
+  MessageBoxW(m_dialog, Wide(text).c_str(), Wide(tavrin::messages::kAppName).c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 std::optional<std::u16string> Win32View::AskPath(const std::wstring& filter, std::u16string_view proposed,
-                                                 bool forSaving) const {
+                                                 const std::wstring& extension, bool forSaving) const {
   std::vector<wchar_t> name(32768, L'\0');
   const std::wstring start = Wide(proposed);
   std::memcpy(name.data(), start.c_str(), std::min(start.size(), name.size() - 1) * sizeof(wchar_t));
@@ -121,21 +143,21 @@ std::optional<std::u16string> Win32View::AskPath(const std::wstring& filter, std
   ask.nMaxFile = static_cast<DWORD>(name.size());
   // Any typed name comes back, existing or not: the open itself decides.
   ask.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER | OFN_NOCHANGEDIR;
-  if (forSaving) ask.lpstrDefExt = L"png";
+  if (!extension.empty()) ask.lpstrDefExt = extension.c_str();
   if (!(forSaving ? GetSaveFileNameW(&ask) : GetOpenFileNameW(&ask))) return std::nullopt;
   return std::u16string(name.data(), name.data() + std::wcslen(name.data()));
 }
 
-std::optional<std::u16string> Win32View::AskPathToOpen(const FileFilters& filters) {
-  return AskPath(FilterText(filters.items, filters.count), u"", false);
+std::optional<std::u16string> Win32View::AskPathToOpen(const tavrin::FileFilters& filters) {
+  return AskPath(FilterText(filters.items, filters.count), u"", L"", false);
 }
 
-std::optional<std::u16string> Win32View::AskPathToSave(const FileFilter& filter, std::u16string_view proposed) {
-  return AskPath(FilterText(&filter, 1), proposed, true);
+std::optional<std::u16string> Win32View::AskPathToSave(const tavrin::FileFilter& filter, std::u16string_view proposed) {
+  return AskPath(FilterText(&filter, 1), proposed, Wide(tavrin::Extension(filter)), true);
 }
 
 void Win32View::RunAboutBox() {
-  const std::vector<std::uint16_t> about = BuildDialogResource(AboutDialogTemplate());
+  const std::vector<std::uint16_t> about = BuildDialogResource(tavrin::AboutDialogTemplate());
   DialogBoxIndirectParamW(m_instance, reinterpret_cast<const DLGTEMPLATE*>(about.data()), m_dialog, AboutProc, 0);
 }
 

@@ -11,6 +11,9 @@ class Win32View final : public tavrin::DialogView {
  public:
   Win32View(HWND dialog, HINSTANCE instance) : m_dialog(dialog), m_instance(instance) {}
 
+  // The dialog to work on, once the platform has made it.
+  void Attach(HWND dialog) { m_dialog = dialog; }
+
   void SetText(int id, std::u16string_view text) override;
   bool IsChecked(int id) const override;
   void SetCheck(int id, bool checked) override;
@@ -18,8 +21,8 @@ class Win32View final : public tavrin::DialogView {
   std::int32_t SliderPosition(int id) const override;
   void AppendSystemMenuItem(unsigned command, std::u16string_view text) override;
   void ShowMessage(std::u16string_view text) override;
-  std::optional<std::u16string> AskPathToOpen(const FileFilters& filters) override;
-  std::optional<std::u16string> AskPathToSave(const FileFilter& filter, std::u16string_view proposed) override;
+  std::optional<std::u16string> AskPathToOpen(const tavrin::FileFilters& filters) override;
+  std::optional<std::u16string> AskPathToSave(const tavrin::FileFilter& filter, std::u16string_view proposed) override;
   void RunAboutBox() override;
   void EndDialog(int result) override;
   tavrin::DeviceSize GraphDeviceSize() const override;
@@ -34,15 +37,17 @@ class Win32View final : public tavrin::DialogView {
 
  private:
   HWND Control(int id) const { return GetDlgItem(m_dialog, id); }
-  // The platform's file dialog, for reading or for saving (".png" added to a
-  // name typed without an extension).
+  // The platform's file dialog, for reading or for saving (`extension` added
+  // to a name typed without one).
   std::optional<std::u16string> AskPath(const std::wstring& filter, std::u16string_view proposed,
-                                        bool forSaving) const;
+                                        const std::wstring& extension, bool forSaving) const;
 
   HWND m_dialog;
   HINSTANCE m_instance;
   const tavrin::Canvas* m_picture = nullptr;
 };
 
-// The application's caption for message boxes and the like.
-inline constexpr wchar_t kApplicationName[] = L"Tavrin data processor";
+// Places a window that is opening: centred over its owner, within the
+// owner's work area; on the primary work area when it has no owner, or the
+// owner is minimised or hidden.
+void CentreWindow(HWND window, HWND owner);

@@ -291,18 +291,3 @@ TEST(ReportFields, QuotingAsRfc4180) {
   };
   for (const Case& c : cases) EXPECT_EQ(QuoteField(c.text, c.separator), c.quoted) << c.text;
 }
-
-TEST(RegionReportClipboardText, HeaderAndRowTabSeparatedWithCrLf) {
-  SpectrumRecord ramp = Counts([](int n) { return n; });
-  ramp.upperEdge = 1126;
-  const std::u16string header =
-      u"file\tduration_s\tupper_edge\tleft_pos\tleft_count\tright_pos\tright_count\tarea\tarea_per_s\t"
-      u"background\tnet_area\tnet_area_sigma\tcentroid\tfwhm\r\n";
-  const std::u16string fields = u"\t600\t1126\t1\t1\t5\t5\t15\t0.025\t18.75\t-3.75\t5.604127942864974\t\t\r\n";
-  // The file's own UTF-16 units, a comma untouched, a TAB or a quote quoted.
-  EXPECT_EQ(RegionReportClipboardText(u"/lab/光谱, run 7.dat", 5, 1, ramp), header + u"/lab/光谱, run 7.dat" + fields);
-  EXPECT_EQ(RegionReportClipboardText(u"a\tb \"c\".dat", 1, 5, ramp), header + u"\"a\tb \"\"c\"\".dat\"" + fields);
-  // A lone surrogate stays as it came (a name of bytes that are no UTF-8).
-  const std::u16string odd = {u'x', char16_t(0xDC80), u'.', u'd'};
-  EXPECT_EQ(RegionReportClipboardText(odd, 1, 5, ramp), header + odd + fields);
-}

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "dialog/region_report_text.h"
 #include "dialog/resource.h"
+#include "memory_file.h"
 #include "recording_view.h"
 #include "tavrin/canvas.h"
 #include "tavrin/png_writer.h"
@@ -18,19 +20,19 @@
 #include "test_support.h"
 
 #ifndef _WIN32
-#include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
-#endif
+#include <memory>
 #include <new>
+#include <system_error>
 
 using namespace tavrin;
 
 namespace {
 
-std::int32_t Peak(int n) { return 20 + (n > 300 && n < 320 ? 900 : 0) + n % 7; }
 std::int32_t Ramp(int n) { return n; }
 
 // The listing as the Raw Data box and the text file hold it.
@@ -143,6 +145,8 @@ TEST_F(MainDialogBehaviour, CommandsAboutExitAndTheWindowMenu) {
       {"Close is the platform's", [](MainDialog& d) { EXPECT_FALSE(d.OnSysCommand(0xF060)); }, 0, std::nullopt},
       {"Minimize is the platform's", [](MainDialog& d) { EXPECT_FALSE(d.OnSysCommand(0xF020)); }, 0, std::nullopt},
       {"Exit", [](MainDialog& d) { d.OnCommand(IDC_EXIT); }, 0, -1},
+      {"Enter off a push button", [](MainDialog& d) { d.OnCommand(IDOK); }, 0, IDOK},
+      {"Esc or the close box", [](MainDialog& d) { d.OnCommand(IDCANCEL); }, 0, IDCANCEL},
       {"Convert file when open", [](MainDialog& d) { d.OnCommand(IDC_CONVERT_ON_OPEN); }, 0, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -155,9 +159,35 @@ TEST_F(MainDialogBehaviour, CommandsAboutExitAndTheWindowMenu) {
   }
 }
 
+TEST(RegionReportClipboardText, HeaderAndRowTabSeparatedWithCrLf) {
+  SpectrumRecord ramp{};
+  ramp.words[0] = 600;
+  for (int n = 1; n <= 1024; ++n) ramp.words[n] = n;
+  ramp.upperEdge = 1126;
+  const std::u16string header =
+      u"file\tduration_s\tupper_edge\tleft_pos\tleft_count\tright_pos\tright_count\tarea\tarea_per_s\t"
+      u"background\tnet_area\tnet_area_sigma\tcentroid\tfwhm\r\n";
+  const std::u16string fields = u"\t600\t1126\t1\t1\t5\t5\t15\t0.025\t18.75\t-3.75\t5.604127942864974\t\t\r\n";
+  // The file's own UTF-16 units, a comma untouched, a TAB or a quote quoted.
+  EXPECT_EQ(RegionReportClipboardText(u"/lab/光谱, run 7.dat", 5, 1, ramp), header + u"/lab/光谱, run 7.dat" + fields);
+  EXPECT_EQ(RegionReportClipboardText(u"a\tb \"c\".dat", 1, 5, ramp), header + u"\"a\tb \"\"c\"\".dat\"" + fields);
+  // A lone surrogate stays as it came (a name of bytes that are no UTF-8).
+  const std::u16string odd = {u'x', char16_t(0xDC80), u'.', u'd'};
+  EXPECT_EQ(RegionReportClipboardText(odd, 1, 5, ramp), header + odd + fields);
+}
+
+TEST(FileFilterExtension, TheExtensionAFilterGivesNames) {
+  const struct {
+    const char16_t* pattern;
+    const char16_t* extension;
+  } cases[] = {{u"*.png", u"png"}, {u"*.dat", u"dat"}, {u"*.*", u""}, {u"*", u""}, {u"*.tar.gz", u"gz"}};
+  for (const auto& c : cases) EXPECT_EQ(Extension(FileFilter{u"", c.pattern}), c.extension) << ToUtf8(c.pattern);
+  EXPECT_EQ(Extension(PictureFileFilter()), u"png");
+}
+
 TEST_F(OpenCommand, LoadedWithConversion) {
   TempDir dir;
-  WriteBytes(dir / "co60.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
   Window w;
   w.Open(dir / "co60.dat");
   EXPECT_EQ(w.view.openFilters, (std::vector<std::string>{"Dat File(*.dat)|*.dat", "All Files(*.*)|*.*"}));
@@ -165,8 +195,8 @@ TEST_F(OpenCommand, LoadedWithConversion) {
   EXPECT_EQ(w.Text(IDC_FILE_PATH), dir / "co60.dat");
   EXPECT_EQ(w.Text(IDC_UPPER_EDGE), "Upper edge = 1980");
   EXPECT_EQ(w.Text(IDC_DURATION), "1800");
-  EXPECT_EQ(w.Text(IDC_RAW_DATA), Listing(Peak));
-  EXPECT_EQ(ReadBytes(dir / "co60.dat.1800s.txt"), Utf16Le(Listing(Peak)));
+  EXPECT_EQ(w.Text(IDC_RAW_DATA), Listing(PeakCounts));
+  EXPECT_EQ(ReadBytes(dir / "co60.dat.1800s.txt"), Utf16Le(Listing(PeakCounts)));
   EXPECT_EQ(w.view.wholePictures, 1);
   EXPECT_EQ(w.view.shownSize, w.view.graphSize);
   EXPECT_EQ(w.view.shown, w.Expected());
@@ -189,7 +219,7 @@ TEST_F(OpenCommand, LoadedWithoutConversionDrawsAndWritesNothing) {
 
 TEST_F(OpenCommand, RefusalsAndCancelKeepThePreviousSpectrumShown) {
   TempDir dir;
-  WriteBytes(dir / "good.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "good.dat", SpectrumFile(1800, PeakCounts));
   WriteBytes(dir / "short.dat", std::string(4105, '\1'));
   WriteBytes(dir / "long.dat", std::string(4107, '\1'));
   Window w;
@@ -226,7 +256,7 @@ TEST_F(OpenCommand, RefusalsAndCancelKeepThePreviousSpectrumShown) {
 
 TEST_F(OpenCommand, TextFileThatCannotBeCreatedShowsTheNewTextsAndKeepsThePicture) {
   TempDir dir;
-  WriteBytes(dir / "first.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "first.dat", SpectrumFile(1800, PeakCounts));
   WriteBytes(dir / "ro.dat", SpectrumFile(600, Ramp));
   WriteBytes(dir / "ro.dat.600s.txt", "old");
   ASSERT_TRUE(MakeReadOnly(dir / "ro.dat.600s.txt"));
@@ -273,7 +303,7 @@ TEST_F(OpenCommand, AWriteErrorAfterTheCreateIsReportedWithFileAndCause) {
   EXPECT_EQ(ReadBytes(dir / "a.dat.5s.txt"), "the old text file");  // kept whole
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.dat", "a.dat.5s.txt"}));
   EXPECT_EQ(w.view.messages[0],
-            "An error occurred with the file\n" + dir / "a.dat.5s.txt" + "\n\nNo space left on device.");
+            "An error occurred with the file\r\n" + dir / "a.dat.5s.txt" + "\r\n\r\nNo space left on device.");
   EXPECT_EQ(w.Text(IDC_DURATION), "5");  // the spectrum and its texts are new
   EXPECT_EQ(w.view.wholePictures, 0);    // the graph was not drawn by this press
   // The window lives on: the next open works.
@@ -285,49 +315,34 @@ TEST_F(OpenCommand, AWriteErrorAfterTheCreateIsReportedWithFileAndCause) {
 }
 #endif
 
-#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)  // the sanitizer's own pread would sit in between
-namespace {
-
-// A spectrum read that fails part-way, as a disk error or a file rewritten
-// under the reader would make it: while armed, the first read of the words
-// gets only part of them and the next one an I/O error. This program's own
-// pread stands in front of the C library's for that.
-bool g_failNextSpectrumRead = false;
-int g_spectrumReadsSeen = 0;
-
-}  // namespace
-
-extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
-  if (g_failNextSpectrumRead && offset >= 6 && offset < 4106) {
-    if (g_spectrumReadsSeen++ == 0) {
-      count = 2000;  // a short read, as any read may be
-    } else {
-      g_failNextSpectrumRead = false;
-      errno = EIO;
-      return -1;
-    }
-  }
-  return syscall(SYS_pread64, fd, buffer, count, offset);
-}
-
 // The window never shows a spectrum that is in neither file: after a read
 // that fails part-way, every text, the graph and the Result still belong to
 // the spectrum shown before, and a cursor move still draws that one.
 TEST_F(OpenCommand, AReadFailingPartWayKeepsTheEarlierSpectrumWhole) {
   TempDir dir;
-  WriteBytes(dir / "first.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "first.dat", SpectrumFile(1800, PeakCounts));
   WriteBytes(dir / "second.dat", SpectrumFile(60, Ramp));
   Window w;
   w.Open(dir / "first.dat");
   const RecordingView first = w.view;
   const SpectrumRecord before = Spectrum;
 
-  g_spectrumReadsSeen = 0;
-  g_failNextSpectrumRead = true;
+  // The second file's words come in a short read, then an I/O error, as a
+  // disk error or a file rewritten under the reader would make them.
+  const std::string bytes = ReadBytes(dir / "second.dat");
+  w.dialog.SetSpectrumOpener([&](const std::u16string& path) {
+    MemoryFile::Options failing;
+    failing.piece = 2000;
+    failing.failAt = 6 + 2000;
+    failing.name = path;
+    return std::make_unique<MemoryFile>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                                        bytes.size(), failing);
+  });
   w.Open(dir / "second.dat");
-  g_failNextSpectrumRead = false;
+  w.dialog.SetSpectrumOpener(nullptr);
   ASSERT_EQ(w.view.messages.size(), 1u);
-  EXPECT_EQ(w.view.messages[0], "An error occurred with the file\n" + dir / "second.dat" + "\n\nInput/output error.");
+  EXPECT_EQ(w.view.messages[0], "An error occurred with the file\r\n" + dir / "second.dat" + "\r\n\r\n" +
+                                    std::generic_category().message(EIO) + ".");
   EXPECT_EQ(std::memcmp(&Spectrum, &before, sizeof before), 0);
   EXPECT_FALSE(Exists(dir / "second.dat.60s.txt"));
   std::map<int, std::string> texts = w.view.texts;
@@ -340,13 +355,12 @@ TEST_F(OpenCommand, AReadFailingPartWayKeepsTheEarlierSpectrumWhole) {
   EXPECT_EQ(w.view.shown, first.shown);
   EXPECT_EQ(w.Text(IDC_RESULT), first.texts.at(IDC_RESULT));
 }
-#endif
 
 // A command that runs out of memory ends with a box; the window and what it
 // shows stay as they were, and a paint that runs out draws nothing.
 TEST_F(OpenCommand, NotEnoughMemoryEndsTheCommandWithItsBox) {
   TempDir dir;
-  WriteBytes(dir / "first.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "first.dat", SpectrumFile(1800, PeakCounts));
   Window w;
   w.Open(dir / "first.dat");
   const RecordingView before = w.view;
@@ -374,7 +388,7 @@ TEST_F(OpenCommand, NotEnoughMemoryEndsTheCommandWithItsBox) {
 
 TEST_F(OpenCommand, ASecondFileReplacesTheListingAndKeepsTheCursors) {
   TempDir dir;
-  WriteBytes(dir / "a.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "a.dat", SpectrumFile(1800, PeakCounts));
   WriteBytes(dir / "b.dat", SpectrumFile(600, Ramp));
   Window w;
   w.Open(dir / "a.dat");
@@ -395,7 +409,7 @@ TEST_F(OpenCommand, ASecondFileReplacesTheListingAndKeepsTheCursors) {
 // shows what a whole fresh picture shows, with Result to match.
 TEST_F(Cursors, EachStepRewritesItsBoxTheChangedColumnsAndResult) {
   TempDir dir;
-  WriteBytes(dir / "a.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "a.dat", SpectrumFile(1800, PeakCounts));
   Window w;
   w.Open(dir / "a.dat");
   const struct {
@@ -411,7 +425,11 @@ TEST_F(Cursors, EachStepRewritesItsBoxTheChangedColumnsAndResult) {
     SCOPED_TRACE(testing::Message() << "slider " << s.slider << " to " << s.to);
     const int otherBox = s.slider == IDC_CURSOR_A ? IDC_CURSOR_B_POS : IDC_CURSOR_A_POS;
     w.view.textWrites.clear();
+    w.view.rewrites.clear();
     w.Move(s.slider, s.to);
+    // Result changes a few lines a step: the view is told so.
+    const auto resultWrites = std::count(w.view.textWrites.begin(), w.view.textWrites.end(), IDC_RESULT);
+    EXPECT_EQ(w.view.rewrites, std::vector<int>(static_cast<std::size_t>(resultWrites), IDC_RESULT));
     EXPECT_EQ(w.Text(IDC_CURSOR_A_POS), std::to_string(s.shownA));
     EXPECT_EQ(w.Text(IDC_CURSOR_B_POS), std::to_string(s.shownB));
     EXPECT_EQ(std::count(w.view.textWrites.begin(), w.view.textWrites.end(), otherBox), 0);
@@ -444,7 +462,7 @@ TEST_F(Cursors, BeforeAnyFileOnlyThePositionBoxFollows) {
 
 TEST_F(Cursors, OptionBoxesRedrawWholeAndTypedResultTextIsPutBack) {
   TempDir dir;
-  WriteBytes(dir / "a.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "a.dat", SpectrumFile(1800, PeakCounts));
   Window w;
   w.Open(dir / "a.dat");
   for (const int id : {IDC_SHOW_GRID, IDC_CONNECT_POINTS, IDC_SHOW_LABEL}) {
@@ -471,7 +489,7 @@ TEST_F(Cursors, OptionBoxesRedrawWholeAndTypedResultTextIsPutBack) {
 // the next step draws the picture whole at the new size.
 TEST_F(Cursors, ANewFrameSizeDrawsThePictureWhole) {
   TempDir dir;
-  WriteBytes(dir / "a.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "a.dat", SpectrumFile(1800, PeakCounts));
   Window w;
   w.Open(dir / "a.dat");
   for (const DeviceSize size : {DeviceSize{540, 418}, DeviceSize{338, 261}, DeviceSize{0, 261}}) {
@@ -490,7 +508,7 @@ TEST_F(Cursors, ANewFrameSizeDrawsThePictureWhole) {
 
 TEST_F(GraphMenu, GreyedBeforeAPictureThenCopiesThePictureAndTheRegionReport) {
   TempDir dir;
-  WriteBytes(dir / "co60.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
   Window w;
   for (const int command : {ID_GRAPH_COPY, ID_GRAPH_SAVE_AS, ID_GRAPH_COPY_REPORT}) {
     EXPECT_FALSE(w.dialog.IsCommandEnabled(command));
@@ -521,7 +539,7 @@ TEST_F(GraphMenu, GreyedBeforeAPictureThenCopiesThePictureAndTheRegionReport) {
 
 TEST_F(GraphMenu, SaveProposesANameBesideTheSpectrumAndWritesThePictureOrSaysWhyNot) {
   TempDir dir;
-  WriteBytes(dir / "co60.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
   ASSERT_TRUE(std::filesystem::create_directory(std::filesystem::u8path(dir / "folder.png")));
   Window w;
   w.Open(dir / "co60.dat");
@@ -541,8 +559,7 @@ TEST_F(GraphMenu, SaveProposesANameBesideTheSpectrumAndWritesThePictureOrSaysWhy
   w.dialog.OnCommand(ID_GRAPH_SAVE_AS);
   EXPECT_TRUE(w.view.messages.empty());
   PngEncoder encoder;
-  std::string error;
-  ASSERT_TRUE(encoder.Encode(w.ExpectedCanvas(), error)) << error;
+  ASSERT_FALSE(encoder.Encode(w.ExpectedCanvas()));
   EXPECT_EQ(ReadBytes(dir / "graph.png"), std::string(encoder.Bytes().begin(), encoder.Bytes().end()));
 
   for (const std::string& target : {dir / "no/such/folder/graph.png", dir / "folder.png"}) {
@@ -551,7 +568,7 @@ TEST_F(GraphMenu, SaveProposesANameBesideTheSpectrumAndWritesThePictureOrSaysWhy
     w.view.saveAnswers.push_back(target);
     w.dialog.OnCommand(ID_GRAPH_SAVE_AS);
     ASSERT_EQ(w.view.messages.size(), 1u);
-    const std::string head = "An error occurred with the file\n" + target + "\n\n";
+    const std::string head = "An error occurred with the file\r\n" + target + "\r\n\r\n";
     EXPECT_EQ(w.view.messages[0].rfind(head, 0), 0u) << w.view.messages[0];
     EXPECT_GT(w.view.messages[0].size(), head.size() + 1) << "no cause given";
   }
@@ -570,7 +587,7 @@ TEST_F(GraphMenu, SaveProposesANameBesideTheSpectrumAndWritesThePictureOrSaysWhy
 // command: the right message, the earlier spectrum stays shown, no file changes.
 TEST_F(OpenCommand, HostileFilesKeepTheEarlierSpectrumShown) {
   TempDir dir;
-  WriteBytes(dir / "first.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "first.dat", SpectrumFile(1800, PeakCounts));
   ASSERT_TRUE(MakeHostileFiles(dir));
   const std::string tooLong = dir / std::string(260 - dir.Path().size() - 1, 'x');
   WriteBytes(tooLong, SpectrumFile(7, Ramp));
@@ -615,7 +632,7 @@ TEST_F(OpenCommand, HostileFilesKeepTheEarlierSpectrumShown) {
       EXPECT_EQ(RegularFileBytes(c.path), before);
     }
   }
-  EXPECT_EQ(ReadBytes(dir / "first.dat"), SpectrumFile(1800, Peak));
+  EXPECT_EQ(ReadBytes(dir / "first.dat"), SpectrumFile(1800, PeakCounts));
 }
 #endif
 

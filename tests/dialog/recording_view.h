@@ -30,6 +30,7 @@ class RecordingView : public tavrin::DialogView {
   // --- what the window shows
   std::map<int, std::string> texts;
   std::vector<int> textWrites;  // the identifier of every SetText, in order
+  std::vector<int> rewrites;    // of those, the ones asked as RewriteText
   std::map<int, bool> checks;
   std::map<int, Slider> sliders;
   std::vector<std::pair<unsigned, std::string>> systemMenu;
@@ -65,6 +66,10 @@ class RecordingView : public tavrin::DialogView {
     texts[id] = tavrin::ToUtf8(text);
     textWrites.push_back(id);
   }
+  void RewriteText(int id, std::u16string_view text) override {
+    SetText(id, text);
+    rewrites.push_back(id);
+  }
   bool IsChecked(int id) const override {
     const auto found = checks.find(id);
     return found != checks.end() && found->second;
@@ -79,7 +84,7 @@ class RecordingView : public tavrin::DialogView {
     systemMenu.emplace_back(command, tavrin::ToUtf8(text));
   }
   void ShowMessage(std::u16string_view text) override { messages.push_back(tavrin::ToUtf8(text)); }
-  std::optional<std::u16string> AskPathToOpen(const FileFilters& filters) override {
+  std::optional<std::u16string> AskPathToOpen(const tavrin::FileFilters& filters) override {
     openFilters.clear();
     for (std::size_t i = 0; i < filters.count; ++i) {
       openFilters.push_back(tavrin::ToUtf8(filters.items[i].description) + "|" +
@@ -88,7 +93,7 @@ class RecordingView : public tavrin::DialogView {
     if (whileAsking) whileAsking();
     return Answer(openAnswers);
   }
-  std::optional<std::u16string> AskPathToSave(const FileFilter& filter, std::u16string_view proposed) override {
+  std::optional<std::u16string> AskPathToSave(const tavrin::FileFilter& filter, std::u16string_view proposed) override {
     saveRequests.push_back(
         {tavrin::ToUtf8(proposed), tavrin::ToUtf8(filter.description) + "|" + tavrin::ToUtf8(filter.pattern)});
     return Answer(saveAnswers);

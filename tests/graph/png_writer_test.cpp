@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tavrin/file.h"
 #include "tavrin/render_graph.h"
 #include "test_support.h"
 
@@ -185,8 +186,7 @@ TEST(PngWriter, IndexedAtTheSmallestDepthThatHoldsTheColours) {
       const std::int32_t height = c.colours / width + 3;
       SCOPED_TRACE(std::to_string(c.colours) + " colours, " + std::to_string(width) + " wide");
       const Canvas canvas = Colourful(width, height, c.colours);
-      std::string error;
-      ASSERT_TRUE(encoder.Encode(canvas, error)) << error;
+      ASSERT_EQ(encoder.Encode(canvas), std::error_code());
       const Decoded png = Decode(encoder.Bytes());
       ExpectSamePixels(png, canvas);
       EXPECT_EQ(png.depth, c.depth);
@@ -213,8 +213,7 @@ TEST(PngWriter, GraphsKeepEveryPixel) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
     Canvas canvas(c.width, c.height);
     RenderGraph(canvas, record, c.options);
-    std::string error;
-    ASSERT_TRUE(encoder.Encode(canvas, error)) << error;
+    ASSERT_EQ(encoder.Encode(canvas), std::error_code());
     ExpectSamePixels(Decode(encoder.Bytes()), canvas);
   }
 }
@@ -228,8 +227,7 @@ TEST(PngWriter, RowsApartAndTheTopByteIgnored) {
     for (int x = 0; x < 5; ++x) spaced[static_cast<std::size_t>(y * 8 + x)] = canvas.PixelAt(x, y) & (y % 2 ? 0x00FFFFFFu : 0x7FFFFFFFu);
   }
   PngEncoder encoder;
-  std::string error;
-  ASSERT_TRUE(encoder.Encode(spaced.data(), 5, 4, 8, error)) << error;
+  ASSERT_EQ(encoder.Encode(spaced.data(), 5, 4, 8), std::error_code());
   const Decoded png = Decode(encoder.Bytes());
   ExpectSamePixels(png, canvas);
   EXPECT_EQ(png.depth, 4);  // the colour between the rows is not counted
@@ -243,12 +241,11 @@ TEST(PngWriter, EmptyPicturesAreRefused) {
     std::size_t stride;
   } cases[] = {{0, 1, 1}, {1, 0, 1}, {-1, 1, 1}, {1, -5, 1}, {2, 1, 1}};
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_FALSE(encoder.Encode(&pixel, c.width, c.height, c.stride, error));
-    EXPECT_EQ(error, "The picture is empty");
+    const std::error_code error = encoder.Encode(&pixel, c.width, c.height, c.stride);
+    EXPECT_EQ(error, PngErrc::kEmptyPicture);
+    EXPECT_EQ(error.message(), "The picture is empty");
   }
-  std::string error;
-  EXPECT_FALSE(encoder.Encode(Canvas(0, 0), error));
+  EXPECT_EQ(encoder.Encode(Canvas(0, 0)), PngErrc::kEmptyPicture);
 }
 
 // One encoder through pictures of other sizes and palettes: nothing of one
@@ -261,19 +258,18 @@ TEST(PngWriter, AnEncoderServesManyPictures) {
   RenderGraph(bigDots, record, {false, false, false, 1, 1024});
   const Canvas pictures[] = {Colourful(300, 200, 300), Colourful(640, 480, 3), Colourful(3, 2, 1), Colourful(50, 50, 200)};
   PngEncoder encoder;
-  std::string error;
   for (int round = 0; round < 2; ++round) {
     const std::vector<const Canvas*> order = {&big, &pictures[0], &pictures[1], &bigDots, &pictures[2], &pictures[3]};
     for (const Canvas* canvas : order) {
-      ASSERT_TRUE(encoder.Encode(*canvas, error)) << error;
+      ASSERT_EQ(encoder.Encode(*canvas), std::error_code());
       ExpectSamePixels(Decode(encoder.Bytes()), *canvas);
     }
   }
   // The same picture gives the same file, fresh encoder or not.
-  ASSERT_TRUE(encoder.Encode(big, error));
+  ASSERT_EQ(encoder.Encode(big), std::error_code());
   const std::vector<std::uint8_t> reused = encoder.Bytes();
   PngEncoder fresh;
-  ASSERT_TRUE(fresh.Encode(big, error));
+  ASSERT_EQ(fresh.Encode(big), std::error_code());
   EXPECT_EQ(fresh.Bytes(), reused);
 }
 
@@ -282,8 +278,7 @@ TEST(PngWriter, WritesTheFileOverAnOldOne) {
   WriteBytes(dir / "graph.png", std::string(100000, 'x'));  // longer than the picture
   Canvas canvas(400, 300);
   RenderGraph(canvas, Peak(), {true, true, true, 200, 400});
-  std::string error;
-  ASSERT_TRUE(WritePng(canvas, U16(dir / "graph.png"), error)) << error;
+  WritePng(canvas, U16(dir / "graph.png"));
   const std::string bytes = ReadBytes(dir / "graph.png");
   ExpectSamePixels(Decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end())), canvas);
 }
@@ -304,10 +299,15 @@ TEST(PngWriter, FailuresGiveTheReason) {
   const std::string what = "Cannot open for writing: ";
   for (const std::string& path : cases) {
     SCOPED_TRACE(path);
-    std::string error;
-    EXPECT_FALSE(encoder.Write(canvas, U16(path), error));
-    EXPECT_EQ(error.rfind(what, 0), 0u) << error;
-    EXPECT_GT(error.size(), what.size()) << "no reason given";
+    try {
+      encoder.Write(canvas, U16(path));
+      ADD_FAILURE() << "no exception";
+    } catch (const FileException& e) {
+      EXPECT_EQ(e.FileName(), U16(path));
+      EXPECT_EQ(e.Cause().rfind(what, 0), 0u) << e.Cause();
+      EXPECT_EQ(e.Cause(), what + e.code().message());
+      EXPECT_GT(e.code().message().size(), 0u) << "no reason given";
+    }
   }
   EXPECT_FALSE(Exists(dir / "no"));
 }
@@ -321,9 +321,13 @@ TEST(PngWriter, AFullDiskKeepsTheOldFile) {
   full.Fill();
   Canvas canvas(400, 300);
   RenderGraph(canvas, Peak(), {true, true, true, 200, 400});
-  std::string error;
-  EXPECT_FALSE(WritePng(canvas, U16(full / "graph.png"), error));
-  EXPECT_EQ(error, "Cannot write: No space left on device");
+  try {
+    WritePng(canvas, U16(full / "graph.png"));
+    ADD_FAILURE() << "no exception";
+  } catch (const FileException& e) {
+    EXPECT_EQ(e.code(), std::errc::no_space_on_device);
+    EXPECT_EQ(e.Cause(), "Cannot write: No space left on device");
+  }
   EXPECT_EQ(ReadBytes(full / "graph.png"), "the old picture");
   EXPECT_EQ(full.Names(), std::vector<std::string>{"graph.png"});
 }

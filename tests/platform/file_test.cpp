@@ -50,6 +50,56 @@ TEST(FileOpen, RefusesWhatCannotBeOpenedWithAPlainFalse) {
   EXPECT_TRUE(file.OpenForRead(U16(dir / "present")));
 }
 
+// A refused open says why, in the system's terms.
+TEST(FileOpen, ARefusalGivesItsReasonAsAnErrorCode) {
+  TempDir dir;
+  const std::string tooLong = PathOfLength(dir, 260);
+  WriteBytes(tooLong, "x");
+  const struct {
+    const char* what;
+    std::function<bool(File&, std::error_code&)> open;
+    std::errc reason;
+  } cases[] = {
+      {"read, missing", [&](File& f, std::error_code& e) { return f.OpenForRead(U16(dir / "missing"), e); },
+       std::errc::no_such_file_or_directory},
+      {"read, too long", [&](File& f, std::error_code& e) { return f.OpenForRead(U16(tooLong), e); },
+       std::errc::filename_too_long},
+      {"write, no folder",
+       [&](File& f, std::error_code& e) { return f.CreateForWrite(U16(dir / "no-such-folder/out.txt"), e); },
+       std::errc::no_such_file_or_directory},
+      {"write, too long", [&](File& f, std::error_code& e) { return f.CreateForWrite(U16(tooLong), e); },
+       std::errc::filename_too_long},
+  };
+  for (const auto& c : cases) {
+    File file;
+    std::error_code why;
+    EXPECT_FALSE(c.open(file, why)) << c.what;
+    EXPECT_EQ(why, c.reason) << c.what << ": " << why.message();
+    EXPECT_EQ(why.category(), SystemFileCategory()) << c.what;
+    EXPECT_FALSE(why.message().empty()) << c.what;
+  }
+}
+
+// An error names the file, and says what failed when the caller said so.
+TEST(FileException, WhatNamesTheFileAndTheCause) {
+  const struct {
+    std::error_code code;
+    const char* doing;
+    std::string cause;
+  } cases[] = {
+      {make_error_code(FileErrc::kUnexpectedEnd), "", "unexpected end of file"},
+      {SystemFileError(7), "", SystemFileError(7).message()},
+      {make_error_code(FileErrc::kUnexpectedEnd), "Cannot write", "Cannot write: unexpected end of file"},
+  };
+  for (const auto& c : cases) {
+    const FileException e(u"/lab/光.dat", c.code, c.doing);
+    EXPECT_EQ(e.code(), c.code);
+    EXPECT_EQ(e.FileName(), u"/lab/光.dat");
+    EXPECT_EQ(e.Cause(), c.cause);
+    EXPECT_EQ(std::string(e.what()), "/lab/光.dat: " + c.cause);
+  }
+}
+
 TEST(FileOpen, NamesOf260CodeUnitsOrMoreAreRefused) {
   TempDir dir;
   const std::string ok = PathOfLength(dir, 259);
@@ -154,7 +204,7 @@ TEST(FileWrite, AFullDiskRaisesAndKeepsTheOldFile) {
       FAIL() << "no exception";
     } catch (const FileException& e) {
       EXPECT_EQ(e.FileName(), U16(path));
-      EXPECT_EQ(e.Code(), std::errc::no_space_on_device) << e.Cause();
+      EXPECT_EQ(e.code(), std::errc::no_space_on_device) << e.Cause();
       EXPECT_NE(e.Cause().find("space"), std::string::npos) << e.Cause();
       EXPECT_NE(std::string(e.what()).find(path), std::string::npos);
     }
@@ -188,7 +238,7 @@ TEST(FileWrite, AShortWriteCountsAsAFullDisk) {
         try {
           file.Write(data.data(), data.size());
         } catch (const FileException& e) {
-          code = e.Code() == std::errc::no_space_on_device ? 0 : 11;
+          code = e.code() == std::errc::no_space_on_device ? 0 : 11;
         }
       }  // gone without Close: nothing of it may stay
       _exit(code);
@@ -466,8 +516,8 @@ TEST(FileWrite, AFullDiskRaisesWithTheNameAndTheSystemsTextAndKeepsTheOldFile) {
       ADD_FAILURE() << "no exception";
     } catch (const FileException& e) {
       EXPECT_EQ(e.FileName(), U16(path));
-      EXPECT_EQ(e.OsError(), static_cast<int>(ERROR_DISK_FULL));
-      EXPECT_EQ(e.Code(), std::errc::no_space_on_device);
+      EXPECT_EQ(e.code(), SystemFileError(ERROR_DISK_FULL));
+      EXPECT_EQ(e.code(), std::errc::no_space_on_device);
       // FormatMessageW's text, as UTF-8, without its line end.
       EXPECT_FALSE(e.Cause().empty());
       EXPECT_NE(e.Cause().back(), '\n');

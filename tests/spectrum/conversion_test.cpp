@@ -7,9 +7,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <filesystem>
 #include <memory>
 
 #include "tavrin/file.h"
+#include "tavrin/open_spectrum.h"
 #include "tavrin/spectrum.h"
 #include "tavrin/text.h"
 #include "memory_file.h"
@@ -101,7 +103,7 @@ TEST(WriteConversionFile, OneWriteFlushCloseAndAFullDiskEndsIt) {
     FAIL() << "no exception";
   } catch (const FileException& e) {
     EXPECT_EQ(e.FileName(), u"/lab/run.dat.9s.txt");
-    EXPECT_EQ(e.Code(), std::errc::no_space_on_device);
+    EXPECT_EQ(e.code(), std::errc::no_space_on_device);
   }
   EXPECT_EQ(full.calls, "write ");
 }
@@ -119,5 +121,55 @@ TEST(Utf16LeBytes, SameBytesAsTheEncoderLowByteFirst) {
     }
     std::string scratch;
     EXPECT_EQ(Utf16LeBytes(text, scratch), encoded);
+  }
+}
+
+// The Open command's steps as the window and the converter share them: which
+// outcome, which text file, what the caller saw in between, which message.
+TEST(OpenSpectrumFile, OutcomesTextFilesAndMessages) {
+  TempDir dir;
+  WriteBytes(dir / "good.dat", SpectrumFile(60, [](int n) { return n % 5; }));
+  WriteBytes(dir / "short.dat", SpectrumBytes(4105));
+  WriteBytes(dir / "blocked.dat", SpectrumFile(7, [](int n) { return n; }));
+  std::filesystem::create_directory(std::filesystem::u8path(dir / "blocked.dat.7s.txt"));  // cannot be created
+  const struct {
+    const char* file;
+    OpenRequest request;
+    OpenOutcome outcome;
+    const char* textFile;  // "" for none
+    bool loaded;
+    bool listing;
+    const char16_t* message;
+  } cases[] = {
+      {"good.dat", {true, false}, OpenOutcome::Opened, "good.dat.60s.txt", true, true, u""},
+      {"good.dat", {false, true}, OpenOutcome::Opened, "", true, true, u""},
+      {"good.dat", {false, false}, OpenOutcome::Opened, "", true, false, u""},
+      {"missing.dat", {true, true}, OpenOutcome::CannotOpen, "", false, false, u"Unable to open file!"},
+      {"short.dat", {true, true}, OpenOutcome::WrongLength, "", false, false, u"The length of the file is not right!"},
+      {"blocked.dat", {true, false}, OpenOutcome::CannotWrite, "blocked.dat.7s.txt", true, true,
+       u"Unable to write file!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.file << " convert " << c.request.convert << " listing " << c.request.listing);
+    std::filesystem::remove(std::filesystem::u8path(dir / "good.dat.60s.txt"));
+    SpectrumRecord record{};
+    record.words[0] = -1;
+    bool loaded = false;
+    const OpenResult result =
+        OpenSpectrumFile(U16(dir / c.file), record, c.request, [&](const SpectrumRecord& r, const std::u16string& l) {
+          loaded = true;
+          EXPECT_EQ(&r, &record);
+          EXPECT_EQ(l.empty(), !c.listing);
+          if (c.listing) {
+            EXPECT_EQ(l, FormatRawListing(r.words));
+          }
+          EXPECT_FALSE(Exists(dir / "good.dat.60s.txt"));  // written only after the caller has seen the spectrum
+        });
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(result.textFile, *c.textFile ? U16(dir / c.textFile) : u"");
+    EXPECT_EQ(loaded, c.loaded);
+    EXPECT_EQ(record.words[0] != -1, c.loaded);  // a refused file leaves the record as it was
+    EXPECT_EQ(OpenMessage(result.outcome), c.message);
+    EXPECT_EQ(Exists(dir / "good.dat.60s.txt"), c.outcome == OpenOutcome::Opened && c.request.convert);
   }
 }

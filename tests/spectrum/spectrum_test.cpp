@@ -173,7 +173,10 @@ TEST_F(SpectrumLoading, AnErrorPartWayLeavesTheRecordAsItWas) {
       ADD_FAILURE() << c.what << ": no exception";
     } catch (const FileException& e) {
       EXPECT_EQ(e.FileName(), u"/lab/memory.dat") << c.what;
-      EXPECT_EQ(e.OsError(), c.osError ? EIO : 0) << c.what;
+      EXPECT_EQ(e.code(), c.osError ? std::error_code(EIO, std::generic_category())
+                                    : make_error_code(FileErrc::kUnexpectedEnd))
+          << c.what;
+      EXPECT_EQ(e.Cause(), c.osError ? std::generic_category().message(EIO) : "unexpected end of file") << c.what;
     }
     // Not one word of the half-read file: the record shows one spectrum.
     EXPECT_TRUE(SameRecord(record, Filled(-5))) << c.what;

@@ -12,6 +12,9 @@
 #include "ui/platform_dialogs.h"
 #include "ui_test_support.h"
 
+using tavrin::PictureFileFilter;
+using tavrin::SpectrumFileFilters;
+
 namespace {
 
 std::set<std::string> Listed(QWidget* dialog) {

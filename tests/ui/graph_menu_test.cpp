@@ -22,10 +22,6 @@
 
 namespace {
 
-std::string PeakFile() {
-  return SpectrumFile(1800, [](int n) { return 20 + (n > 300 && n < 320 ? 900 : 0) + n % 7; });
-}
-
 // The window with its dialogs replaced: the open dialog answers `toOpen`,
 // the save dialog records what it proposed and answers `saveAs`.
 class Window {
@@ -81,7 +77,7 @@ class GraphMenu : public FreshSpectrum {};
 
 TEST_F(GraphMenu, GreyedBeforeASpectrumThenCopiesExactlyThePicture) {
   TempDir dir;
-  WriteBytes(dir / "co60.dat", PeakFile());
+  WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
   Window w;
   QGuiApplication::clipboard()->setText(QStringLiteral("before"));
 
@@ -116,26 +112,19 @@ TEST_F(GraphMenu, GreyedBeforeASpectrumThenCopiesExactlyThePicture) {
 
 TEST_F(GraphMenu, SaveProposesANameBesideTheSpectrumAndWritesExactlyThePixels) {
   TempDir dir;
-  WriteBytes(dir / "co60.dat", PeakFile());
+  WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
   Window w;
   w.Open(dir / "co60.dat");
   ASSERT_FALSE(w.frame->Picture().isNull());
 
-  // Cancelled: nothing written.
-  QMenu* menu = w.RightClickGraph();
-  ASSERT_NE(menu, nullptr);
-  QTest::keyClick(menu, Qt::Key_S);
-  QApplication::processEvents();
-  EXPECT_EQ(w.proposals, std::vector<std::string>{dir / "co60.dat.png"});
-  EXPECT_FALSE(Exists(dir / "co60.dat.png"));
-
-  // Saved, over an older file of that name.
+  // The name proposed reaches the save dialog; what a cancel or a refused
+  // name does is the dialog layer's (tests/dialog).
   WriteBytes(dir / "graph.png", "old");
   w.saveAs = dir / "graph.png";
-  menu = w.RightClickGraph();
+  QMenu* menu = w.RightClickGraph();
   ASSERT_NE(menu, nullptr);
   Window::Click(menu, 1);
-  EXPECT_EQ(w.proposals.size(), 2u);
+  EXPECT_EQ(w.proposals, std::vector<std::string>{dir / "co60.dat.png"});
   const QImage saved(QString::fromStdString(dir / "graph.png"));
   ASSERT_FALSE(saved.isNull());
   // At any display density: the frame's own device pixels.
@@ -145,27 +134,25 @@ TEST_F(GraphMenu, SaveProposesANameBesideTheSpectrumAndWritesExactlyThePixels) {
   EXPECT_TRUE(w.messages.empty());
 }
 
-TEST_F(GraphMenu, ARefusedSaveNamesTheFileAndTheCauseAndChangesNothing) {
+// The box of a refused save, on the real window: its lines as Qt breaks
+// them, and the frame's picture untouched. (Which names are refused, and the
+// message, are the dialog layer's.)
+TEST_F(GraphMenu, ARefusedSaveShowsItsBoxAndChangesNothing) {
   TempDir dir;
-  WriteBytes(dir / "co60.dat", PeakFile());
+  WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
   ASSERT_EQ(mkdir((dir / "folder.png").c_str(), 0755), 0);
   Window w;
   w.Open(dir / "co60.dat");
   const QImage picture = w.frame->Picture().copy();  // its own pixels, not the live ones
-  for (const std::string& target : {dir / "no/such/folder/graph.png", dir / "folder.png"}) {
-    SCOPED_TRACE(target);
-    w.messages.clear();
-    w.saveAs = target;
-    QMenu* menu = w.RightClickGraph();
-    ASSERT_NE(menu, nullptr);
-    Window::Click(menu, 1);
-    ASSERT_EQ(w.messages.size(), 1u);
-    const std::string head = "An error occurred with the file\n" + target + "\n\n";
-    EXPECT_EQ(w.messages[0].rfind(head, 0), 0u) << w.messages[0];
-    EXPECT_GT(w.messages[0].size(), head.size() + 1) << "no cause given";
-    EXPECT_EQ(w.frame->Picture(), picture);
-  }
-  EXPECT_FALSE(Exists(dir / "no"));
+  w.saveAs = dir / "folder.png";
+  QMenu* menu = w.RightClickGraph();
+  ASSERT_NE(menu, nullptr);
+  Window::Click(menu, 1);
+  ASSERT_EQ(w.messages.size(), 1u);
+  const std::string head = "An error occurred with the file\n" + dir / "folder.png" + "\n\n";
+  EXPECT_EQ(w.messages[0].rfind(head, 0), 0u) << w.messages[0];
+  EXPECT_EQ(w.messages[0].find('\r'), std::string::npos) << "CR LF left in a Qt box";
+  EXPECT_EQ(w.frame->Picture(), picture);
   struct stat info {};
   ASSERT_EQ(stat((dir / "folder.png").c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
@@ -173,7 +160,7 @@ TEST_F(GraphMenu, ARefusedSaveNamesTheFileAndTheCauseAndChangesNothing) {
 
 TEST_F(GraphMenu, CopyRegionReportGivesTheHeaderAndTheRowOfTheShownFileAndCursors) {
   TempDir dir;
-  WriteBytes(dir / "co60.dat", PeakFile());
+  WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
   // A TAB in the name: the field is quoted, so the row keeps its columns.
   const std::string second = dir / "run\t8.dat";
   WriteBytes(second, SpectrumFile(60, [](int n) { return n; }));

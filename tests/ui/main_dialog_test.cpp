@@ -27,6 +27,12 @@
 #include "dialog/resource.h"
 #include "ui_test_support.h"
 
+using tavrin::ControlKind;
+using tavrin::ControlTemplate;
+using tavrin::DialogTemplate;
+using tavrin::kDisabled;
+using tavrin::MainDialogTemplate;
+
 class AboutBox : public FreshSpectrum {};
 class MainDialog : public FreshSpectrum {};
 
@@ -103,7 +109,7 @@ TEST_F(MainDialog, HasEveryControlOfTheTemplateInItsOrderAndPlace) {
     ASSERT_TRUE(IsKind(w, e.kind));
     // The position boxes are filled in at initialisation.
     if (e.id != IDC_CURSOR_A_POS && e.id != IDC_CURSOR_B_POS) {
-      EXPECT_EQ(CaptionOf(w, e.kind), QString::fromUtf8(e.caption));
+      EXPECT_EQ(CaptionOf(w, e.kind), FromView(e.caption));
     }
     EXPECT_EQ(w->isEnabled(), !(e.flags & kDisabled));
     EXPECT_EQ(w->geometry(), units.Rect(e.x, e.y, e.width, e.height));

@@ -26,7 +26,6 @@ class Wiring : public FreshSpectrum {};
 
 namespace {
 
-std::int32_t Peak(int n) { return 20 + (n > 300 && n < 320 ? 900 : 0) + n % 7; }
 
 // The picture the renderer makes for the window's controls as they stand.
 QImage Expected(CTavrindataprocessorDlg& dlg) {
@@ -48,7 +47,7 @@ QImage Expected(CTavrindataprocessorDlg& dlg) {
 
 TEST_F(Wiring, ControlsReachTheDialogAndItsAnswersReachTheWidgets) {
   TempDir dir;
-  WriteBytes(dir / "co60.dat", SpectrumFile(1800, Peak));
+  WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
   CTavrindataprocessorDlg dlg;
   std::vector<std::string> answers = {dir / "missing.dat", dir / "co60.dat"};
   std::vector<std::string> messages;

@@ -2,6 +2,8 @@
 // as UTF-16 from the command line, its output bytes on pipes.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -95,7 +97,44 @@ TEST(ConvertExe, CarriesTheIconAndVersionInformation) {
   ASSERT_NE(group, nullptr);
   const auto* header = static_cast<const unsigned char*>(LockResource(LoadResource(module, group)));
   ASSERT_NE(header, nullptr);
-  EXPECT_EQ(header[4] | (header[5] << 8), 7) << "icon sizes";  // 16, 24, 32, 48, 64, 128 and 256
+  // Nine sizes, all 32 bits a pixel: up to 128 as bitmaps with alpha, 256 as a PNG.
+  const struct {
+    int side;
+    bool png;
+  } sizes[] = {{16, false}, {24, false}, {32, false}, {48, false}, {64, false},
+               {72, false}, {96, false}, {128, false}, {256, true}};
+  ASSERT_EQ(header[4] | (header[5] << 8), static_cast<int>(std::size(sizes))) << "icon sizes";
+  for (std::size_t i = 0; i < std::size(sizes); ++i) {
+    SCOPED_TRACE(sizes[i].side);
+    const unsigned char* entry = header + 6 + 14 * i;  // GRPICONDIRENTRY
+    EXPECT_EQ(entry[0] == 0 ? 256 : entry[0], sizes[i].side);
+    EXPECT_EQ(entry[1] == 0 ? 256 : entry[1], sizes[i].side);
+    EXPECT_EQ(entry[6] | (entry[7] << 8), 32) << "bits a pixel";
+    const int id = entry[12] | (entry[13] << 8);
+    const HRSRC image = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(3));  // RT_ICON
+    ASSERT_NE(image, nullptr);
+    const auto* bytes = static_cast<const unsigned char*>(LockResource(LoadResource(module, image)));
+    const DWORD size = SizeofResource(module, image);
+    if (sizes[i].png) {
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), 8), "\x89PNG\r\n\x1A\n");
+      continue;
+    }
+    BITMAPINFOHEADER info{};
+    ASSERT_GE(size, sizeof info);
+    std::memcpy(&info, bytes, sizeof info);
+    EXPECT_EQ(info.biWidth, sizes[i].side);
+    EXPECT_EQ(info.biHeight, 2 * sizes[i].side);  // the colours, then the mask
+    EXPECT_EQ(info.biBitCount, 32);
+    EXPECT_EQ(info.biCompression, static_cast<DWORD>(BI_RGB));
+    const std::size_t pixels = static_cast<std::size_t>(sizes[i].side) * static_cast<std::size_t>(sizes[i].side);
+    const std::size_t maskRow = (static_cast<std::size_t>(sizes[i].side) + 31) / 32 * 4;
+    ASSERT_EQ(size, sizeof info + pixels * 4 + maskRow * static_cast<std::size_t>(sizes[i].side));
+    // A real alpha channel: clear corners, an opaque middle.
+    const unsigned char* bgra = bytes + sizeof info;
+    EXPECT_EQ(bgra[3], 0) << "bottom-left corner";
+    const std::size_t middle = (pixels + static_cast<std::size_t>(sizes[i].side)) / 2;
+    EXPECT_EQ(bgra[middle * 4 + 3], 255) << "middle";
+  }
   FreeLibrary(module);
 
   DWORD ignored = 0;

@@ -4,7 +4,9 @@
 // and its end. Needs a display (under Wine: an X server).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "dialog/dialog_template.h"
+#include "dialog/region_report_text.h"
 #include "dialog/resource.h"
 #include "tavrin/canvas.h"
 #include "tavrin/region_report.h"
@@ -54,6 +57,30 @@ std::wstring WindowsPath(const std::string& utf8) {
 HWND NameBox(HWND dialog) {
   const HWND edit = GetDlgItem(dialog, 0x480);
   return edit != nullptr && IsWindowVisible(edit) ? edit : GetDlgItem(dialog, 0x47C);
+}
+
+// A box that opens over the main window: centred over it, moved the least
+// that keeps it within the main window's work area. The window manager may
+// still shift a window by its border's width after the program placed it
+// (it does so with a main window wider than the screen).
+void ExpectCentredOver(HWND box, HWND owner) {
+  RECT placed{};
+  RECT over{};
+  ASSERT_TRUE(GetWindowRect(box, &placed));
+  ASSERT_TRUE(GetWindowRect(owner, &over));
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor));
+  const RECT& area = monitor.rcWork;
+  const LONG width = placed.right - placed.left;
+  const LONG height = placed.bottom - placed.top;
+  const LONG x = std::max(area.left, std::min(over.left + (over.right - over.left - width) / 2, area.right - width));
+  const LONG y = std::max(area.top, std::min(over.top + (over.bottom - over.top - height) / 2, area.bottom - height));
+  constexpr LONG kBorder = 2;
+  EXPECT_LE(std::abs(placed.left - x), kBorder)
+      << placed.left << ", main window from " << over.left << " to " << over.right;
+  EXPECT_LE(std::abs(placed.top - y), kBorder)
+      << placed.top << ", main window from " << over.top << " to " << over.bottom;
 }
 
 std::wstring BesideThisProgram(const wchar_t* name) {
@@ -347,14 +374,28 @@ TEST(Window, AboutBoxByButtonAndWindowMenuThenEscEndsTheProgramWithStatusZero) {
   program.Click(IDC_ABOUT);
   const HWND about = program.WaitForWindow(L"About Tavrin data processor.v4 (Pell)");
   ASSERT_NE(about, nullptr);
+  ExpectCentredOver(about, program.main);
   PostMessageW(GetDlgItem(about, IDOK), WM_KEYDOWN, VK_ESCAPE, 1);
   for (int i = 0; i < 600 && IsWindow(about); ++i) std::this_thread::sleep_for(50ms);  // gone within 30 s
   EXPECT_FALSE(IsWindow(about));
   EXPECT_TRUE(program.Running());
-  // The same box from the window menu's own item.
+  // The same box from the window menu's own item, with the main window
+  // half past the work area's right edge: the box stays within it.
+  RECT main{};
+  GetWindowRect(program.main, &main);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(program.main, MONITOR_DEFAULTTONEAREST), &monitor);
+  SetWindowPos(program.main, nullptr, monitor.rcWork.right - (main.right - main.left) / 2, main.top, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  program.Settle();
   PostMessageW(program.main, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
   const HWND again = program.WaitForWindow(L"About Tavrin data processor.v4 (Pell)");
   ASSERT_NE(again, nullptr) << "no About box from the window menu";
+  ExpectCentredOver(again, program.main);
+  RECT placed{};
+  GetWindowRect(again, &placed);
+  EXPECT_LE(placed.right, monitor.rcWork.right);
   PostMessageW(again, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   for (int i = 0; i < 600 && IsWindow(again); ++i) std::this_thread::sleep_for(50ms);  // gone within 30 s
   EXPECT_FALSE(IsWindow(again));

@@ -207,19 +207,6 @@ void AppendReportFields(std::string& row, ReportColumns columns, char separator,
 
 std::string QuoteField(std::string_view text, char separator) { return Quote(text, separator); }
 
-std::u16string RegionReportClipboardText(std::u16string_view file, std::int32_t cursorA, std::int32_t cursorB,
-                                         const SpectrumRecord& spectrum) {
-  // The file's name keeps its own UTF-16 units; the rest is ASCII.
-  std::string ascii = ReportHeader(ReportColumns::WithRegion, '\t');
-  ascii.append("\r\n");
-  const std::size_t rowStart = ascii.size();
-  AppendReportFields(ascii, ReportColumns::WithRegion, '\t', cursorA, cursorB, spectrum);
-  ascii.append("\r\n");
-
-  std::u16string text(ascii.begin(), ascii.begin() + static_cast<std::ptrdiff_t>(rowStart));
-  text.append(Quote(file, u'\t'));
-  text.append(ascii.begin() + static_cast<std::ptrdiff_t>(rowStart), ascii.end());
-  return text;
-}
+std::u16string QuoteField(std::u16string_view text, char16_t separator) { return Quote(text, separator); }
 
 }  // namespace tavrin

@@ -14,6 +14,22 @@ namespace tavrin {
 
 namespace {
 
+class PngCategory final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "tavrin.png"; }
+  std::string message(int code) const override {
+    switch (static_cast<PngErrc>(code)) {
+      case PngErrc::kEmptyPicture:
+        return "The picture is empty";
+      case PngErrc::kNotEnoughMemory:
+        return "Not enough memory to encode the picture";
+      case PngErrc::kCompressorFailed:
+        return "The compressor failed";
+    }
+    return "unknown error";
+  }
+};
+
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr Color kRgbMask = 0x00FFFFFFu;
 // The largest chunk PNG allows is 2^31 - 1 bytes; the picture data is split
@@ -90,16 +106,13 @@ PngEncoder::PngEncoder() : m_state(std::make_unique<State>()) {}
 
 PngEncoder::~PngEncoder() = default;
 
-bool PngEncoder::Encode(const Canvas& canvas, std::string& error) {
-  return Encode(canvas.Pixels(), canvas.Width(), canvas.Height(), static_cast<std::size_t>(canvas.Width()), error);
+std::error_code PngEncoder::Encode(const Canvas& canvas) {
+  return Encode(canvas.Pixels(), canvas.Width(), canvas.Height(), static_cast<std::size_t>(canvas.Width()));
 }
 
-bool PngEncoder::Encode(const Color* pixels, std::int32_t width, std::int32_t height, std::size_t stride,
-                        std::string& error) {
-  if (width <= 0 || height <= 0 || stride < static_cast<std::size_t>(width)) {
-    error = "The picture is empty";
-    return false;
-  }
+std::error_code PngEncoder::Encode(const Color* pixels, std::int32_t width, std::int32_t height,
+                                   std::size_t stride) {
+  if (width <= 0 || height <= 0 || stride < static_cast<std::size_t>(width)) return PngErrc::kEmptyPicture;
   try {
     int depth = 0;  // bits a pixel of an indexed picture; 0 for RGB
     if (IndexColours(pixels, width, height, stride)) {
@@ -109,7 +122,7 @@ bool PngEncoder::Encode(const Color* pixels, std::int32_t width, std::int32_t he
     } else {
       PackRgb(pixels, width, height, stride);
     }
-    if (!Compress(error)) return false;
+    if (const std::error_code error = Compress()) return error;
 
     m_bytes.clear();
     m_bytes.insert(m_bytes.end(), std::begin(kSignature), std::end(kSignature));
@@ -137,10 +150,9 @@ bool PngEncoder::Encode(const Color* pixels, std::int32_t width, std::int32_t he
     }
     PutChunk("IEND", nullptr, 0);
   } catch (const std::bad_alloc&) {
-    error = "Not enough memory to encode the picture";
-    return false;
+    return PngErrc::kNotEnoughMemory;
   }
-  return true;
+  return {};
 }
 
 bool PngEncoder::IndexColours(const Color* pixels, std::int32_t width, std::int32_t height, std::size_t stride) {
@@ -245,7 +257,7 @@ void PngEncoder::PackRgb(const Color* pixels, std::int32_t width, std::int32_t h
   }
 }
 
-bool PngEncoder::Compress(std::string& error) {
+std::error_code PngEncoder::Compress() {
   z_stream& stream = m_state->stream;
   int status;
   if (m_state->ready) {
@@ -257,10 +269,7 @@ bool PngEncoder::Compress(std::string& error) {
     status = deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY);
     m_state->ready = status == Z_OK;
   }
-  if (status != Z_OK) {
-    error = status == Z_MEM_ERROR ? "Not enough memory to encode the picture" : "The compressor failed";
-    return false;
-  }
+  if (status != Z_OK) return status == Z_MEM_ERROR ? PngErrc::kNotEnoughMemory : PngErrc::kCompressorFailed;
   // zlib counts in 32-bit units: both sides go in pieces it can count.
   constexpr std::size_t kPiece = std::size_t{1} << 30;
   m_compressed.resize(std::max<std::size_t>(m_rows.size() / 8, 4096));
@@ -278,13 +287,10 @@ bool PngEncoder::Compress(std::string& error) {
     status = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
     in += inPiece - stream.avail_in;
     out += outPiece - stream.avail_out;
-    if (status == Z_MEM_ERROR || status == Z_STREAM_ERROR) {
-      error = "The compressor failed";
-      return false;
-    }
+    if (status == Z_MEM_ERROR || status == Z_STREAM_ERROR) return PngErrc::kCompressorFailed;
   } while (status != Z_STREAM_END);
   m_compressed.resize(out);
-  return true;
+  return {};
 }
 
 void PngEncoder::PutChunk(const char type[4], const std::uint8_t* data, std::size_t size) {
@@ -300,35 +306,35 @@ void PngEncoder::PutChunk(const char type[4], const std::uint8_t* data, std::siz
   PutBigEndian(m_bytes, static_cast<std::uint32_t>(crc));
 }
 
-bool PngEncoder::Write(const Canvas& canvas, const std::u16string& path, std::string& error) {
-  return Write(canvas.Pixels(), canvas.Width(), canvas.Height(), static_cast<std::size_t>(canvas.Width()), path,
-               error);
+void PngEncoder::Write(const Canvas& canvas, const std::u16string& path) {
+  Write(canvas.Pixels(), canvas.Width(), canvas.Height(), static_cast<std::size_t>(canvas.Width()), path);
 }
 
-bool PngEncoder::Write(const Color* pixels, std::int32_t width, std::int32_t height, std::size_t stride,
-                       const std::u16string& path, std::string& error) {
-  if (!Encode(pixels, width, height, stride, error)) return false;
+void PngEncoder::Write(const Color* pixels, std::int32_t width, std::int32_t height, std::size_t stride,
+                       const std::u16string& path) {
+  if (const std::error_code error = Encode(pixels, width, height, stride)) throw FileException(path, error);
   // Through the file layer, as every file the program writes: a new file
   // moved over the name once whole, never written through a link.
   File file;
-  if (!file.CreateForWrite(path)) {
-    error = "Cannot open for writing: " + OpenFailureReason();
-    return false;
-  }
+  std::error_code why;
+  if (!file.CreateForWrite(path, why)) throw FileException(path, why, "Cannot open for writing");
   try {
     file.Write(m_bytes.data(), m_bytes.size());
     file.Flush();
     file.Close();
   } catch (const FileException& e) {
-    error = "Cannot write: " + e.Cause();
-    return false;
+    throw FileException(path, e.code(), "Cannot write");
   }
-  return true;
 }
 
-bool WritePng(const Canvas& canvas, const std::u16string& path, std::string& error) {
+void WritePng(const Canvas& canvas, const std::u16string& path) {
   PngEncoder encoder;
-  return encoder.Write(canvas, path, error);
+  encoder.Write(canvas, path);
+}
+
+std::error_code make_error_code(PngErrc error) {
+  static const PngCategory category;
+  return {static_cast<int>(error), category};
 }
 
 }  // namespace tavrin

@@ -14,42 +14,20 @@
 
 #include "tavrin/file.h"
 #include "tavrin/text.h"
+#include "unfinished_files.h"
 
 namespace tavrin {
 
-// The new files not yet moved over their names, for a signal handler to
-// remove: a slot is taken by storing its folder after its name, and given
-// back by storing -1, so the handler only ever sees whole names.
+// A new file not yet moved over its name, for a signal handler to remove:
+// its folder is the key, published once the name is whole.
 struct UnfinishedFile {
-  std::atomic<int> folder{-1};
+  std::atomic<int> key{-1};
   char name[32] = {};
 };
 
 namespace {
 
-UnfinishedFile g_unfinished[8];
-
-UnfinishedFile* Remember(int folder, const std::string& name) {
-  for (UnfinishedFile& slot : g_unfinished) {
-    int free = -1;
-    if (!slot.folder.compare_exchange_strong(free, -2)) continue;
-    std::memcpy(slot.name, name.c_str(), std::min(name.size() + 1, sizeof slot.name));
-    slot.folder.store(folder);
-    return &slot;
-  }
-  return nullptr;  // more files at once than a run ever writes: left unwatched
-}
-
-void Forget(UnfinishedFile*& slot) {
-  if (slot != nullptr) slot->folder.store(-1);
-  slot = nullptr;
-}
-
-std::string Describe(int osError) {
-  char buffer[256];
-  // The GNU variant may return a static string instead of filling buffer.
-  return std::string(strerror_r(osError, buffer, sizeof buffer));
-}
+UnfinishedTable<UnfinishedFile> g_unfinished;
 
 void CloseQuietly(int& fd) {
   if (fd >= 0) ::close(fd);
@@ -59,20 +37,14 @@ void CloseQuietly(int& fd) {
 // A name for the new file that nobody else picks: hidden, ours by its
 // prefix, and different for every call of every process.
 std::string TemporaryName() {
-  static std::atomic<std::uint64_t> counter{0};
   static const std::uint64_t seed = [] {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     return (static_cast<std::uint64_t>(::getpid()) << 32) ^ static_cast<std::uint64_t>(now.tv_nsec) ^
            (static_cast<std::uint64_t>(now.tv_sec) << 20);
   }();
-  // splitmix64 of seed and count: distinct counts give distinct names.
-  std::uint64_t z = seed + 0x9E3779B97F4A7C15u * (counter.fetch_add(1, std::memory_order_relaxed) + 1);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-  z ^= z >> 31;
   char name[] = ".tavrin-0000000000000000.tmp";
-  for (int i = 0; i < 16; ++i) name[8 + i] = "0123456789abcdef"[(z >> (4 * i)) & 0xFu];
+  PutHexDigits(name + 8, 16, NextNameBits(seed));
   return name;
 }
 
@@ -88,10 +60,7 @@ extern "C" void RemoveUnfinishedAndEnd(int signal) {
     errno = saved;
     return;
   }
-  for (UnfinishedFile& slot : g_unfinished) {
-    const int folder = slot.folder.load();
-    if (folder >= 0) ::unlinkat(folder, slot.name, 0);
-  }
+  g_unfinished.ForEach([](int folder, const char* name) { ::unlinkat(folder, name, 0); });
   errno = saved;
   // Back to what the signal does by itself; raised again, it stays blocked
   // until this handler returns and then ends the program as it would have.
@@ -120,20 +89,27 @@ File::~File() {
   }
 }
 
-bool File::OpenForRead(const std::u16string& path) {
-  if (m_fd >= 0 || path.empty() || path.size() > kMaxNameLength) return false;
+bool File::OpenForRead(const std::u16string& path, std::error_code& why) {
+  const auto refuse = [&why](int error) {
+    why = SystemFileError(error);
+    return false;
+  };
+  if (m_fd >= 0) return refuse(EBUSY);
+  if (path.empty()) return refuse(ENOENT);
+  if (path.size() > kMaxNameLength) return refuse(ENAMETOOLONG);
   std::string native;
-  if (!PathToNative(path, native)) return false;
+  if (!PathToNative(path, native)) return refuse(EINVAL);
 
   // O_NONBLOCK keeps a FIFO or device from stalling the open.
   const int fd = OpenRetrying(AT_FDCWD, native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) return refuse(errno);
   // Lock first: the one fstat then sees the file as nobody else can change
   // it, so its length serves GetLength.
   struct stat st {};
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int error = S_ISDIR(st.st_mode) ? EISDIR : errno == EWOULDBLOCK ? EBUSY : errno;
     ::close(fd);
-    return false;
+    return refuse(error);
   }
   m_fd = fd;
   m_name = path;
@@ -144,17 +120,17 @@ bool File::OpenForRead(const std::u16string& path) {
   return true;
 }
 
-bool File::CreateForWrite(const std::u16string& path) {
-  if (m_fd >= 0) return false;
+bool File::CreateForWrite(const std::u16string& path, std::error_code& why) {
   int folder = -1;
   int old = -1;
-  // A refusal leaves its reason in errno, whatever the clean-up does to it.
+  // The reason is taken before the clean-up can change errno.
   const auto refuse = [&](int error) {
     CloseQuietly(old);
     CloseQuietly(folder);
-    errno = error;
+    why = SystemFileError(error);
     return false;
   };
+  if (m_fd >= 0) return refuse(EBUSY);
   if (path.empty()) return refuse(ENOENT);
   if (path.size() > kMaxNameLength) return refuse(ENAMETOOLONG);
   std::string native;
@@ -206,11 +182,11 @@ bool File::CreateForWrite(const std::u16string& path) {
     temporary = TemporaryName();
     // Remembered before it exists: an interrupt right after the open must
     // find it.
-    unfinished = Remember(folder, temporary);
+    unfinished = g_unfinished.Remember(folder, temporary.c_str(), temporary.size());
     fd = OpenRetrying(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
                       0666);
     if (fd < 0) {
-      Forget(unfinished);
+      g_unfinished.Forget(unfinished);
       if (errno != EEXIST) break;
     }
   }
@@ -230,7 +206,7 @@ bool File::CreateForWrite(const std::u16string& path) {
       const int error = errno;
       ::close(fd);
       ::unlinkat(folder, temporary.c_str(), 0);
-      Forget(unfinished);
+      g_unfinished.Forget(unfinished);
       return refuse(error);
     }
   }
@@ -249,8 +225,6 @@ bool File::CreateForWrite(const std::u16string& path) {
   return true;
 }
 
-std::string OpenFailureReason() { return Describe(errno); }
-
 void RemoveUnfinishedFilesOnInterrupt() {
   g_writer = ::pthread_self();
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
@@ -263,12 +237,12 @@ void RemoveUnfinishedFilesOnInterrupt() {
   }
 }
 
-void File::Fail(int osError) const { throw FileException(m_name, osError, Describe(osError)); }
+void File::Fail(int osError) const { throw FileException(m_name, SystemFileError(osError)); }
 
 void File::Discard() noexcept {
   CloseQuietly(m_fd);
   if (!m_temporary.empty()) ::unlinkat(m_folder, m_temporary.c_str(), 0);
-  Forget(m_unfinished);
+  g_unfinished.Forget(m_unfinished);
   m_temporary.clear();
   CloseQuietly(m_old);
   CloseQuietly(m_folder);
@@ -335,7 +309,7 @@ void File::Close() {
     Fail(error);
   }
   // Forgotten only now: a signal in between finds the name already gone.
-  Forget(m_unfinished);
+  g_unfinished.Forget(m_unfinished);
   m_temporary.clear();
   // The move itself is made durable; a folder opened only as a path (one we
   // may not list) cannot be synced and is left to the system.

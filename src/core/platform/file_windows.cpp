@@ -9,37 +9,20 @@
 
 #include "tavrin/file.h"
 #include "tavrin/text.h"
+#include "unfinished_files.h"
 
 namespace tavrin {
 
-// The new files not yet moved over their names, for the console's Ctrl+C
-// handler (a thread of its own) to remove: a slot is taken by storing 1
-// after its path, and given back by storing 0.
+// A new file not yet moved over its name, for the console's Ctrl+C handler
+// (a thread of its own) to remove: its path, published under key 1.
 struct UnfinishedFile {
-  std::atomic<int> used{0};
-  wchar_t path[300] = {};
+  std::atomic<int> key{-1};
+  wchar_t name[300] = {};
 };
 
 namespace {
 
-UnfinishedFile g_unfinished[8];
-
-UnfinishedFile* Remember(const std::wstring& path) {
-  if (path.size() >= std::size(UnfinishedFile{}.path)) return nullptr;
-  for (UnfinishedFile& slot : g_unfinished) {
-    int free = 0;
-    if (!slot.used.compare_exchange_strong(free, 2)) continue;
-    std::memcpy(slot.path, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
-    slot.used.store(1);
-    return &slot;
-  }
-  return nullptr;  // more files at once than a run ever writes: left unwatched
-}
-
-void Forget(UnfinishedFile*& slot) {
-  if (slot != nullptr) slot->used.store(0);
-  slot = nullptr;
-}
+UnfinishedTable<UnfinishedFile> g_unfinished;
 
 // The thread that writes the files; the handler runs on a thread of its own.
 HANDLE g_writer = nullptr;
@@ -53,25 +36,8 @@ BOOL WINAPI RemoveUnfinishedAndEnd(DWORD) {
     context.ContextFlags = CONTEXT_CONTROL;
     GetThreadContext(g_writer, &context);  // returns once the thread has really stopped
   }
-  for (UnfinishedFile& slot : g_unfinished) {
-    if (slot.used.load() == 1) DeleteFileW(slot.path);
-  }
+  g_unfinished.ForEach([](int, const wchar_t* path) { DeleteFileW(path); });
   return FALSE;  // the next handler, the system's, ends the program
-}
-
-// The system's own text for an error code, as UTF-8 without the line end.
-std::string Describe(DWORD osError) {
-  wchar_t* text = nullptr;
-  const DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, osError, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  if (length == 0 || text == nullptr) return "Error " + std::to_string(osError);
-  std::u16string message(text, text + length);
-  LocalFree(text);
-  while (!message.empty() && (message.back() == u'\r' || message.back() == u'\n' || message.back() == u' ')) {
-    message.pop_back();
-  }
-  return ToUtf8(message);
 }
 
 HANDLE Native(void* handle) { return static_cast<HANDLE>(handle); }
@@ -86,15 +52,10 @@ constexpr std::size_t kMaxTransfer = 1u << 30;
 // A name for the new file that nobody else picks: short, so that it fits
 // wherever the name it replaces fits, and different for every call.
 std::wstring TemporaryName() {
-  static LONG64 counter = 0;
   static const std::uint64_t seed =
       (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32) ^ static_cast<std::uint64_t>(GetTickCount64());
-  std::uint64_t z = seed + 0x9E3779B97F4A7C15u * static_cast<std::uint64_t>(InterlockedIncrement64(&counter));
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-  z ^= z >> 31;
   wchar_t name[] = L"~tv00000000.tmp";
-  for (int i = 0; i < 8; ++i) name[3 + i] = L"0123456789abcdef"[(z >> (4 * i)) & 0xFu];
+  PutHexDigits(name + 3, 8, NextNameBits(seed));
   return name;
 }
 
@@ -108,22 +69,34 @@ File::~File() {
   }
 }
 
-bool File::OpenForRead(const std::u16string& path) {
-  if (m_handle != nullptr || path.empty() || path.size() > kMaxNameLength) return false;
+bool File::OpenForRead(const std::u16string& path, std::error_code& why) {
+  const auto refuse = [&why](DWORD error) {
+    why = SystemFileError(static_cast<int>(error));
+    return false;
+  };
+  if (m_handle != nullptr) return refuse(ERROR_BUSY);
+  if (path.empty()) return refuse(ERROR_PATH_NOT_FOUND);
+  if (path.size() > kMaxNameLength) return refuse(ERROR_FILENAME_EXCED_RANGE);
   // wchar_t is UTF-16 on Windows: the name goes to the system unchanged.
   const std::wstring name(path.begin(), path.end());
   // Share mode 0: the open fails while anyone else holds the file, and nobody
   // else gets in while we do. A folder fails here too.
   const HANDLE handle =
       CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
+  if (handle == INVALID_HANDLE_VALUE) return refuse(GetLastError());
   m_handle = handle;
   m_name = path;
   return true;
 }
 
-bool File::CreateForWrite(const std::u16string& path) {
-  if (m_handle != nullptr || path.empty() || path.size() > kMaxNameLength) return false;
+bool File::CreateForWrite(const std::u16string& path, std::error_code& why) {
+  const auto refuse = [&why](DWORD error) {
+    why = SystemFileError(static_cast<int>(error));
+    return false;
+  };
+  if (m_handle != nullptr) return refuse(ERROR_BUSY);
+  if (path.empty()) return refuse(ERROR_PATH_NOT_FOUND);
+  if (path.size() > kMaxNameLength) return refuse(ERROR_FILENAME_EXCED_RANGE);
   std::wstring target(path.begin(), path.end());
   const std::size_t cut = target.find_last_of(L"\\/");
   std::wstring folder;
@@ -133,27 +106,30 @@ bool File::CreateForWrite(const std::u16string& path) {
     folder = target.substr(0, 2);  // "C:name": the drive's current folder
   }
   const std::wstring base = target.substr(folder.size());
-  if (base.empty() || base == L"." || base == L"..") return false;  // names a folder
+  if (base.empty() || base == L"." || base == L"..") return refuse(ERROR_ACCESS_DENIED);  // names a folder
 
   // What the name holds now. A link there is looked at, not followed; a file
   // another program holds (share mode 0 refused) is refused as before.
   const HANDLE old = CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (old == INVALID_HANDLE_VALUE) {
-    if (GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) return refuse(error);
   } else {
     // FileBasicInfo, not GetFileInformationByHandle: the latter also asks
     // for the volume's serial number, a costly round trip under Wine.
     FILE_BASIC_INFO info{};
     const bool known = IsDisk(old) && GetFileInformationByHandleEx(old, FileBasicInfo, &info, sizeof info);
     CloseHandle(old);
-    if (!known) return false;  // a device: nothing a file replaces
+    if (!known) return refuse(ERROR_INVALID_FUNCTION);  // a device: nothing a file replaces
     const DWORD attributes = info.FileAttributes;
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return refuse(ERROR_ACCESS_DENIED);
     // Windows itself refuses to replace a read-only file, but a compatibility
     // layer on a POSIX host may let its superuser through; the attribute
     // decides. A link is replaced as a name whatever it points at.
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return false;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      return refuse(ERROR_ACCESS_DENIED);
+    }
   }
 
   std::wstring temporary;
@@ -162,17 +138,17 @@ bool File::CreateForWrite(const std::u16string& path) {
   for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
     temporary = folder + TemporaryName();
     // Remembered before it exists: Ctrl+C right after the create must find it.
-    unfinished = Remember(temporary);
+    unfinished = g_unfinished.Remember(1, temporary.c_str(), temporary.size());
     handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
-      Forget(unfinished);
+      g_unfinished.Forget(unfinished);
       SetLastError(error);
       if (error != ERROR_FILE_EXISTS) break;
     }
   }
-  if (handle == INVALID_HANDLE_VALUE) return false;
+  if (handle == INVALID_HANDLE_VALUE) return refuse(GetLastError());
   m_handle = handle;
   m_name = path;
   m_writing = true;
@@ -183,8 +159,6 @@ bool File::CreateForWrite(const std::u16string& path) {
   return true;
 }
 
-std::string OpenFailureReason() { return Describe(GetLastError()); }
-
 void RemoveUnfinishedFilesOnInterrupt() {
   if (g_writer == nullptr) {
     DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g_writer,
@@ -193,7 +167,7 @@ void RemoveUnfinishedFilesOnInterrupt() {
   SetConsoleCtrlHandler(RemoveUnfinishedAndEnd, TRUE);
 }
 
-void File::Fail(int osError) const { throw FileException(m_name, osError, Describe(static_cast<DWORD>(osError))); }
+void File::Fail(int osError) const { throw FileException(m_name, SystemFileError(osError)); }
 
 std::uint64_t File::GetLength() {
   const HANDLE handle = Native(m_handle);
@@ -225,7 +199,7 @@ void File::Discard() noexcept {
   if (m_handle != nullptr) CloseHandle(Native(m_handle));
   m_handle = nullptr;
   if (!m_temporary.empty()) DeleteFileW(m_temporary.c_str());
-  Forget(m_unfinished);
+  g_unfinished.Forget(m_unfinished);
   m_temporary.clear();
   m_writing = false;
 }
@@ -274,7 +248,7 @@ void File::Close() {
     Fail(static_cast<int>(error));
   }
   // Forgotten only now: Ctrl+C in between finds the name already gone.
-  Forget(m_unfinished);
+  g_unfinished.Forget(m_unfinished);
   m_temporary.clear();
   m_writing = false;
 }

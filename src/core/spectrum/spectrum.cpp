@@ -61,7 +61,7 @@ LoadOutcome LoadSpectrumFile(ReadableFile& file, SpectrumRecord& into) {
     if (got == 0) {
       // The length was checked, yet the data stopped: the file shrank under
       // us. Stale words must not pass for a complete read.
-      throw FileException(file.Name(), 0, "unexpected end of file");
+      throw FileException(file.Name(), FileErrc::kUnexpectedEnd);
     }
     have += got;
   }

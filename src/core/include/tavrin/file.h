@@ -2,30 +2,33 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 
 namespace tavrin {
 
-// An operating-system error on a file that is already open. Carries the
-// file's name and the cause so whoever reports it can name both.
-class FileException : public std::runtime_error {
+// The system's error codes on files: errno values on POSIX (the generic
+// category), GetLastError() codes on Windows, with the system's own texts
+// (there a full disk compares equal to std::errc::no_space_on_device).
+const std::error_category& SystemFileCategory();
+inline std::error_code SystemFileError(int code) { return {code, SystemFileCategory()}; }
+
+// Failures of a file that no system code names.
+enum class FileErrc { kUnexpectedEnd = 1 };
+std::error_code make_error_code(FileErrc error);
+
+// An error on a file: the file's name and the cause, as an error code in its
+// category. `doing` says what failed, for a cause of "<doing>: <message>".
+class FileException : public std::system_error {
  public:
-  FileException(std::u16string fileName, int osError, const std::string& cause);
+  FileException(std::u16string fileName, std::error_code code, const std::string& doing = {});
 
   const std::u16string& FileName() const { return m_fileName; }
-  // The failing call's error code (errno; GetLastError() on Windows); 0 when
-  // the cause is not an OS error code.
-  int OsError() const { return m_osError; }
-  // The same code, comparable with std::errc (a full disk is
-  // std::errc::no_space_on_device on both sides).
-  std::error_code Code() const;
+  // The cause as the user reads it; what() is "<name>: <cause>".
   const std::string& Cause() const { return m_cause; }
 
  private:
   std::u16string m_fileName;
-  int m_osError;
   std::string m_cause;
 };
 
@@ -56,8 +59,9 @@ class WritableFile {
 };
 
 // A file opened without sharing: an exclusive flock (on Windows, share mode
-// 0) that a holder elsewhere makes fail. Opening returns a plain false; every
-// later error throws FileException. The file is closed when the object goes
+// 0) that a holder elsewhere makes fail. Opening returns a plain false, with
+// the reason as an error code for whoever asks; every later error throws
+// FileException. The file is closed when the object goes
 // away.
 //
 // Writing never touches the file already at the name: the bytes go to a new
@@ -79,13 +83,21 @@ class File final : public ReadableFile, public WritableFile {
   File& operator=(const File&) = delete;
 
   // An existing file, read only. Never blocks, even on a FIFO or a device.
-  bool OpenForRead(const std::u16string& path);
+  bool OpenForRead(const std::u16string& path, std::error_code& why);
+  bool OpenForRead(const std::u16string& path) {
+    std::error_code why;
+    return OpenForRead(path, why);
+  }
   // Starts a file that Close puts at `path`, new or replacing what is there.
-  // Refused (false) when the folder is missing or cannot be written, or the
-  // name holds a folder, a device or FIFO, a file held by another program,
-  // or a read-only file (no write permission bit at all, whoever runs us);
-  // OpenFailureReason() then says which.
-  bool CreateForWrite(const std::u16string& path);
+  // Refused (false, and `why`) when the folder is missing or cannot be
+  // written, or the name holds a folder, a device or FIFO, a file held by
+  // another program, or a read-only file (no write permission bit at all,
+  // whoever runs us).
+  bool CreateForWrite(const std::u16string& path, std::error_code& why);
+  bool CreateForWrite(const std::u16string& path) {
+    std::error_code why;
+    return CreateForWrite(path, why);
+  }
 
   bool IsOpen() const {
 #ifdef _WIN32
@@ -138,10 +150,6 @@ class File final : public ReadableFile, public WritableFile {
   UnfinishedFile* m_unfinished = nullptr;
 };
 
-// Why the last OpenForRead or CreateForWrite that returned false failed, in
-// the system's words. Ask before anything else touches the system's error.
-std::string OpenFailureReason();
-
 // From now on an interrupt (Ctrl+C; Ctrl+Break on a Windows console), a
 // hang-up or a request to terminate first takes away the new files not yet
 // moved over their names, then ends the program as it would have ended it.
@@ -150,3 +158,6 @@ std::string OpenFailureReason();
 void RemoveUnfinishedFilesOnInterrupt();
 
 }  // namespace tavrin
+
+template <>
+struct std::is_error_code_enum<tavrin::FileErrc> : std::true_type {};

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "tavrin/version.h"
+
 namespace tavrin {
 
 // The texts the program shows its user, in one place for the window and the
@@ -11,7 +13,10 @@ namespace tavrin {
 namespace messages {
 
 // The application's name: the caption of the window and of every message box.
-inline constexpr std::u16string_view kAppName = u"Tavrin data processor";
+inline constexpr std::u16string_view kAppName = u"" TAVRIN_APP_NAME;
+
+// The label of a spectrum's duration, in the window and the converter's --info.
+inline constexpr std::u16string_view kDurationLabel = u"Duration(s):";
 
 // A spectrum file that cannot be opened, or is not exactly a spectrum's size.
 inline constexpr std::u16string_view kUnableToOpen = u"Unable to open file!";
@@ -22,7 +27,7 @@ inline constexpr std::u16string_view kUnableToWrite = u"Unable to write file!";
 inline constexpr std::u16string_view kNotEnoughMemory = u"Not enough memory";
 
 // The report of an operating-system error on a file: its name and the cause
-// (UTF-8), as "An error occurred with the file\n<name>\n\n<cause>.".
+// (UTF-8), as "An error occurred with the file\r\n<name>\r\n\r\n<cause>.".
 std::u16string FileError(std::u16string_view fileName, std::string_view cause);
 
 // "Upper edge = <value>".

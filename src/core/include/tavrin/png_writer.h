@@ -4,11 +4,16 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tavrin/canvas.h"
 
 namespace tavrin {
+
+// Why a picture could not be encoded.
+enum class PngErrc { kEmptyPicture = 1, kNotEnoughMemory, kCompressorFailed };
+std::error_code make_error_code(PngErrc error);
 
 // Turns opaque pictures into PNG files, pixel for pixel. A graph has only a
 // handful of colours, so a picture of up to 256 colours is stored as indexed
@@ -26,24 +31,25 @@ class PngEncoder {
   // Encodes `width` x `height` pixels, each row `stride` pixels after the one
   // before (stride >= width), into Bytes(). The top byte of each pixel is not
   // looked at: the picture is opaque. On failure (an empty picture, or no
-  // memory) returns false with the reason in `error`.
-  bool Encode(const Color* pixels, std::int32_t width, std::int32_t height, std::size_t stride, std::string& error);
-  bool Encode(const Canvas& canvas, std::string& error);
+  // memory) returns the reason; nothing on success.
+  std::error_code Encode(const Color* pixels, std::int32_t width, std::int32_t height, std::size_t stride);
+  std::error_code Encode(const Canvas& canvas);
   // The whole file of the last successful Encode.
   const std::vector<std::uint8_t>& Bytes() const { return m_bytes; }
 
   // Encodes, then writes the file through the file layer in one write,
-  // replacing any file of that name. On failure returns false with a reason
-  // that includes the operating system's.
-  bool Write(const Color* pixels, std::int32_t width, std::int32_t height, std::size_t stride,
-             const std::u16string& path, std::string& error);
-  bool Write(const Canvas& canvas, const std::u16string& path, std::string& error);
+  // replacing any file of that name. Any failure, the encoder's included,
+  // throws FileException naming the file: "Cannot open for writing: <the
+  // system's reason>", "Cannot write: ..." or the encoder's reason.
+  void Write(const Color* pixels, std::int32_t width, std::int32_t height, std::size_t stride,
+             const std::u16string& path);
+  void Write(const Canvas& canvas, const std::u16string& path);
 
  private:
   bool IndexColours(const Color* pixels, std::int32_t width, std::int32_t height, std::size_t stride);
   void PackIndexed(const Color* pixels, std::int32_t width, std::int32_t height, std::size_t stride, int depth);
   void PackRgb(const Color* pixels, std::int32_t width, std::int32_t height, std::size_t stride);
-  bool Compress(std::string& error);
+  std::error_code Compress();
   void PutChunk(const char type[4], const std::uint8_t* data, std::size_t size);
 
   struct State;
@@ -54,8 +60,10 @@ class PngEncoder {
   std::vector<std::uint8_t> m_bytes;
 };
 
-// Saves the canvas's pixels, unchanged, as a PNG file (see PngEncoder). On
-// failure returns false with the reason in `error`.
-bool WritePng(const Canvas& canvas, const std::u16string& path, std::string& error);
+// Saves the canvas's pixels, unchanged, as a PNG file (see PngEncoder::Write).
+void WritePng(const Canvas& canvas, const std::u16string& path);
 
 }  // namespace tavrin
+
+template <>
+struct std::is_error_code_enum<tavrin::PngErrc> : std::true_type {};

@@ -59,11 +59,7 @@ void AppendReportFields(std::string& row, ReportColumns columns, char separator,
 // the quotes inside doubled, when it holds the separator, a double quote, CR
 // or LF; unchanged otherwise.
 std::string QuoteField(std::string_view text, char separator);
-
-// The clipboard's text for a spreadsheet: the header and the row of all
-// columns for `file` and the cursors, TAB-separated, each line ended by
-// CR LF, so it pastes as one row under its header.
-std::u16string RegionReportClipboardText(std::u16string_view file, std::int32_t cursorA, std::int32_t cursorB,
-                                         const SpectrumRecord& spectrum);
+// The same for a UTF-16 text, whose units are kept as they are.
+std::u16string QuoteField(std::u16string_view text, char16_t separator);
 
 }  // namespace tavrin

@@ -5,9 +5,9 @@
 namespace tavrin::messages {
 
 std::u16string FileError(std::u16string_view fileName, std::string_view cause) {
-  std::u16string text = u"An error occurred with the file\n";
+  std::u16string text = u"An error occurred with the file\r\n";
   text.append(fileName);
-  text.append(u"\n\n");
+  text.append(u"\r\n\r\n");
   // The name decoder reads UTF-8, and keeps any byte that is not.
   text.append(PathFromNative(cause));
   text.push_back(u'.');

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "tavrin/file.h"
+#include "tavrin/spectrum.h"
+
+namespace tavrin {
+
+// How opening a spectrum file ended; each refusal has its message.
+enum class OpenOutcome { Opened, CannotOpen, WrongLength, CannotWrite };
+
+struct OpenResult {
+  OpenOutcome outcome;
+  // With a conversion asked for: the text file written, or the one that
+  // could not be created.
+  std::u16string textFile;
+};
+
+struct OpenRequest {
+  bool convert;  // write the text file beside the spectrum file
+  bool listing;  // the caller wants the raw listing even without a conversion
+};
+
+// Sees the spectrum just loaded and its raw listing (empty when neither the
+// conversion nor the caller asked for it), before any text file is written.
+using LoadedFn = std::function<void(const SpectrumRecord& record, const std::u16string& listing)>;
+
+// Opens a spectrum file for reading; nothing when it cannot be opened.
+using SpectrumOpener = std::function<std::unique_ptr<ReadableFile>(const std::u16string& path)>;
+
+// The Open command's steps, for the window and the converter alike: loads the
+// file into `record`, tells `loaded`, then writes the text file when asked.
+// A refused file leaves `record` as it was and calls nothing. OS errors after
+// an open throw FileException. The file is opened with the file layer's File
+// unless `open` (a test's) says otherwise.
+OpenResult OpenSpectrumFile(const std::u16string& path, SpectrumRecord& record, const OpenRequest& request,
+                            const LoadedFn& loaded, const SpectrumOpener& open = {});
+
+// What the user is told of a refusal ("Unable to open file!" and so on);
+// empty for Opened.
+std::u16string_view OpenMessage(OpenOutcome outcome);
+
+}  // namespace tavrin

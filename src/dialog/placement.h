@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+namespace tavrin {
+
+// A rectangle of the screen, in the platform's pixels.
+struct ScreenRect {
+  std::int32_t x, y, width, height;
+};
+
+struct ScreenPoint {
+  std::int32_t x, y;
+};
+
+// Where a window of `width` x `height` (frame included) opens: centred over
+// `over`, then moved the least that keeps it inside `area`, its top-left
+// corner first when it is larger. The main window opens over its work area,
+// the About box over the main window within that window's work area.
+ScreenPoint CentredWithin(const ScreenRect& over, std::int32_t width, std::int32_t height, const ScreenRect& area);
+
+}  // namespace tavrin

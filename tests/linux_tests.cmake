@@ -1,0 +1,19 @@
+# The tests of the Linux build beyond the units': the converter's own
+# process, then (with Qt) the real widgets and the real program on displays.
+tavrin_test(examples_test examples_test.cpp)
+target_compile_definitions(examples_test PRIVATE TAVRIN_EXAMPLES_DIR="${PROJECT_SOURCE_DIR}/examples"
+                                                TAVRIN_README="${PROJECT_SOURCE_DIR}/README.md")
+add_test(NAME convert_needs_no_toolkit
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cli/no_toolkit_test.sh $<TARGET_FILE:tavrin-convert>)
+tavrin_test(hostile_inputs_test cli/hostile_inputs_test.cpp LOCK dev_full)
+target_link_libraries(hostile_inputs_test PRIVATE convert_cli)
+target_compile_definitions(hostile_inputs_test PRIVATE TAVRIN_CONVERT="$<TARGET_FILE:tavrin-convert>")
+add_dependencies(hostile_inputs_test tavrin-convert)
+tavrin_test(safe_output_test cli/safe_output_test.cpp)
+target_link_libraries(safe_output_test PRIVATE convert_cli)
+target_compile_definitions(safe_output_test PRIVATE TAVRIN_CONVERT="$<TARGET_FILE:tavrin-convert>")
+add_dependencies(safe_output_test tavrin-convert)
+
+if(TAVRIN_WITH_QT)
+  include(${CMAKE_CURRENT_LIST_DIR}/ui/ui_tests.cmake)
+endif()

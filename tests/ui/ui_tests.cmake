@@ -1,0 +1,94 @@
+# The window's tests: the real widgets on Qt's offscreen platform, the real
+# program on X and Wayland displays, its soak and its package.
+tavrin_test(png_output_test cli/png_output_test.cpp)
+# Qt only decodes the pictures here; the converter itself must not need it.
+target_link_libraries(png_output_test PRIVATE convert_cli Qt6::Gui)
+
+# Tests of the real widgets, on Qt's offscreen platform.
+function(tavrin_ui_test name)
+  add_executable(${name} ${ARGN} ui/qt_test_main.cpp)
+  target_link_libraries(${name} PRIVATE test_support app_object ui Qt6::Test GTest::gtest tavrin_warnings)
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/ui)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                       RESOURCE_LOCK dev_full)
+  tavrin_shuffled_run(${name} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" RESOURCE_LOCK dev_full)
+endfunction()
+
+tavrin_ui_test(main_dialog_test ui/main_dialog_test.cpp)
+
+# The real program on a real X server.
+add_test(NAME xvfb_smoke
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui/xvfb_smoke.sh $<TARGET_FILE:tavrin-data-processor>
+                 $<TARGET_FILE:window-shot> $<TARGET_FILE:screen_graph_check>)
+# libxkbcommon-x11 calls strndup on a buffer without a terminator, which the
+# sanitizer's strndup check reports; the other checks stay on.
+set_tests_properties(xvfb_smoke PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT
+  "ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:intercept_strndup=0")
+tavrin_ui_test(wiring_test ui/wiring_test.cpp)
+
+# The window on a Wayland compositor (weston inside Xvfb): the widget test, then
+# the real program driven by keys.
+add_executable(wayland_test ui/wayland_test.cpp ui/qt_test_main.cpp)
+target_link_libraries(wayland_test PRIVATE test_support app_object ui Qt6::Test GTest::gtest tavrin_warnings)
+add_test(NAME wayland COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui/wayland.sh $<TARGET_FILE:wayland_test>
+                              $<TARGET_FILE:tavrin-data-processor> $<TARGET_FILE:tavrin-convert>
+                              ${PROJECT_SOURCE_DIR}/examples/two-peaks.dat)
+set_tests_properties(wayland PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE ENVIRONMENT
+  "ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0:intercept_strndup=0")
+
+# The window at display density 1 and above: each run checks that it got
+# the density it asked for.
+add_executable(high_density_test ui/high_density_test.cpp ui/qt_test_main.cpp)
+target_link_libraries(high_density_test PRIVATE test_support app_object ui Qt6::Test GTest::gtest tavrin_warnings)
+foreach(ratio 1 1.25 1.5 2)
+  add_test(NAME high_density_${ratio} COMMAND high_density_test --gtest_shuffle --gtest_repeat=2)
+  set_tests_properties(high_density_${ratio} PROPERTIES TIMEOUT 120 ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=${ratio};TAVRIN_EXPECTED_RATIO=${ratio}")
+endforeach()
+tavrin_ui_test(file_dialog_test ui/file_dialog_test.cpp)
+tavrin_ui_test(graph_menu_test ui/graph_menu_test.cpp)
+# Copied and saved at a high density too: the picture's device pixels, not the logical size.
+add_test(NAME graph_menu_density_2 COMMAND graph_menu_test --gtest_shuffle --gtest_repeat=2)
+set_tests_properties(graph_menu_density_2 PROPERTIES TIMEOUT 120 RESOURCE_LOCK dev_full ENVIRONMENT
+  "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=2")
+tavrin_ui_test(safe_text_edit_test ui/safe_text_edit_test.cpp)
+
+add_executable(screen_graph_check ui/screen_graph_check.cpp)
+target_link_libraries(screen_graph_check PRIVATE app_object tavrin_warnings)
+add_test(NAME xvfb_open_end_to_end
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui/xvfb_open.sh $<TARGET_FILE:tavrin-data-processor>
+                 $<TARGET_FILE:screen_graph_check> $<TARGET_FILE:tavrin-convert>
+                 ${PROJECT_SOURCE_DIR}/examples/two-peaks.dat)
+set_tests_properties(xvfb_open_end_to_end PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT
+  "ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:intercept_strndup=0")
+# Pasting into the multi-line boxes while nothing owns the X selection.
+add_test(NAME xvfb_paste_without_owner
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui/xvfb_paste.sh $<TARGET_FILE:tavrin-data-processor>
+                 $<TARGET_FILE:screen_graph_check>)
+set_tests_properties(xvfb_paste_without_owner PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT
+  "ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:intercept_strndup=0")
+# Random keys and clicks on the real program for half a minute, as an
+# unprivileged user; scripts/monkey runs it longer. Its seed is printed.
+add_test(NAME xvfb_monkey
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui/xvfb_monkey.sh $<TARGET_FILE:tavrin-data-processor>
+                 $<TARGET_FILE:screen_graph_check> 30)
+set_tests_properties(xvfb_monkey PROPERTIES TIMEOUT 400 RUN_SERIAL TRUE SKIP_RETURN_CODE 77 ENVIRONMENT
+  "ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:intercept_strndup=0")
+add_test(NAME bash_completion
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cli/completion_test.sh $<TARGET_FILE:tavrin-convert>
+                 ${PROJECT_SOURCE_DIR}/data/tavrin-convert.bash)
+
+# A short soak in every build (the sanitizer build adds LeakSanitizer at
+# exit); scripts/soak runs the full 10,000 opens and 100,000 steps.
+add_executable(soak ui/soak.cpp)
+target_link_libraries(soak PRIVATE app_object tavrin_warnings)
+add_test(NAME soak_short COMMAND soak 500 5000 ${PROJECT_SOURCE_DIR}/examples/two-peaks.dat
+                                 ${PROJECT_SOURCE_DIR}/examples/single-peak.dat)
+set_tests_properties(soak_short PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+# The Debian package (not from the sanitizer build, whose programs need its runtime).
+if(NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
+  add_test(NAME deb_package COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package_test.sh ${PROJECT_BINARY_DIR}
+                                    ${PROJECT_SOURCE_DIR}/examples/single-peak.dat ${PROJECT_VERSION})
+  set_tests_properties(deb_package PROPERTIES TIMEOUT 300)
+endif()
