@@ -4,7 +4,7 @@
 # beside it and the graph on screen against the renderer.
 # Usage: xvfb_open.sh PROGRAM SCREEN_GRAPH_CHECK TAVRIN_CONVERT EXAMPLE.dat
 set -euo pipefail
-program=$1
+program=$(realpath "$1")  # started in a folder of its own
 check=$2
 converter=$3
 example=$4
@@ -18,7 +18,9 @@ mkdir "$work/lab runs"
 spectrum="$work/lab runs/sample.dat"
 cp "$example" "$spectrum"
 
-"$program" &
+# Started in the spectrum's folder, where the file dialog opens: a bare name
+# is typed, so the dialog need not read other folders while keys arrive.
+(cd "$work/lab runs" && exec "$program") &
 app=$!
 window=$(timeout 120 xdotool search --sync --onlyvisible --name '^Tavrin data processor$' | head -n 1)
 
@@ -50,7 +52,7 @@ wait_for_focus "$dialog"
 # Alt+N ("File name") puts the focus in the name box, wherever the dialog
 # had it: typed early, a path can land in the list of files instead.
 xdotool key alt+n ctrl+a
-xdotool type --delay 2 "$spectrum"
+xdotool type --delay 2 sample.dat
 xdotool key Return
 for _ in $(seq 1200); do [ -s "$text" ] && break; sleep 0.1; done
 [ -s "$text" ] || { echo "no text file at $text"; exit 1; }
