@@ -72,6 +72,7 @@ constexpr MenuItemTemplate kGraphMenuItems[] = {
     {ID_GRAPH_COPY, "&Copy Graph"},
     {ID_GRAPH_SAVE_AS, "&Save Graph As..."},
     {ID_GRAPH_COPY_REPORT, "Copy Region &Report"},
+    {ID_GRAPH_LOG_SCALE, "&Logarithmic Scale"},
 };
 constexpr MenuTemplate kGraphMenu{kGraphMenuItems, sizeof kGraphMenuItems / sizeof kGraphMenuItems[0]};
 

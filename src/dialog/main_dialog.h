@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "dialog/dialog_view.h"
@@ -37,6 +38,9 @@ class MainDialog {
   void OnEditChange(int id);
   // Whether a menu command can be chosen now (greyed otherwise).
   bool IsCommandEnabled(int id) const;
+  // A menu command that carries a check mark: whether it is checked now.
+  // Nothing for a plain command.
+  std::optional<bool> CommandCheck(int id) const;
 
   // The handlers.
   void OnBnClickedAbout();
@@ -48,6 +52,7 @@ class MainDialog {
   void OnCopyGraph();
   void OnSaveGraphAs();
   void OnCopyRegionReport();
+  void OnLogarithmicScale();
 
   // Draws the whole picture anew for the loaded spectrum and the controls as
   // they stand, then updates Result. Nothing before a spectrum is loaded.
@@ -88,6 +93,9 @@ class MainDialog {
   // when its number changes. 0 is no position.
   std::int32_t m_shownA = 0;
   std::int32_t m_shownB = 0;
+
+  // The graph menu's "Logarithmic Scale": off at start, never kept.
+  bool m_logScale = false;
 };
 
 }  // namespace tavrin

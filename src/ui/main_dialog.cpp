@@ -131,13 +131,16 @@ void CTavrindataprocessorDlg::FillGraphMenu() {
   for (std::size_t i = 0; i < items.itemCount; ++i) {
     const int command = items.items[i].command;
     QAction* action = menu->addAction(QString::fromUtf8(items.items[i].text));
+    action->setCheckable(m_dialog.CommandCheck(command).has_value());
     connect(action, &QAction::triggered, this, [this, command] { m_dialog.OnCommand(command); });
   }
-  // Items are greyed as the dialog says when the menu opens.
+  // Items are greyed and checked as the dialog says when the menu opens.
   connect(menu, &QMenu::aboutToShow, this, [this, menu] {
     const QList<QAction*> actions = menu->actions();
     for (qsizetype i = 0; i < actions.size(); ++i) {
-      actions[i]->setEnabled(m_dialog.IsCommandEnabled(GraphMenuTemplate().items[i].command));
+      const int command = GraphMenuTemplate().items[i].command;
+      actions[i]->setEnabled(m_dialog.IsCommandEnabled(command));
+      if (const std::optional<bool> checked = m_dialog.CommandCheck(command)) actions[i]->setChecked(*checked);
     }
   });
 }

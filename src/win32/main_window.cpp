@@ -61,8 +61,10 @@ void ShowGraphMenu(HWND dialog, MainWindow& window, POINT at) {
   const MenuTemplate& items = GraphMenuTemplate();
   for (std::size_t i = 0; i < items.itemCount; ++i) {
     const std::u16string text = tavrin::PathFromNative(items.items[i].text);
-    const UINT state = window.dialog.IsCommandEnabled(items.items[i].command) ? MF_ENABLED : MF_GRAYED;
-    AppendMenuW(menu, MF_STRING | state, static_cast<UINT_PTR>(items.items[i].command),
+    const int command = items.items[i].command;
+    const UINT state = (window.dialog.IsCommandEnabled(command) ? MF_ENABLED : MF_GRAYED) |
+                       (window.dialog.CommandCheck(command).value_or(false) ? MF_CHECKED : MF_UNCHECKED);
+    AppendMenuW(menu, MF_STRING | state, static_cast<UINT_PTR>(command),
                 std::wstring(text.begin(), text.end()).c_str());
   }
   const int command = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, dialog, nullptr);

@@ -75,6 +75,7 @@ class Window {
     options.joined = view.IsChecked(IDC_CONNECT_POINTS);
     options.cursorA = view.SliderPosition(IDC_CURSOR_A);
     options.cursorB = view.SliderPosition(IDC_CURSOR_B);
+    options.logarithmic = logarithmic;
     Canvas canvas(view.graphSize.width, view.graphSize.height);
     RenderGraph(canvas, Spectrum, options);
     return canvas;
@@ -88,6 +89,7 @@ class Window {
   RecordingView view;
   MainDialog dialog{view};
   bool initialised = false;
+  bool logarithmic = false;  // the scale the picture should have
 };
 
 class MainDialogBehaviour : public FreshSpectrum {};
@@ -631,4 +633,59 @@ TEST_F(OpenCommand, OddNamesOpenAndConvertBesideThemselves) {
     EXPECT_EQ(w.Text(IDC_FILE_PATH), dir / name);
     EXPECT_EQ(ReadBytes(dir / name + ".40s.txt"), Utf16Le(Listing([seed](int n) { return (n * seed) % 251; }))) << name;
   }
+}
+
+TEST_F(GraphMenu, LogarithmicScaleIsACheckMarkThatRedrawsTheCurveAndStartsOff) {
+  TempDir dir;
+  WriteBytes(dir / "co60.dat", SpectrumFile(1800, Peak));
+  Window w;
+  // Off at start, never greyed; the other items carry no mark.
+  EXPECT_EQ(w.dialog.CommandCheck(ID_GRAPH_LOG_SCALE), std::optional<bool>(false));
+  EXPECT_TRUE(w.dialog.IsCommandEnabled(ID_GRAPH_LOG_SCALE));
+  for (const int command : {ID_GRAPH_COPY, ID_GRAPH_SAVE_AS, ID_GRAPH_COPY_REPORT}) {
+    EXPECT_FALSE(w.dialog.CommandCheck(command).has_value()) << command;
+  }
+  // Checked before any spectrum: nothing to draw yet, the first picture follows it.
+  w.dialog.OnCommand(ID_GRAPH_LOG_SCALE);
+  EXPECT_EQ(w.dialog.CommandCheck(ID_GRAPH_LOG_SCALE), std::optional<bool>(true));
+  EXPECT_EQ(w.view.wholePictures, 0);
+  w.logarithmic = true;
+  w.Open(dir / "co60.dat");
+  EXPECT_EQ(w.view.shown, w.Expected());
+  const std::vector<Color> logPicture = w.view.shown;
+  const std::string result = w.Text(IDC_RESULT);
+  const std::string upperEdge = w.Text(IDC_UPPER_EDGE);
+
+  // Each choice draws the picture whole on the other scale; the texts stay.
+  for (const bool on : {false, true, false, true}) {
+    const int pictures = w.view.wholePictures;
+    w.dialog.OnCommand(ID_GRAPH_LOG_SCALE);
+    w.logarithmic = on;
+    EXPECT_EQ(w.dialog.CommandCheck(ID_GRAPH_LOG_SCALE), std::optional<bool>(on));
+    EXPECT_EQ(w.view.wholePictures, pictures + 1);
+    EXPECT_EQ(w.view.shown, w.Expected());
+    EXPECT_EQ(w.view.shown == logPicture, on);
+    EXPECT_EQ(w.Text(IDC_RESULT), result);
+    EXPECT_EQ(w.Text(IDC_UPPER_EDGE), upperEdge);
+  }
+  // Cursor steps and the options keep the scale; a step rewrites columns only.
+  const int pictures = w.view.wholePictures;
+  w.Move(IDC_CURSOR_A, 305);
+  EXPECT_EQ(w.view.wholePictures, pictures);
+  EXPECT_EQ(w.view.shown, w.Expected());
+  w.Click(IDC_CONNECT_POINTS);
+  EXPECT_EQ(w.view.shown, w.Expected());
+  // Copy Graph and Save Graph As give the picture shown.
+  w.dialog.OnCommand(ID_GRAPH_COPY);
+  EXPECT_EQ(w.view.clipboardPicture, w.Expected());
+  w.view.saveAnswers.push_back(dir / "log.png");
+  w.dialog.OnCommand(ID_GRAPH_SAVE_AS);
+  PngEncoder encoder;
+  std::string error;
+  ASSERT_TRUE(encoder.Encode(w.ExpectedCanvas(), error)) << error;
+  EXPECT_EQ(ReadBytes(dir / "log.png"), std::string(encoder.Bytes().begin(), encoder.Bytes().end()));
+
+  // Nothing is kept: the next run starts on the linear scale.
+  Window next;
+  EXPECT_EQ(next.dialog.CommandCheck(ID_GRAPH_LOG_SCALE), std::optional<bool>(false));
 }

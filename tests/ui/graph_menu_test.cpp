@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "tavrin/region_report.h"
+#include "tavrin/render_graph.h"
 #include "test_support.h"
 #include "ui/dialog_builder.h"
 #include "ui/graph_frame.h"
@@ -88,11 +89,15 @@ TEST_F(GraphMenu, GreyedBeforeASpectrumThenCopiesExactlyThePicture) {
   QMenu* menu = w.RightClickGraph();
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu, w.frame->ContextMenu());  // the graph's menu, not the window's
-  ASSERT_EQ(menu->actions().size(), 3);
+  ASSERT_EQ(menu->actions().size(), 4);
   EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("&Copy Graph"));
   EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("&Save Graph As..."));
   EXPECT_EQ(menu->actions()[2]->text(), QStringLiteral("Copy Region &Report"));
-  for (QAction* action : menu->actions()) EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+  EXPECT_EQ(menu->actions()[3]->text(), QStringLiteral("&Logarithmic Scale"));
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(menu->actions()[i]->isEnabled()) << i;
+  EXPECT_TRUE(menu->actions()[3]->isEnabled());  // the scale can be chosen before a spectrum
+  EXPECT_TRUE(menu->actions()[3]->isCheckable());
+  EXPECT_FALSE(menu->actions()[3]->isChecked());
   Window::Click(menu, 0);  // greyed: nothing happens
   Window::Click(menu, 1);
   Window::Click(menu, 2);
@@ -231,5 +236,48 @@ TEST_F(GraphMenu, CopyRegionReportGivesTheHeaderAndTheRowOfTheShownFileAndCursor
                                  "\t290\t290\t330\t330\t12710\t211.833\t12710\t0\t"
                                  "279.013888543205\t\t\r\n")
                                     .toStdString());
+  EXPECT_TRUE(w.messages.empty());
+}
+
+// The scale by the menu, as a user chooses it: the frame's pixels are the
+// renderer's on the logarithmic scale, and the mark shows the next time.
+TEST_F(GraphMenu, LogarithmicScaleRedrawsTheFrameAndKeepsItsMark) {
+  TempDir dir;
+  WriteBytes(dir / "co60.dat", PeakFile());
+  Window w;
+  w.Open(dir / "co60.dat");
+  const QImage linear = w.frame->Picture().copy();
+  const auto expected = [&](bool logarithmic) {
+    tavrin::GraphOptions options;
+    options.ticks = true;  // "Show label" is checked at start
+    options.logarithmic = logarithmic;
+    const QSize size = w.frame->DevicePictureSize();
+    tavrin::Canvas canvas(size.width(), size.height());
+    tavrin::RenderGraph(canvas, tavrin::Spectrum, options);
+    return QImage(reinterpret_cast<const uchar*>(canvas.Pixels()), canvas.Width(), canvas.Height(),
+                  canvas.Width() * 4, QImage::Format_RGB32)
+        .copy();
+  };
+  EXPECT_EQ(AsRgb32(linear), expected(false));
+  for (const bool on : {true, false, true}) {
+    QMenu* menu = w.RightClickGraph();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions()[3]->isChecked(), !on);
+    if (on) {
+      Window::Click(menu, 3);
+    } else {
+      QTest::keyClick(menu, Qt::Key_L);  // by its access key
+      QApplication::processEvents();
+    }
+    EXPECT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_EQ(AsRgb32(w.frame->Picture()), expected(on));
+  }
+  EXPECT_NE(AsRgb32(w.frame->Picture()), AsRgb32(linear));
+  // Copy Graph gives the picture shown.
+  QMenu* menu = w.RightClickGraph();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->actions()[3]->isChecked());
+  Window::Click(menu, 0);
+  EXPECT_EQ(AsRgb32(QGuiApplication::clipboard()->image()), expected(true));
   EXPECT_TRUE(w.messages.empty());
 }
