@@ -43,6 +43,8 @@ class DialogView {
   // Range, steps and position of a slider.
   virtual void SetUpSlider(int id, const SliderSetup& setup) = 0;
   virtual std::int32_t SliderPosition(int id) const = 0;
+  // Moves a slider as a key would (within its range), and it repaints.
+  virtual void SetSliderPosition(int id, std::int32_t position) = 0;
   // Appends a separator and then the item to the window menu; choosing the
   // item reports `command` to OnSysCommand.
   virtual void AppendSystemMenuItem(unsigned command, std::u16string_view text) = 0;

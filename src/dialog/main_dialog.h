@@ -36,6 +36,13 @@ class MainDialog {
   bool OnSysCommand(unsigned code);
   // The text of an edit box changed, by the user or by the program.
   void OnEditChange(int id);
+  // The left button on the graph: pressed at device column x of its
+  // picture, moved while held, let go. The press takes the cursor whose line
+  // is nearer to x (A when both are as near) to the channel whose line is
+  // nearest; a drag keeps moving that cursor. Each move goes as a key's does.
+  void OnGraphPress(std::int32_t column);
+  void OnGraphDrag(std::int32_t column);
+  void OnGraphRelease();
   // Whether a menu command can be chosen now (greyed otherwise).
   bool IsCommandEnabled(int id) const;
   // A menu command that carries a check mark: whether it is checked now.
@@ -67,6 +74,8 @@ class MainDialog {
 
  private:
   void ShowPosition(int slider, int box, std::int32_t& shown);
+  // Moves a cursor's slider, then answers its paint as for a key.
+  void MoveCursorTo(int slider, std::int32_t position);
 
   DialogView& m_view;
 
@@ -96,6 +105,8 @@ class MainDialog {
 
   // The graph menu's "Logarithmic Scale": off at start, never kept.
   bool m_logScale = false;
+  // The slider the pointer drags on the graph, 0 while none.
+  int m_draggedCursor = 0;
 };
 
 }  // namespace tavrin

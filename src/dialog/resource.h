@@ -46,3 +46,4 @@ constexpr int ID_GRAPH_COPY = 32771;
 constexpr int ID_GRAPH_SAVE_AS = 32772;
 constexpr int ID_GRAPH_COPY_REPORT = 32773;
 constexpr int ID_GRAPH_LOG_SCALE = 32774;
+constexpr int ID_GRAPH_SET_CURSORS = 32775;

@@ -67,6 +67,11 @@ CTavrindataprocessorDlg::CTavrindataprocessorDlg()
   m_systemMenu->addAction(QStringLiteral("Close"), this, [this] { OnSysCommand(SC_CLOSE); });
   FillGraphMenu();
   ConnectControls(controls);
+  m_graphFrame->SetPointerHandler([this](GraphFrame::Pointer pointer, int column) {
+    if (pointer == GraphFrame::Pointer::Press) m_dialog.OnGraphPress(column);
+    if (pointer == GraphFrame::Pointer::Drag) m_dialog.OnGraphDrag(column);
+    if (pointer == GraphFrame::Pointer::Release) m_dialog.OnGraphRelease();
+  });
   // The window exists once it is built, so its initialisation runs now,
   // before it is first shown.
   if (m_dialog.OnInitDialog()) Widget(IDC_EXIT)->setFocus();  // the first tab stop
@@ -305,6 +310,10 @@ std::int32_t CTavrindataprocessorDlg::SliderPosition(int id) const {
   if (id == IDC_CURSOR_B) return m_cursorB->value();
   const auto* slider = qobject_cast<const QSlider*>(Widget(id));
   return slider != nullptr ? slider->value() : 0;
+}
+
+void CTavrindataprocessorDlg::SetSliderPosition(int id, std::int32_t position) {
+  if (auto* slider = qobject_cast<QSlider*>(Widget(id))) slider->setValue(position);
 }
 
 void CTavrindataprocessorDlg::AppendSystemMenuItem(unsigned command, std::u16string_view text) {

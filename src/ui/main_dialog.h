@@ -66,6 +66,7 @@ class CTavrindataprocessorDlg : public QDialog, private tavrin::DialogView {
   void SetCheck(int id, bool checked) override;
   void SetUpSlider(int id, const tavrin::SliderSetup& setup) override;
   std::int32_t SliderPosition(int id) const override;
+  void SetSliderPosition(int id, std::int32_t position) override;
   void AppendSystemMenuItem(unsigned command, std::u16string_view text) override;
   void ShowMessage(std::u16string_view text) override;
   std::optional<std::u16string> AskPathToOpen(const FileFilters& filters) override;

@@ -27,6 +27,35 @@ struct MainWindow {
 
 MainWindow* WindowOf(HWND dialog) { return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 
+constexpr LRESULT kNotHandled = -1;
+
+// The left button on the graph frame, which holds the pointer from the
+// press to the release so a drag past its edges keeps moving the cursor;
+// the right button goes on to the dialog's context menu.
+LRESULT GraphPointer(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR data) {
+  auto* window = reinterpret_cast<MainWindow*>(data);
+  const int column = static_cast<short>(LOWORD(lParam));  // client x: the picture's device column
+  switch (message) {
+    case WM_NCHITTEST:
+      return HTCLIENT;  // a static frame lets the pointer through to the dialog otherwise
+    case WM_LBUTTONDOWN:
+      SetCapture(frame);
+      window->dialog.OnGraphPress(column);
+      return 0;
+    case WM_MOUSEMOVE:
+      if (GetCapture() == frame && (wParam & MK_LBUTTON) != 0) window->dialog.OnGraphDrag(column);
+      return 0;
+    case WM_LBUTTONUP:
+      if (GetCapture() == frame) ReleaseCapture();  // WM_CAPTURECHANGED ends the drag
+      return 0;
+    case WM_CAPTURECHANGED:
+      window->dialog.OnGraphRelease();
+      return 0;
+    default:
+      return kNotHandled;
+  }
+}
+
 // The graph frame paints the picture itself; until there is one it draws
 // its black frame as the platform does.
 LRESULT CALLBACK GraphFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
@@ -38,6 +67,8 @@ LRESULT CALLBACK GraphFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM 
     EndPaint(frame, &paint);
     if (painted) return 0;
     InvalidateRect(frame, nullptr, FALSE);  // the platform's own paint, then
+  } else if (const LRESULT handled = GraphPointer(frame, message, wParam, lParam, data); handled != kNotHandled) {
+    return handled;
   } else if (message == WM_NCDESTROY) {
     RemoveWindowSubclass(frame, GraphFrameProc, 1);
   }

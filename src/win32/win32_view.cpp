@@ -90,6 +90,10 @@ std::int32_t Win32View::SliderPosition(int id) const {
   return static_cast<std::int32_t>(SendMessageW(Control(id), TBM_GETPOS, 0, 0));
 }
 
+void Win32View::SetSliderPosition(int id, std::int32_t position) {
+  SendMessageW(Control(id), TBM_SETPOS, TRUE, position);
+}
+
 void Win32View::AppendSystemMenuItem(unsigned command, std::u16string_view text) {
   const HMENU menu = GetSystemMenu(m_dialog, FALSE);
   if (menu == nullptr) return;

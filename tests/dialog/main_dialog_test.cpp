@@ -12,6 +12,7 @@
 #include "dialog/resource.h"
 #include "recording_view.h"
 #include "tavrin/canvas.h"
+#include "tavrin/coordinates.h"
 #include "tavrin/png_writer.h"
 #include "tavrin/render_graph.h"
 #include "tavrin/spectrum.h"
@@ -688,4 +689,65 @@ TEST_F(GraphMenu, LogarithmicScaleIsACheckMarkThatRedrawsTheCurveAndStartsOff) {
   // Nothing is kept: the next run starts on the linear scale.
   Window next;
   EXPECT_EQ(next.dialog.CommandCheck(ID_GRAPH_LOG_SCALE), std::optional<bool>(false));
+}
+
+TEST_F(Cursors, APressOnTheGraphTakesTheNearerCursorAndADragKeepsMovingIt) {
+  TempDir dir;
+  WriteBytes(dir / "a.dat", SpectrumFile(1800, Peak));
+  Window w;
+  w.Open(dir / "a.dat");  // the frame is 270 device pixels wide; A on column 0, B on 270
+  enum Pointer { Press, Drag, Release };
+  const struct {
+    Pointer what;
+    std::int32_t column;
+    std::int32_t a, b;  // the cursors afterwards
+  } steps[] = {
+      {Press, 100, 380, 1024},     // A is nearer: to the first channel on column 100
+      {Drag, 200, 759, 1024},      // held: A follows, past B's side of the middle
+      {Drag, -50, 1, 1024},        // left of the graph: the first channel
+      {Drag, 5000, 1024, 1024},    // right of it: the last, with B
+      {Release, 5000, 1024, 1024},
+      {Drag, 100, 1024, 1024},     // no button: nothing moves
+      {Press, 269, 1021, 1024},    // both as near: A
+      {Release, 269, 1021, 1024},
+      {Press, 270, 1021, 1024},    // B is on 270 already: it stays
+      {Drag, 1, 1021, 4},          // and now B follows
+      {Release, 1, 1021, 4},
+      {Press, 134, 1021, 509},     // B on column 1, A on 269: B is nearer
+      {Release, 134, 1021, 509},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(testing::Message() << "step to column " << s.column);
+    const int pictures = w.view.wholePictures;
+    if (s.what == Press) w.dialog.OnGraphPress(s.column);
+    if (s.what == Drag) w.dialog.OnGraphDrag(s.column);
+    if (s.what == Release) w.dialog.OnGraphRelease();
+    EXPECT_EQ(w.view.SliderPosition(IDC_CURSOR_A), s.a);
+    EXPECT_EQ(w.view.SliderPosition(IDC_CURSOR_B), s.b);
+    // The way of a key: the boxes, the changed columns and Result follow.
+    EXPECT_EQ(w.Text(IDC_CURSOR_A_POS), std::to_string(s.a));
+    EXPECT_EQ(w.Text(IDC_CURSOR_B_POS), std::to_string(s.b));
+    EXPECT_EQ(w.view.wholePictures, pictures);
+    EXPECT_EQ(w.view.shown, w.Expected());
+    EXPECT_NE(w.Text(IDC_RESULT).find("Left Pos:\r\n" + std::to_string(std::min(s.a, s.b)) + "\r\n"),
+              std::string::npos);
+  }
+  // A press where the cursor already stands moves no slider.
+  w.view.sliderSets.clear();
+  w.dialog.OnGraphPress(CursorX(509, 270));
+  w.dialog.OnGraphRelease();
+  EXPECT_TRUE(w.view.sliderSets.empty());
+}
+
+TEST_F(Cursors, ThePointerMovesTheSlidersBeforeAnyFileAndNotWithoutAFrame) {
+  Window w;
+  w.dialog.OnGraphPress(200);
+  EXPECT_EQ(w.Text(IDC_CURSOR_B_POS), "759");  // B on 270 is nearer than A on 0
+  EXPECT_EQ(w.view.wholePictures, 0);
+  w.dialog.OnGraphRelease();
+  w.view.graphSize = {0, 0};
+  w.dialog.OnGraphPress(10);
+  w.dialog.OnGraphDrag(20);
+  EXPECT_EQ(w.view.SliderPosition(IDC_CURSOR_A), 1);
+  EXPECT_EQ(w.view.SliderPosition(IDC_CURSOR_B), 759);
 }

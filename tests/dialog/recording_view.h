@@ -32,6 +32,7 @@ class RecordingView : public tavrin::DialogView {
   std::vector<int> textWrites;  // the identifier of every SetText, in order
   std::map<int, bool> checks;
   std::map<int, Slider> sliders;
+  std::vector<std::pair<int, std::int32_t>> sliderSets;  // every SetSliderPosition: slider, position
   std::vector<std::pair<unsigned, std::string>> systemMenu;
   tavrin::DeviceSize graphSize{270, 209};
   // The frame's pixels, as whole pictures and changed columns brought them.
@@ -75,6 +76,10 @@ class RecordingView : public tavrin::DialogView {
     MoveSlider(id, setup.position);
   }
   std::int32_t SliderPosition(int id) const override { return sliders.at(id).setup.position; }
+  void SetSliderPosition(int id, std::int32_t position) override {
+    MoveSlider(id, position);
+    sliderSets.emplace_back(id, SliderPosition(id));
+  }
   void AppendSystemMenuItem(unsigned command, std::u16string_view text) override {
     systemMenu.emplace_back(command, tavrin::ToUtf8(text));
   }
