@@ -73,6 +73,7 @@ constexpr MenuItemTemplate kGraphMenuItems[] = {
     {ID_GRAPH_SAVE_AS, "&Save Graph As..."},
     {ID_GRAPH_COPY_REPORT, "Copy Region &Report"},
     {ID_GRAPH_LOG_SCALE, "&Logarithmic Scale"},
+    {ID_GRAPH_SET_CURSORS, "Set C&ursors..."},
 };
 constexpr MenuTemplate kGraphMenu{kGraphMenuItems, sizeof kGraphMenuItems / sizeof kGraphMenuItems[0]};
 

@@ -20,6 +20,11 @@ struct SliderSetup {
   std::int32_t position;
 };
 
+struct CursorPair {
+  std::int32_t a;
+  std::int32_t b;
+};
+
 struct DeviceSize {
   std::int32_t width;
   std::int32_t height;
@@ -62,6 +67,9 @@ class DialogView {
   virtual std::optional<std::u16string> AskPathToSave(const FileFilter& filter, std::u16string_view proposed) = 0;
   // Runs the About box modally; the main window takes no input meanwhile.
   virtual void RunAboutBox() = 0;
+  // Runs the Set Cursors box (SetCursorsDialog) modally from these
+  // positions: the positions it took, or nothing when cancelled.
+  virtual std::optional<CursorPair> RunSetCursorsBox(std::int32_t cursorA, std::int32_t cursorB) = 0;
   // Ends the modal run of the window with this result.
   virtual void EndDialog(int result) = 0;
 

@@ -1,5 +1,6 @@
-// The pointer on the graph: a press takes the nearer cursor to the channel
-// under it, a drag keeps moving it.
+// Cursors placed by other means than their sliders: the pointer on the graph
+// (a press takes the nearer cursor to the channel under it, a drag keeps
+// moving it) and the Set Cursors box. Each moves a slider as a key would.
 #include "dialog/main_dialog.h"
 #include "dialog/resource.h"
 #include "tavrin/coordinates.h"
@@ -25,6 +26,14 @@ void MainDialog::OnGraphDrag(std::int32_t column) {
 }
 
 void MainDialog::OnGraphRelease() { m_draggedCursor = 0; }
+
+void MainDialog::OnSetCursors() {
+  const std::optional<CursorPair> chosen =
+      m_view.RunSetCursorsBox(m_view.SliderPosition(IDC_CURSOR_A), m_view.SliderPosition(IDC_CURSOR_B));
+  if (!chosen) return;
+  MoveCursorTo(IDC_CURSOR_A, chosen->a);
+  MoveCursorTo(IDC_CURSOR_B, chosen->b);
+}
 
 void MainDialog::MoveCursorTo(int slider, std::int32_t position) {
   if (m_view.SliderPosition(slider) == position) return;

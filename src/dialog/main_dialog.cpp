@@ -69,6 +69,9 @@ void MainDialog::OnCommand(int id) {
       case ID_GRAPH_LOG_SCALE:
         OnLogarithmicScale();
         break;
+      case ID_GRAPH_SET_CURSORS:
+        OnSetCursors();
+        break;
       default:  // IDC_CONVERT_ON_OPEN only toggles its own mark
         break;
     }

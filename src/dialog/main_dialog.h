@@ -60,6 +60,7 @@ class MainDialog {
   void OnSaveGraphAs();
   void OnCopyRegionReport();
   void OnLogarithmicScale();
+  void OnSetCursors();
 
   // Draws the whole picture anew for the loaded spectrum and the controls as
   // they stand, then updates Result. Nothing before a spectrum is loaded.

@@ -39,6 +39,9 @@ constexpr int IDC_EXIT = 1014;
 constexpr int IDC_CURSOR_A_POS = 1015;
 constexpr int IDC_CURSOR_B_POS = 1017;
 constexpr int IDC_GRAPH = 1020;
+// The Set Cursors box.
+constexpr int IDC_SET_CURSOR_A = 1021;
+constexpr int IDC_SET_CURSOR_B = 1022;
 
 // Commands of the graph's context menu, numbered apart from the controls as
 // a resource editor numbers menu commands.

@@ -24,6 +24,7 @@
 #include "ui/graph_frame.h"
 #include "ui/platform_dialogs.h"
 #include "ui/safe_text_edit.h"
+#include "ui/set_cursors_dialog.h"
 
 namespace {
 
@@ -340,6 +341,13 @@ std::optional<std::u16string> CTavrindataprocessorDlg::AskPathToSave(const FileF
 void CTavrindataprocessorDlg::RunAboutBox() {
   CAboutDlg about(this);
   about.DoModal();
+}
+
+std::optional<tavrin::CursorPair> CTavrindataprocessorDlg::RunSetCursorsBox(std::int32_t cursorA,
+                                                                             std::int32_t cursorB) {
+  CSetCursorsDlg box(this, cursorA, cursorB, m_messageBox);
+  if (box.DoModal() != IDOK) return std::nullopt;
+  return tavrin::CursorPair{box.Dialog().CursorA(), box.Dialog().CursorB()};
 }
 
 void CTavrindataprocessorDlg::EndDialog(int result) { done(result); }

@@ -72,6 +72,7 @@ class CTavrindataprocessorDlg : public QDialog, private tavrin::DialogView {
   std::optional<std::u16string> AskPathToOpen(const FileFilters& filters) override;
   std::optional<std::u16string> AskPathToSave(const FileFilter& filter, std::u16string_view proposed) override;
   void RunAboutBox() override;
+  std::optional<tavrin::CursorPair> RunSetCursorsBox(std::int32_t cursorA, std::int32_t cursorB) override;
   void EndDialog(int result) override;
   tavrin::DeviceSize GraphDeviceSize() const override;
   void ShowPicture(const tavrin::Canvas& picture) override;

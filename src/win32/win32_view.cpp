@@ -10,6 +10,7 @@
 #include "dialog/resource.h"
 #include "tavrin/canvas.h"
 #include "win32/dialog_resource.h"
+#include "win32/set_cursors_box.h"
 
 namespace {
 
@@ -141,6 +142,10 @@ std::optional<std::u16string> Win32View::AskPathToSave(const FileFilter& filter,
 void Win32View::RunAboutBox() {
   const std::vector<std::uint16_t> about = BuildDialogResource(AboutDialogTemplate());
   DialogBoxIndirectParamW(m_instance, reinterpret_cast<const DLGTEMPLATE*>(about.data()), m_dialog, AboutProc, 0);
+}
+
+std::optional<tavrin::CursorPair> Win32View::RunSetCursorsBox(std::int32_t cursorA, std::int32_t cursorB) {
+  return ::RunSetCursorsBox(m_instance, m_dialog, cursorA, cursorB);
 }
 
 void Win32View::EndDialog(int result) { ::EndDialog(m_dialog, result); }

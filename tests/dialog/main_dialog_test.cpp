@@ -751,3 +751,39 @@ TEST_F(Cursors, ThePointerMovesTheSlidersBeforeAnyFileAndNotWithoutAFrame) {
   EXPECT_EQ(w.view.SliderPosition(IDC_CURSOR_A), 1);
   EXPECT_EQ(w.view.SliderPosition(IDC_CURSOR_B), 759);
 }
+
+TEST_F(Cursors, SetCursorsMovesBothSlidersAsKeysWouldOrNothingWhenCancelled) {
+  TempDir dir;
+  WriteBytes(dir / "a.dat", SpectrumFile(1800, Peak));
+  Window w;
+  EXPECT_TRUE(w.dialog.IsCommandEnabled(ID_GRAPH_SET_CURSORS));  // also before a spectrum
+  EXPECT_FALSE(w.dialog.CommandCheck(ID_GRAPH_SET_CURSORS).has_value());
+  w.Open(dir / "a.dat");
+  w.Move(IDC_CURSOR_A, 40);
+  // A bad value first, then good ones: a message naming the box, then the move.
+  w.view.setCursorsAnswers.push_back({{"40", "junk"}, {"662", "301"}});
+  const int pictures = w.view.wholePictures;
+  w.dialog.OnCommand(ID_GRAPH_SET_CURSORS);
+  EXPECT_EQ(w.view.setCursorsShown.back(), (std::pair<std::string, std::string>{"40", "1024"}));
+  EXPECT_EQ(w.view.messages, std::vector<std::string>{"Cursor B: type a channel from 1 to 1024."});
+  EXPECT_EQ(w.view.setCursorsFocused, std::vector<int>{IDC_SET_CURSOR_B});
+  EXPECT_EQ(w.view.SliderPosition(IDC_CURSOR_A), 662);
+  EXPECT_EQ(w.view.SliderPosition(IDC_CURSOR_B), 301);
+  EXPECT_EQ(w.Text(IDC_CURSOR_A_POS), "662");
+  EXPECT_EQ(w.Text(IDC_CURSOR_B_POS), "301");
+  EXPECT_EQ(w.view.wholePictures, pictures);  // the way of a key: changed columns only
+  EXPECT_EQ(w.view.shown, w.Expected());
+  EXPECT_NE(w.Text(IDC_RESULT).find("Left Pos:\r\n301\r\n"), std::string::npos);
+  EXPECT_NE(w.Text(IDC_RESULT).find("Right Pos:\r\n662\r\n"), std::string::npos);
+  // Cancelled (here after a refused value): nothing moves.
+  w.view.sliderSets.clear();
+  w.view.setCursorsAnswers.push_back({{"0", "5"}});
+  w.dialog.OnCommand(ID_GRAPH_SET_CURSORS);
+  EXPECT_EQ(w.view.setCursorsShown.back(), (std::pair<std::string, std::string>{"662", "301"}));
+  EXPECT_TRUE(w.view.sliderSets.empty());
+  EXPECT_EQ(w.view.SliderPosition(IDC_CURSOR_A), 662);
+  // The same positions again: no slider is set at all.
+  w.view.setCursorsAnswers.push_back({{"662", "301"}});
+  w.dialog.OnCommand(ID_GRAPH_SET_CURSORS);
+  EXPECT_TRUE(w.view.sliderSets.empty());
+}
