@@ -49,12 +49,23 @@ class SetCursorsBoxView final : public tavrin::SetCursorsView {
   tavrin::SetCursorsDialog dialog;
 };
 
+// Over the middle of the main window, where the user was looking.
+void CentreOnOwner(HWND box) {
+  RECT owner{};
+  RECT own{};
+  if (!GetWindowRect(GetWindow(box, GW_OWNER), &owner) || !GetWindowRect(box, &own)) return;
+  SetWindowPos(box, nullptr, owner.left + (owner.right - owner.left - (own.right - own.left)) / 2,
+               owner.top + (owner.bottom - owner.top - (own.bottom - own.top)) / 2, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 INT_PTR CALLBACK SetCursorsProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* view = reinterpret_cast<SetCursorsBoxView*>(GetWindowLongPtrW(box, DWLP_USER));
   switch (message) {
     case WM_INITDIALOG:
       view = new SetCursorsBoxView(box, *reinterpret_cast<Start*>(lParam));
       SetWindowLongPtrW(box, DWLP_USER, reinterpret_cast<LONG_PTR>(view));
+      CentreOnOwner(box);
       if (view->dialog.OnInitDialog()) view->FocusBox(IDC_SET_CURSOR_A);
       return FALSE;  // the focus is set
     case WM_COMMAND:
