@@ -516,19 +516,27 @@ std::size_t DifferingFromRenderer(const Program& program, const SpectrumRecord& 
   return differing;
 }
 
-// The mouse as a user moves it: at a column of the frame's client area.
-void MouseAt(HWND frame, int column, DWORD buttons) {
+// The left button at a column of the frame's client area, as the platform
+// delivers it to the window under the pointer (posted, so a window of
+// another program on top cannot take it; the frame's hit test, which lets
+// the platform deliver real clicks to it, is checked apart).
+void Mouse(HWND frame, UINT message, int column, WPARAM buttons) {
   RECT rect{};
   GetClientRect(frame, &rect);
-  POINT at{column, rect.bottom / 2};
-  ClientToScreen(frame, &at);
-  SetCursorPos(at.x, at.y);
-  if (buttons != 0) {
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = buttons;
-    SendInput(1, &input, sizeof input);
+  PostMessageW(frame, message, buttons, MAKELPARAM(column, rect.bottom / 2));
+}
+
+// The same, once the frame shows the picture (or after a few seconds): the
+// window is brought to the front and painted first.
+std::size_t DifferingOnceShown(const Program& program, const SpectrumRecord& record, const GraphOptions& options) {
+  std::size_t differing = 0;
+  for (int i = 0; i < 50; ++i) {
+    SetForegroundWindow(program.main);
+    program.Settle();
+    differing = DifferingFromRenderer(program, record, options);
+    if (differing == 0) break;
   }
+  return differing;
 }
 
 }  // namespace
@@ -548,7 +556,7 @@ TEST(Window, LogarithmicScaleAndTheMouseOnTheGraph) {
   PostMessageW(program.main, WM_COMMAND, MAKEWPARAM(ID_GRAPH_LOG_SCALE, 0), 0);
   program.Settle();
   options.logarithmic = true;
-  EXPECT_EQ(DifferingFromRenderer(program, record, options), 0u);
+  EXPECT_EQ(DifferingOnceShown(program, record, options), 0u);
 
   const HWND frame = program.Item(IDC_GRAPH);
   RECT rect{};
@@ -556,7 +564,9 @@ TEST(Window, LogarithmicScaleAndTheMouseOnTheGraph) {
   const int width = rect.right;
   // Cursor A on column 0, B on `width`: a press at a third takes A, to the
   // first channel whose line is on that column (or nearest to it).
-  MouseAt(frame, width / 3, MOUSEEVENTF_LEFTDOWN);
+  // The frame, a static control, takes the pointer instead of passing it through.
+  EXPECT_EQ(SendMessageW(frame, WM_NCHITTEST, 0, 0), HTCLIENT);
+  Mouse(frame, WM_LBUTTONDOWN, width / 3, MK_LBUTTON);
   program.Settle();
   const auto position = [&](int id) { return static_cast<int>(SendMessageW(program.Item(id), TBM_GETPOS, 0, 0)); };
   const auto nearest = [&](int column) {
@@ -568,21 +578,21 @@ TEST(Window, LogarithmicScaleAndTheMouseOnTheGraph) {
   };
   EXPECT_EQ(position(IDC_CURSOR_A), nearest(width / 3));
   // Held and moved, past the right edge: A follows to the last channel.
-  MouseAt(frame, width / 2, 0);
+  Mouse(frame, WM_MOUSEMOVE, width / 2, MK_LBUTTON);
   program.Settle();
   EXPECT_EQ(position(IDC_CURSOR_A), nearest(width / 2));
-  MouseAt(frame, width + 20, 0);
+  Mouse(frame, WM_MOUSEMOVE, width + 20, MK_LBUTTON);
   program.Settle();
   EXPECT_EQ(position(IDC_CURSOR_A), 1024);
-  MouseAt(frame, width + 20, MOUSEEVENTF_LEFTUP);
-  MouseAt(frame, width / 4, 0);  // no button: nothing moves
+  Mouse(frame, WM_LBUTTONUP, width + 20, 0);
+  Mouse(frame, WM_MOUSEMOVE, width / 4, 0);  // no button: nothing moves
   program.Settle();
   EXPECT_EQ(position(IDC_CURSOR_A), 1024);
   EXPECT_EQ(position(IDC_CURSOR_B), 1024);
   EXPECT_TRUE(program.Text(IDC_CURSOR_A_POS) == L"1024");
   // Both at the end: A is taken, to a quarter.
-  MouseAt(frame, width / 4, MOUSEEVENTF_LEFTDOWN);
-  MouseAt(frame, width / 4, MOUSEEVENTF_LEFTUP);
+  Mouse(frame, WM_LBUTTONDOWN, width / 4, MK_LBUTTON);
+  Mouse(frame, WM_LBUTTONUP, width / 4, 0);
   program.Settle();
   const int a = nearest(width / 4);
   EXPECT_EQ(position(IDC_CURSOR_A), a);
@@ -590,7 +600,7 @@ TEST(Window, LogarithmicScaleAndTheMouseOnTheGraph) {
   const std::u16string summary = FormatRegionSummary(a, 1024, record);
   EXPECT_TRUE(program.Text(IDC_RESULT) == std::wstring(summary.begin(), summary.end()));
   options.cursorA = a;
-  EXPECT_EQ(DifferingFromRenderer(program, record, options), 0u);
+  EXPECT_EQ(DifferingOnceShown(program, record, options), 0u);
 }
 
 // Set Cursors: the platform's dialog from the box's template; a bad value
