@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "app/app.h"
@@ -91,14 +92,21 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int steps = argc > 2 ? std::atoi(argv[2]) : 1000;
+  // "full" or "bare": only that window's steps, for a profiler to count
+  // (valgrind --tool=callgrind --toggle-collect='*Window::Step*').
+  const std::string only = argc > 3 ? argv[3] : "";
   const QString spectrum = QString::fromLocal8Bit(argv[1]);
   Window withHandler(spectrum, true);
   Window sliderOnly(spectrum, false);
   std::vector<double> full, bare;
   for (int i = 0; i < steps; ++i) {
     const int position = 2 + i % 1000;
-    full.push_back(withHandler.Step(position));
-    bare.push_back(sliderOnly.Step(position));
+    if (only != "bare") full.push_back(withHandler.Step(position));
+    if (only != "full") bare.push_back(sliderOnly.Step(position));
+  }
+  if (!only.empty()) {
+    std::printf("%s steps=%d: %.1f us\n", only.c_str(), steps, Median(only == "full" ? full : bare));
+    return 0;
   }
   std::printf("platform=%s steps=%d (alternating)\n", qPrintable(QGuiApplication::platformName()), steps);
   std::printf("one cursor step, slider + graph + Result painted: %.1f us\n", Median(full));

@@ -13,7 +13,7 @@ _tavrin_convert() {
   local before=""
   ((COMP_CWORD >= 2)) && before=${COMP_WORDS[COMP_CWORD - 2]}
   local options="--no-convert --stdout --info --summary --csv --report --png --size --grid --ticks
-                 --connect --cursors --help --version"
+                 --connect --log --cursors --help --version"
   COMPREPLY=()
 
   # After "--" every word is a file.

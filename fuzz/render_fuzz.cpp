@@ -60,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   graph.grid = (options & 1) != 0;
   graph.ticks = (options & 2) != 0;
   graph.joined = (options & 4) != 0;
+  graph.logarithmic = (options & 16) != 0;
   graph.cursorA = cursorA;
   graph.cursorB = cursorB;
   Canvas first(width, height);

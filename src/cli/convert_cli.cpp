@@ -50,6 +50,7 @@ constexpr const char* kUsage =
     "    --grid           dotted grid at the quarters\n"
     "    --ticks          tick marks along the left and bottom edges\n"
     "    --connect        join the points instead of single dots\n"
+    "    --log            logarithmic scale: rows by log(1 + count)\n"
     "    --cursors A,B    cursor channels, 1..1024 (default 1,1024)\n"
     "  -h, --help       show this help\n"
     "  --version        show the version\n"
@@ -398,6 +399,9 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
       ++i;
     } else if (arg == u"--grid" || arg == u"--ticks" || arg == u"--connect") {
       (arg == u"--grid" ? options.graph.grid : arg == u"--ticks" ? options.graph.ticks : options.graph.joined) = true;
+      options.pictureOption = true;
+    } else if (arg == u"--log") {
+      options.graph.logarithmic = true;
       options.pictureOption = true;
     } else {
       return BadUsage(err, "unknown option '" + Display(arg) + "'");

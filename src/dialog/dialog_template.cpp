@@ -75,6 +75,8 @@ constexpr MenuItemTemplate kGraphMenuItems[] = {
     {ID_GRAPH_COPY, u"&Copy Graph"},
     {ID_GRAPH_SAVE_AS, u"&Save Graph As..."},
     {ID_GRAPH_COPY_REPORT, u"Copy Region &Report"},
+    {ID_GRAPH_LOG_SCALE, u"&Logarithmic Scale"},
+    {ID_GRAPH_SET_CURSORS, u"Set C&ursors..."},
 };
 constexpr MenuTemplate kGraphMenu{kGraphMenuItems, sizeof kGraphMenuItems / sizeof kGraphMenuItems[0]};
 

@@ -20,6 +20,11 @@ struct SliderSetup {
   std::int32_t position;
 };
 
+struct CursorPair {
+  std::int32_t a;
+  std::int32_t b;
+};
+
 struct DeviceSize {
   std::int32_t width;
   std::int32_t height;
@@ -48,6 +53,8 @@ class DialogView {
   // Range, steps and position of a slider.
   virtual void SetUpSlider(int id, const SliderSetup& setup) = 0;
   virtual std::int32_t SliderPosition(int id) const = 0;
+  // Moves a slider as a key would (within its range), and it repaints.
+  virtual void SetSliderPosition(int id, std::int32_t position) = 0;
   // Appends a separator and then the item to the window menu; choosing the
   // item reports `command` to OnSysCommand.
   virtual void AppendSystemMenuItem(unsigned command, std::u16string_view text) = 0;
@@ -65,6 +72,9 @@ class DialogView {
   virtual std::optional<std::u16string> AskPathToSave(const FileFilter& filter, std::u16string_view proposed) = 0;
   // Runs the About box modally; the main window takes no input meanwhile.
   virtual void RunAboutBox() = 0;
+  // Runs the Set Cursors box (SetCursorsDialog) modally from these
+  // positions: the positions it took, or nothing when cancelled.
+  virtual std::optional<CursorPair> RunSetCursorsBox(std::int32_t cursorA, std::int32_t cursorB) = 0;
   // Ends the modal run of the window with this result.
   virtual void EndDialog(int result) = 0;
 

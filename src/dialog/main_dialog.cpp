@@ -72,6 +72,12 @@ void MainDialog::OnCommand(int id) {
       case ID_GRAPH_COPY_REPORT:
         OnCopyRegionReport();
         break;
+      case ID_GRAPH_LOG_SCALE:
+        OnLogarithmicScale();
+        break;
+      case ID_GRAPH_SET_CURSORS:
+        OnSetCursors();
+        break;
       default:  // IDC_CONVERT_ON_OPEN only toggles its own mark
         break;
     }
@@ -176,7 +182,7 @@ void MainDialog::MoveGraphCursors() {
   const GraphOptions& drawn = m_graph.Options();
   const DeviceSize size = m_view.GraphDeviceSize();
   if (!m_graphCurrent || options.grid != drawn.grid || options.ticks != drawn.ticks || options.joined != drawn.joined ||
-      size != DeviceSize{m_graph.Width(), m_graph.Height()}) {
+      options.logarithmic != drawn.logarithmic || size != DeviceSize{m_graph.Width(), m_graph.Height()}) {
     DrawGraph();
     return;
   }
@@ -209,6 +215,7 @@ GraphOptions MainDialog::CurrentGraphOptions() const {
   options.joined = m_view.IsChecked(IDC_CONNECT_POINTS);
   options.cursorA = m_view.SliderPosition(IDC_CURSOR_A);
   options.cursorB = m_view.SliderPosition(IDC_CURSOR_B);
+  options.logarithmic = m_logScale;
   return options;
 }
 

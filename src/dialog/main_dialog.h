@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "dialog/dialog_view.h"
@@ -39,8 +40,18 @@ class MainDialog {
   bool OnSysCommand(unsigned code);
   // The text of an edit box changed, by the user or by the program.
   void OnEditChange(int id);
+  // The left button on the graph: pressed at device column x of its
+  // picture, moved while held, let go. The press takes the cursor whose line
+  // is nearer to x (A when both are as near) to the channel whose line is
+  // nearest; a drag keeps moving that cursor. Each move goes as a key's does.
+  void OnGraphPress(std::int32_t column);
+  void OnGraphDrag(std::int32_t column);
+  void OnGraphRelease();
   // Whether a menu command can be chosen now (greyed otherwise).
   bool IsCommandEnabled(int id) const;
+  // A menu command that carries a check mark: whether it is checked now.
+  // Nothing for a plain command.
+  std::optional<bool> CommandCheck(int id) const;
 
   // Seam for tests: how Open opens a spectrum file (unset, the file layer's).
   void SetSpectrumOpener(SpectrumOpener open) { m_openSpectrum = std::move(open); }
@@ -57,6 +68,8 @@ class MainDialog {
   void OnCopyGraph();
   void OnSaveGraphAs();
   void OnCopyRegionReport();
+  void OnLogarithmicScale();
+  void OnSetCursors();
 
   // Draws the whole picture anew for the loaded spectrum and the controls as
   // they stand, then updates Result. Nothing before a spectrum is loaded.
@@ -71,6 +84,8 @@ class MainDialog {
 
  private:
   void ShowPosition(int slider, int box, std::int32_t& shown);
+  // Moves a cursor's slider, then answers its paint as for a key.
+  void MoveCursorTo(int slider, std::int32_t position);
 
   DialogView& m_view;
   SpectrumOpener m_openSpectrum;
@@ -98,6 +113,11 @@ class MainDialog {
   // when its number changes. 0 is no position.
   std::int32_t m_shownA = 0;
   std::int32_t m_shownB = 0;
+
+  // The graph menu's "Logarithmic Scale": off at start, never kept.
+  bool m_logScale = false;
+  // The slider the pointer drags on the graph, 0 while none.
+  int m_draggedCursor = 0;
 };
 
 }  // namespace tavrin

@@ -39,9 +39,14 @@ constexpr int IDC_EXIT = 1014;
 constexpr int IDC_CURSOR_A_POS = 1015;
 constexpr int IDC_CURSOR_B_POS = 1017;
 constexpr int IDC_GRAPH = 1020;
+// The Set Cursors box.
+constexpr int IDC_SET_CURSOR_A = 1021;
+constexpr int IDC_SET_CURSOR_B = 1022;
 
 // Commands of the graph's context menu, numbered apart from the controls as
 // a resource editor numbers menu commands.
 constexpr int ID_GRAPH_COPY = 32771;
 constexpr int ID_GRAPH_SAVE_AS = 32772;
 constexpr int ID_GRAPH_COPY_REPORT = 32773;
+constexpr int ID_GRAPH_LOG_SCALE = 32774;
+constexpr int ID_GRAPH_SET_CURSORS = 32775;

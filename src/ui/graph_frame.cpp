@@ -2,7 +2,10 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -64,4 +67,27 @@ void GraphFrame::contextMenuEvent(QContextMenuEvent* event) {
   // Taken here, so the window's own menu does not open as well.
   m_menu->popup(event->globalPos());
   event->accept();
+}
+
+int GraphFrame::DeviceColumn(QPointF inWindow) const {
+  // A pointer event's logical position is its device pixel over the ratio.
+  const qreal ratio = devicePixelRatioF();
+  const long column = std::lround(inWindow.x() * ratio) - DevicePixel(mapTo(window(), QPoint(0, 0)).x(), ratio);
+  return static_cast<int>(std::clamp<long>(column, INT_MIN / 2, INT_MAX / 2));
+}
+
+void GraphFrame::mousePressEvent(QMouseEvent* event) {
+  // The right button keeps the menu, which contextMenuEvent opens.
+  if (event->button() != Qt::LeftButton || !m_pointer) return QWidget::mousePressEvent(event);
+  m_pointer(Pointer::Press, DeviceColumn(event->scenePosition()));
+}
+
+void GraphFrame::mouseMoveEvent(QMouseEvent* event) {
+  if (!(event->buttons() & Qt::LeftButton) || !m_pointer) return QWidget::mouseMoveEvent(event);
+  m_pointer(Pointer::Drag, DeviceColumn(event->scenePosition()));
+}
+
+void GraphFrame::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !m_pointer) return QWidget::mouseReleaseEvent(event);
+  m_pointer(Pointer::Release, DeviceColumn(event->scenePosition()));
 }

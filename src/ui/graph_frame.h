@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class QMenu;
 
@@ -28,11 +29,22 @@ class GraphFrame : public QWidget {
 
   QMenu* ContextMenu() const { return m_menu; }
 
+  // The left button on the frame: pressed, moved while held, let go, each
+  // at the device column of the picture under the pointer.
+  enum class Pointer { Press, Drag, Release };
+  void SetPointerHandler(std::function<void(Pointer, int column)> handler) { m_pointer = std::move(handler); }
+  // The picture's device column under a point of the window (logical pixels).
+  int DeviceColumn(QPointF inWindow) const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   QImage m_picture;
   QMenu* m_menu = nullptr;
+  std::function<void(Pointer, int)> m_pointer;
 };

@@ -25,6 +25,7 @@
 #include "ui/graph_frame.h"
 #include "ui/platform_dialogs.h"
 #include "ui/safe_text_edit.h"
+#include "ui/set_cursors_dialog.h"
 
 using tavrin::ControlKind;
 
@@ -66,6 +67,11 @@ CTavrindataprocessorDlg::CTavrindataprocessorDlg()
   m_systemMenu->addAction(QStringLiteral("Close"), this, [this] { OnSysCommand(SC_CLOSE); });
   FillGraphMenu();
   ConnectControls(controls);
+  m_graphFrame->SetPointerHandler([this](GraphFrame::Pointer pointer, int column) {
+    if (pointer == GraphFrame::Pointer::Press) m_dialog.OnGraphPress(column);
+    if (pointer == GraphFrame::Pointer::Drag) m_dialog.OnGraphDrag(column);
+    if (pointer == GraphFrame::Pointer::Release) m_dialog.OnGraphRelease();
+  });
   // The window exists once it is built, so its initialisation runs now,
   // before it is first shown.
   if (m_dialog.OnInitDialog()) Widget(IDC_EXIT)->setFocus();  // the first tab stop
@@ -130,13 +136,16 @@ void CTavrindataprocessorDlg::FillGraphMenu() {
   for (std::size_t i = 0; i < items.itemCount; ++i) {
     const int command = items.items[i].command;
     QAction* action = menu->addAction(FromView(items.items[i].text));
+    action->setCheckable(m_dialog.CommandCheck(command).has_value());
     connect(action, &QAction::triggered, this, [this, command] { m_dialog.OnCommand(command); });
   }
-  // Items are greyed as the dialog says when the menu opens.
+  // Items are greyed and checked as the dialog says when the menu opens.
   connect(menu, &QMenu::aboutToShow, this, [this, menu] {
     const QList<QAction*> actions = menu->actions();
     for (qsizetype i = 0; i < actions.size(); ++i) {
-      actions[i]->setEnabled(m_dialog.IsCommandEnabled(tavrin::GraphMenuTemplate().items[i].command));
+      const int command = tavrin::GraphMenuTemplate().items[i].command;
+      actions[i]->setEnabled(m_dialog.IsCommandEnabled(command));
+      if (const std::optional<bool> checked = m_dialog.CommandCheck(command)) actions[i]->setChecked(*checked);
     }
   });
 }
@@ -309,6 +318,10 @@ std::int32_t CTavrindataprocessorDlg::SliderPosition(int id) const {
   return slider != nullptr ? slider->value() : 0;
 }
 
+void CTavrindataprocessorDlg::SetSliderPosition(int id, std::int32_t position) {
+  if (auto* slider = qobject_cast<QSlider*>(Widget(id))) slider->setValue(position);
+}
+
 void CTavrindataprocessorDlg::AppendSystemMenuItem(unsigned command, std::u16string_view text) {
   m_systemMenu->addSeparator();
   m_systemMenu->addAction(FromView(text), this, [this, command] { OnSysCommand(command); });
@@ -333,6 +346,13 @@ std::optional<std::u16string> CTavrindataprocessorDlg::AskPathToSave(const tavri
 void CTavrindataprocessorDlg::RunAboutBox() {
   CAboutDlg about(this);
   about.DoModal();
+}
+
+std::optional<tavrin::CursorPair> CTavrindataprocessorDlg::RunSetCursorsBox(std::int32_t cursorA,
+                                                                             std::int32_t cursorB) {
+  CSetCursorsDlg box(this, cursorA, cursorB, m_messageBox);
+  if (box.DoModal() != IDOK) return std::nullopt;
+  return tavrin::CursorPair{box.Dialog().CursorA(), box.Dialog().CursorB()};
 }
 
 void CTavrindataprocessorDlg::EndDialog(int result) { done(result); }

@@ -68,11 +68,13 @@ class CTavrindataprocessorDlg : public QDialog, private tavrin::DialogView {
   void SetCheck(int id, bool checked) override;
   void SetUpSlider(int id, const tavrin::SliderSetup& setup) override;
   std::int32_t SliderPosition(int id) const override;
+  void SetSliderPosition(int id, std::int32_t position) override;
   void AppendSystemMenuItem(unsigned command, std::u16string_view text) override;
   void ShowMessage(std::u16string_view text) override;
   std::optional<std::u16string> AskPathToOpen(const tavrin::FileFilters& filters) override;
   std::optional<std::u16string> AskPathToSave(const tavrin::FileFilter& filter, std::u16string_view proposed) override;
   void RunAboutBox() override;
+  std::optional<tavrin::CursorPair> RunSetCursorsBox(std::int32_t cursorA, std::int32_t cursorB) override;
   void EndDialog(int result) override;
   tavrin::DeviceSize GraphDeviceSize() const override;
   void ShowPicture(const tavrin::Canvas& picture) override;

@@ -15,17 +15,56 @@
 
 namespace {
 
+// What the graph frame's procedure needs: the view that paints it and the
+// behaviour its pointer drives.
+struct GraphFrameData {
+  const Win32View* view;
+  tavrin::MainDialog* dialog;
+};
+
+constexpr LRESULT kNotHandled = -1;
+
+// The left button on the graph frame, which holds the pointer from the
+// press to the release so a drag past its edges keeps moving the cursor;
+// the right button goes on to the dialog's context menu.
+LRESULT GraphPointer(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, tavrin::MainDialog& dialog) {
+  const int column = static_cast<short>(LOWORD(lParam));  // client x: the picture's device column
+  switch (message) {
+    case WM_NCHITTEST:
+      return HTCLIENT;  // a static frame lets the pointer through to the dialog otherwise
+    case WM_LBUTTONDOWN:
+      SetCapture(frame);
+      dialog.OnGraphPress(column);
+      return 0;
+    case WM_MOUSEMOVE:
+      if (GetCapture() == frame && (wParam & MK_LBUTTON) != 0) dialog.OnGraphDrag(column);
+      return 0;
+    case WM_LBUTTONUP:
+      if (GetCapture() == frame) ReleaseCapture();  // WM_CAPTURECHANGED ends the drag
+      return 0;
+    case WM_CAPTURECHANGED:
+      dialog.OnGraphRelease();
+      return 0;
+    default:
+      return kNotHandled;
+  }
+}
+
 // The graph frame paints the picture itself; until there is one it draws
 // its black frame as the platform does.
 LRESULT CALLBACK GraphFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+  const auto* frameData = reinterpret_cast<const GraphFrameData*>(data);
   if (message == WM_PAINT) {
-    const auto* view = reinterpret_cast<const Win32View*>(data);
+    const Win32View* view = frameData->view;
     PAINTSTRUCT paint;
     const HDC dc = BeginPaint(frame, &paint);
     const bool painted = view->PaintGraph(dc);
     EndPaint(frame, &paint);
     if (painted) return 0;
     InvalidateRect(frame, nullptr, FALSE);  // the platform's own paint, then
+  } else if (const LRESULT handled = GraphPointer(frame, message, wParam, lParam, *frameData->dialog);
+             handled != kNotHandled) {
+    return handled;
   } else if (message == WM_NCDESTROY) {
     RemoveWindowSubclass(frame, GraphFrameProc, 1);
   }
@@ -62,6 +101,7 @@ class MainWindow {
   HINSTANCE m_instance;
   Win32View m_view;
   tavrin::MainDialog m_dialog;
+  GraphFrameData m_graphFrame{&m_view, &m_dialog};
   HICON m_bigIcon = nullptr;
   HICON m_smallIcon = nullptr;
 };
@@ -100,7 +140,7 @@ BOOL MainWindow::OnInitDialog(HWND dialog) {
                                               GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
   SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_bigIcon));
   SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon));
-  SetWindowSubclass(GetDlgItem(dialog, IDC_GRAPH), GraphFrameProc, 1, reinterpret_cast<DWORD_PTR>(&m_view));
+  SetWindowSubclass(GetDlgItem(dialog, IDC_GRAPH), GraphFrameProc, 1, reinterpret_cast<DWORD_PTR>(&m_graphFrame));
   CentreWindow(dialog, nullptr);  // no owner: on the work area
   // True: the platform puts the focus on the first tab stop, Exit.
   return m_dialog.OnInitDialog() ? TRUE : FALSE;
@@ -153,8 +193,10 @@ void MainWindow::ShowGraphMenu(HWND dialog, POINT at) {
   const tavrin::MenuTemplate& items = tavrin::GraphMenuTemplate();
   for (std::size_t i = 0; i < items.itemCount; ++i) {
     const std::u16string_view text = items.items[i].text;
-    const UINT state = m_dialog.IsCommandEnabled(items.items[i].command) ? MF_ENABLED : MF_GRAYED;
-    AppendMenuW(menu, MF_STRING | state, static_cast<UINT_PTR>(items.items[i].command),
+    const int command = items.items[i].command;
+    const UINT state = (m_dialog.IsCommandEnabled(command) ? MF_ENABLED : MF_GRAYED) |
+                       (m_dialog.CommandCheck(command).value_or(false) ? MF_CHECKED : MF_UNCHECKED);
+    AppendMenuW(menu, MF_STRING | state, static_cast<UINT_PTR>(command),
                 std::wstring(text.begin(), text.end()).c_str());
   }
   const int command = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, dialog, nullptr);

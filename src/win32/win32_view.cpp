@@ -12,6 +12,7 @@
 #include "tavrin/canvas.h"
 #include "tavrin/messages.h"
 #include "win32/dialog_resource.h"
+#include "win32/set_cursors_box.h"
 
 namespace {
 
@@ -118,6 +119,10 @@ std::int32_t Win32View::SliderPosition(int id) const {
   return static_cast<std::int32_t>(SendMessageW(Control(id), TBM_GETPOS, 0, 0));
 }
 
+void Win32View::SetSliderPosition(int id, std::int32_t position) {
+  SendMessageW(Control(id), TBM_SETPOS, TRUE, position);
+}
+
 void Win32View::AppendSystemMenuItem(unsigned command, std::u16string_view text) {
   const HMENU menu = GetSystemMenu(m_dialog, FALSE);
   if (menu == nullptr) return;
@@ -159,6 +164,10 @@ std::optional<std::u16string> Win32View::AskPathToSave(const tavrin::FileFilter&
 void Win32View::RunAboutBox() {
   const std::vector<std::uint16_t> about = BuildDialogResource(tavrin::AboutDialogTemplate());
   DialogBoxIndirectParamW(m_instance, reinterpret_cast<const DLGTEMPLATE*>(about.data()), m_dialog, AboutProc, 0);
+}
+
+std::optional<tavrin::CursorPair> Win32View::RunSetCursorsBox(std::int32_t cursorA, std::int32_t cursorB) {
+  return ::RunSetCursorsBox(m_instance, m_dialog, cursorA, cursorB);
 }
 
 void Win32View::EndDialog(int result) { ::EndDialog(m_dialog, result); }

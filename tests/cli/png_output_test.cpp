@@ -71,6 +71,24 @@ TEST(PngOutput, HoldsExactlyTheRenderedPixels) {
   RenderGraph(full, record, everything);
   ExpectSamePixels(QImage(QString::fromStdString(dir / "full.png")), full);
   EXPECT_TRUE(Exists(dir / "p.dat.1800s.txt"));  // --png adds a picture; converting still happens
+
+  // The logarithmic scale, on its own and with everything else.
+  for (const bool all : {false, true}) {
+    const std::string out = dir / (all ? "log-full.png" : "log.png");
+    std::vector<std::string> args = {"--no-convert", "--png", out, "--log"};
+    if (all) args.insert(args.end(), {"--size", "640x257", "--grid", "--ticks", "--connect", "--cursors", "380,420"});
+    args.push_back(dir / "p.dat");
+    ASSERT_EQ(Convert(args), 0);
+    GraphOptions options = all ? everything : GraphOptions{};
+    options.logarithmic = true;
+    Canvas log(all ? 640 : 400, all ? 257 : 300);
+    RenderGraph(log, record, options);
+    ExpectSamePixels(QImage(QString::fromStdString(out)), log);
+    // The small counts beside the peak climb well off the bottom edge.
+    const Canvas& linear = all ? full : plain;
+    EXPECT_NE(std::vector<Color>(log.Pixels(), log.Pixels() + log.Width() * log.Height()),
+              std::vector<Color>(linear.Pixels(), linear.Pixels() + linear.Width() * linear.Height()));
+  }
 }
 
 TEST(PngOutput, BadUsageAndWriteFailures) {
@@ -89,6 +107,7 @@ TEST(PngOutput, BadUsageAndWriteFailures) {
       {"--png", png, "--cursors", "0,5", file},
       {"--png", png, "--cursors", "5;6", file},
       {"--grid", file},
+      {"--log", file},
       {"--cursors", "1,2", file},
   };
   for (const auto& args : usage) {

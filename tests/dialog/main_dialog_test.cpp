@@ -14,6 +14,7 @@
 #include "memory_file.h"
 #include "recording_view.h"
 #include "tavrin/canvas.h"
+#include "tavrin/coordinates.h"
 #include "tavrin/png_writer.h"
 #include "tavrin/render_graph.h"
 #include "tavrin/spectrum.h"
@@ -77,6 +78,7 @@ class Window {
     options.joined = view.IsChecked(IDC_CONNECT_POINTS);
     options.cursorA = view.SliderPosition(IDC_CURSOR_A);
     options.cursorB = view.SliderPosition(IDC_CURSOR_B);
+    options.logarithmic = logarithmic;
     Canvas canvas(view.graphSize.width, view.graphSize.height);
     RenderGraph(canvas, Spectrum, options);
     return canvas;
@@ -90,6 +92,7 @@ class Window {
   RecordingView view;
   MainDialog dialog{view};
   bool initialised = false;
+  bool logarithmic = false;  // the scale the picture should have
 };
 
 class MainDialogBehaviour : public FreshSpectrum {};
@@ -648,4 +651,156 @@ TEST_F(OpenCommand, OddNamesOpenAndConvertBesideThemselves) {
     EXPECT_EQ(w.Text(IDC_FILE_PATH), dir / name);
     EXPECT_EQ(ReadBytes(dir / name + ".40s.txt"), Utf16Le(Listing([seed](int n) { return (n * seed) % 251; }))) << name;
   }
+}
+
+TEST_F(GraphMenu, LogarithmicScaleIsACheckMarkThatRedrawsTheCurveAndStartsOff) {
+  TempDir dir;
+  WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
+  Window w;
+  // Off at start, never greyed; the other items carry no mark.
+  EXPECT_EQ(w.dialog.CommandCheck(ID_GRAPH_LOG_SCALE), std::optional<bool>(false));
+  EXPECT_TRUE(w.dialog.IsCommandEnabled(ID_GRAPH_LOG_SCALE));
+  for (const int command : {ID_GRAPH_COPY, ID_GRAPH_SAVE_AS, ID_GRAPH_COPY_REPORT}) {
+    EXPECT_FALSE(w.dialog.CommandCheck(command).has_value()) << command;
+  }
+  // Checked before any spectrum: nothing to draw yet, the first picture follows it.
+  w.dialog.OnCommand(ID_GRAPH_LOG_SCALE);
+  EXPECT_EQ(w.dialog.CommandCheck(ID_GRAPH_LOG_SCALE), std::optional<bool>(true));
+  EXPECT_EQ(w.view.wholePictures, 0);
+  w.logarithmic = true;
+  w.Open(dir / "co60.dat");
+  EXPECT_EQ(w.view.shown, w.Expected());
+  const std::vector<Color> logPicture = w.view.shown;
+  const std::string result = w.Text(IDC_RESULT);
+  const std::string upperEdge = w.Text(IDC_UPPER_EDGE);
+
+  // Each choice draws the picture whole on the other scale; the texts stay.
+  for (const bool on : {false, true, false, true}) {
+    const int pictures = w.view.wholePictures;
+    w.dialog.OnCommand(ID_GRAPH_LOG_SCALE);
+    w.logarithmic = on;
+    EXPECT_EQ(w.dialog.CommandCheck(ID_GRAPH_LOG_SCALE), std::optional<bool>(on));
+    EXPECT_EQ(w.view.wholePictures, pictures + 1);
+    EXPECT_EQ(w.view.shown, w.Expected());
+    EXPECT_EQ(w.view.shown == logPicture, on);
+    EXPECT_EQ(w.Text(IDC_RESULT), result);
+    EXPECT_EQ(w.Text(IDC_UPPER_EDGE), upperEdge);
+  }
+  // Cursor steps and the options keep the scale; a step rewrites columns only.
+  const int pictures = w.view.wholePictures;
+  w.Move(IDC_CURSOR_A, 305);
+  EXPECT_EQ(w.view.wholePictures, pictures);
+  EXPECT_EQ(w.view.shown, w.Expected());
+  w.Click(IDC_CONNECT_POINTS);
+  EXPECT_EQ(w.view.shown, w.Expected());
+  // Copy Graph and Save Graph As give the picture shown.
+  w.dialog.OnCommand(ID_GRAPH_COPY);
+  EXPECT_EQ(w.view.clipboardPicture, w.Expected());
+  w.view.saveAnswers.push_back(dir / "log.png");
+  w.dialog.OnCommand(ID_GRAPH_SAVE_AS);
+  PngEncoder encoder;
+  const std::error_code error = encoder.Encode(w.ExpectedCanvas());
+  ASSERT_FALSE(error) << error.message();
+  EXPECT_EQ(ReadBytes(dir / "log.png"), std::string(encoder.Bytes().begin(), encoder.Bytes().end()));
+
+  // Nothing is kept: the next run starts on the linear scale.
+  Window next;
+  EXPECT_EQ(next.dialog.CommandCheck(ID_GRAPH_LOG_SCALE), std::optional<bool>(false));
+}
+
+TEST_F(Cursors, APressOnTheGraphTakesTheNearerCursorAndADragKeepsMovingIt) {
+  TempDir dir;
+  WriteBytes(dir / "a.dat", SpectrumFile(1800, PeakCounts));
+  Window w;
+  w.Open(dir / "a.dat");  // the frame is 270 device pixels wide; A on column 0, B on 270
+  enum Pointer { Press, Drag, Release };
+  const struct {
+    Pointer what;
+    std::int32_t column;
+    std::int32_t a, b;  // the cursors afterwards
+  } steps[] = {
+      {Press, 100, 380, 1024},     // A is nearer: to the first channel on column 100
+      {Drag, 200, 759, 1024},      // held: A follows, past B's side of the middle
+      {Drag, -50, 1, 1024},        // left of the graph: the first channel
+      {Drag, 5000, 1024, 1024},    // right of it: the last, with B
+      {Release, 5000, 1024, 1024},
+      {Drag, 100, 1024, 1024},     // no button: nothing moves
+      {Press, 269, 1021, 1024},    // both as near: A
+      {Release, 269, 1021, 1024},
+      {Press, 270, 1021, 1024},    // B is on 270 already: it stays
+      {Drag, 1, 1021, 4},          // and now B follows
+      {Release, 1, 1021, 4},
+      {Press, 134, 1021, 509},     // B on column 1, A on 269: B is nearer
+      {Release, 134, 1021, 509},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(testing::Message() << "step to column " << s.column);
+    const int pictures = w.view.wholePictures;
+    if (s.what == Press) w.dialog.OnGraphPress(s.column);
+    if (s.what == Drag) w.dialog.OnGraphDrag(s.column);
+    if (s.what == Release) w.dialog.OnGraphRelease();
+    EXPECT_EQ(w.view.SliderPosition(IDC_CURSOR_A), s.a);
+    EXPECT_EQ(w.view.SliderPosition(IDC_CURSOR_B), s.b);
+    // The way of a key: the boxes, the changed columns and Result follow.
+    EXPECT_EQ(w.Text(IDC_CURSOR_A_POS), std::to_string(s.a));
+    EXPECT_EQ(w.Text(IDC_CURSOR_B_POS), std::to_string(s.b));
+    EXPECT_EQ(w.view.wholePictures, pictures);
+    EXPECT_EQ(w.view.shown, w.Expected());
+    EXPECT_NE(w.Text(IDC_RESULT).find("Left Pos:\r\n" + std::to_string(std::min(s.a, s.b)) + "\r\n"),
+              std::string::npos);
+  }
+  // A press where the cursor already stands moves no slider.
+  w.view.sliderSets.clear();
+  w.dialog.OnGraphPress(CursorX(509, 270));
+  w.dialog.OnGraphRelease();
+  EXPECT_TRUE(w.view.sliderSets.empty());
+}
+
+TEST_F(Cursors, ThePointerMovesTheSlidersBeforeAnyFileAndNotWithoutAFrame) {
+  Window w;
+  w.dialog.OnGraphPress(200);
+  EXPECT_EQ(w.Text(IDC_CURSOR_B_POS), "759");  // B on 270 is nearer than A on 0
+  EXPECT_EQ(w.view.wholePictures, 0);
+  w.dialog.OnGraphRelease();
+  w.view.graphSize = {0, 0};
+  w.dialog.OnGraphPress(10);
+  w.dialog.OnGraphDrag(20);
+  EXPECT_EQ(w.view.SliderPosition(IDC_CURSOR_A), 1);
+  EXPECT_EQ(w.view.SliderPosition(IDC_CURSOR_B), 759);
+}
+
+TEST_F(Cursors, SetCursorsMovesBothSlidersAsKeysWouldOrNothingWhenCancelled) {
+  TempDir dir;
+  WriteBytes(dir / "a.dat", SpectrumFile(1800, PeakCounts));
+  Window w;
+  EXPECT_TRUE(w.dialog.IsCommandEnabled(ID_GRAPH_SET_CURSORS));  // also before a spectrum
+  EXPECT_FALSE(w.dialog.CommandCheck(ID_GRAPH_SET_CURSORS).has_value());
+  w.Open(dir / "a.dat");
+  w.Move(IDC_CURSOR_A, 40);
+  // A bad value first, then good ones: a message naming the box, then the move.
+  w.view.setCursorsAnswers.push_back({{"40", "junk"}, {"662", "301"}});
+  const int pictures = w.view.wholePictures;
+  w.dialog.OnCommand(ID_GRAPH_SET_CURSORS);
+  EXPECT_EQ(w.view.setCursorsShown.back(), (std::pair<std::string, std::string>{"40", "1024"}));
+  EXPECT_EQ(w.view.messages, std::vector<std::string>{"Cursor B: type a channel from 1 to 1024."});
+  EXPECT_EQ(w.view.setCursorsFocused, std::vector<int>{IDC_SET_CURSOR_B});
+  EXPECT_EQ(w.view.SliderPosition(IDC_CURSOR_A), 662);
+  EXPECT_EQ(w.view.SliderPosition(IDC_CURSOR_B), 301);
+  EXPECT_EQ(w.Text(IDC_CURSOR_A_POS), "662");
+  EXPECT_EQ(w.Text(IDC_CURSOR_B_POS), "301");
+  EXPECT_EQ(w.view.wholePictures, pictures);  // the way of a key: changed columns only
+  EXPECT_EQ(w.view.shown, w.Expected());
+  EXPECT_NE(w.Text(IDC_RESULT).find("Left Pos:\r\n301\r\n"), std::string::npos);
+  EXPECT_NE(w.Text(IDC_RESULT).find("Right Pos:\r\n662\r\n"), std::string::npos);
+  // Cancelled (here after a refused value): nothing moves.
+  w.view.sliderSets.clear();
+  w.view.setCursorsAnswers.push_back({{"0", "5"}});
+  w.dialog.OnCommand(ID_GRAPH_SET_CURSORS);
+  EXPECT_EQ(w.view.setCursorsShown.back(), (std::pair<std::string, std::string>{"662", "301"}));
+  EXPECT_TRUE(w.view.sliderSets.empty());
+  EXPECT_EQ(w.view.SliderPosition(IDC_CURSOR_A), 662);
+  // The same positions again: no slider is set at all.
+  w.view.setCursorsAnswers.push_back({{"662", "301"}});
+  w.dialog.OnCommand(ID_GRAPH_SET_CURSORS);
+  EXPECT_TRUE(w.view.sliderSets.empty());
 }

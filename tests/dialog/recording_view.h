@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "dialog/dialog_view.h"
+#include "dialog/resource.h"
+#include "dialog/set_cursors_dialog.h"
 #include "tavrin/canvas.h"
 #include "tavrin/text.h"
 
@@ -33,6 +35,7 @@ class RecordingView : public tavrin::DialogView {
   std::vector<int> rewrites;    // of those, the ones asked as RewriteText
   std::map<int, bool> checks;
   std::map<int, Slider> sliders;
+  std::vector<std::pair<int, std::int32_t>> sliderSets;  // every SetSliderPosition: slider, position
   std::vector<std::pair<unsigned, std::string>> systemMenu;
   tavrin::DeviceSize graphSize{270, 209};
   // The frame's pixels, as whole pictures and changed columns brought them.
@@ -49,6 +52,11 @@ class RecordingView : public tavrin::DialogView {
   std::vector<SaveRequest> saveRequests;
   std::vector<std::string> messages;
   int aboutRuns = 0;
+  // The Set Cursors box: for each run, the texts typed into boxes A and B
+  // before each OK; what its boxes showed when it opened; the boxes it focused.
+  std::deque<std::vector<std::pair<std::string, std::string>>> setCursorsAnswers;
+  std::vector<std::pair<std::string, std::string>> setCursorsShown;
+  std::vector<int> setCursorsFocused;
   std::optional<int> endedWith;
 
   // --- the clipboard
@@ -80,6 +88,10 @@ class RecordingView : public tavrin::DialogView {
     MoveSlider(id, setup.position);
   }
   std::int32_t SliderPosition(int id) const override { return sliders.at(id).setup.position; }
+  void SetSliderPosition(int id, std::int32_t position) override {
+    MoveSlider(id, position);
+    sliderSets.emplace_back(id, SliderPosition(id));
+  }
   void AppendSystemMenuItem(unsigned command, std::u16string_view text) override {
     systemMenu.emplace_back(command, tavrin::ToUtf8(text));
   }
@@ -99,6 +111,38 @@ class RecordingView : public tavrin::DialogView {
     return Answer(saveAnswers);
   }
   void RunAboutBox() override { ++aboutRuns; }
+  std::optional<tavrin::CursorPair> RunSetCursorsBox(std::int32_t cursorA, std::int32_t cursorB) override {
+    // The box's own behaviour, on a view that types each attempt of the next
+    // script into the boxes and presses OK; refused to the end, it is cancelled.
+    struct Box : tavrin::SetCursorsView {
+      std::map<int, std::u16string> boxes;
+      RecordingView* owner = nullptr;
+      std::optional<int> ended;
+      void SetText(int id, std::u16string_view text) override { boxes[id] = std::u16string(text); }
+      std::u16string Text(int id) const override { return boxes.at(id); }
+      void ShowMessage(std::u16string_view text) override { owner->messages.push_back(tavrin::ToUtf8(text)); }
+      void FocusBox(int id) override { owner->setCursorsFocused.push_back(id); }
+      void EndDialog(int result) override { ended = result; }
+    } box;
+    box.owner = this;
+    tavrin::SetCursorsDialog dialog(box, cursorA, cursorB);
+    dialog.OnInitDialog();
+    setCursorsShown.emplace_back(tavrin::ToUtf8(box.boxes[IDC_SET_CURSOR_A]), tavrin::ToUtf8(box.boxes[IDC_SET_CURSOR_B]));
+    std::vector<std::pair<std::string, std::string>> attempts;
+    if (!setCursorsAnswers.empty()) {
+      attempts = setCursorsAnswers.front();
+      setCursorsAnswers.pop_front();
+    }
+    for (const auto& [a, b] : attempts) {
+      box.boxes[IDC_SET_CURSOR_A] = tavrin::PathFromNative(a);
+      box.boxes[IDC_SET_CURSOR_B] = tavrin::PathFromNative(b);
+      dialog.OnOK();
+      if (box.ended) break;
+    }
+    if (!box.ended) dialog.OnCancel();
+    if (box.ended != IDOK) return std::nullopt;
+    return tavrin::CursorPair{dialog.CursorA(), dialog.CursorB()};
+  }
   void EndDialog(int result) override { endedWith = result; }
   tavrin::DeviceSize GraphDeviceSize() const override { return graphSize; }
   void ShowPicture(const tavrin::Canvas& picture) override {

@@ -223,6 +223,7 @@ TEST(CursorGraph, MovesGiveTheWholeRenderAndNameTheChangedColumns) {
       options.grid = true;
       options.ticks = true;
       options.joined = joined;
+      options.logarithmic = random() % 2 == 0;  // the cursors move alike on either scale
       options.cursorA = anyPosition();
       options.cursorB = anyPosition();
       CursorGraph graph;
@@ -258,6 +259,71 @@ TEST(CursorGraph, MovesGiveTheWholeRenderAndNameTheChangedColumns) {
         EXPECT_EQ(graph.Options().cursorA, options.cursorA);
         before = now;
       }
+    }
+  }
+}
+
+namespace {
+
+GraphOptions Logarithmic(bool grid, bool ticks, bool joined, std::int32_t a, std::int32_t b) {
+  GraphOptions o{grid, ticks, joined, a, b};
+  o.logarithmic = true;
+  return o;
+}
+
+}  // namespace
+
+TEST(RenderGraph, LogarithmicScaleMovesTheDotsToTheirLogRows) {
+  SpectrumRecord s = Scale1100();
+  s.words[1] = 1;       // (0, 271): small counts now show
+  s.words[512] = 1000;  // (199, 5)
+  s.words[700] = 550;   // (272, 31)
+  s.words[800] = 10;    // row 198
+  s.words[900] = 1200;  // y = -3, off the top
+  s.words[901] = -5;    // where 0 lies: row 300, off the field
+  const Canvas c = Render(s, 400, 300, Logarithmic(false, false, false, 700, 700));
+  EXPECT_EQ(PixelsOf(c, kInk),
+            (std::set<std::pair<int, int>>{{0, 271}, {199, 5}, {272, 31}, {PointX(800, 400), 198}}));
+  EXPECT_EQ(Count(c, kCursor), 300u);
+}
+
+TEST(RenderGraph, LogarithmicJoinedCurveRunsThroughTheLogRows) {
+  SpectrumRecord s = Scale1100();
+  s.words[1] = 550;   // the curve starts at (1, 31)
+  s.words[2] = 1;     // then to (0, 271)
+  s.words[512] = 1000;
+  s.words[513] = -7;  // down to row 300 and no further
+  const Canvas c = Render(s, 400, 300, Logarithmic(false, false, true, 1024, 1024));
+  // The same strokes drawn by hand with the rows of the formula.
+  Canvas expected(400, 300);
+  expected.FillRect(0, 0, 400, 300, kBackground);
+  expected.SelectPen({PenStyle::Solid, 1, kInk});
+  expected.MoveTo(1, 31);
+  for (std::int32_t i = 2; i <= 1024; ++i) {
+    const std::int32_t row = i == 2 ? 271 : i == 512 ? 5 : 300;
+    expected.LineTo(PointX(i, 400), row);
+  }
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x) ASSERT_EQ(c.PixelAt(x, y), expected.PixelAt(x, y)) << x << "," << y;
+  EXPECT_EQ(c.PixelAt(199, 5), kInk);
+  EXPECT_EQ(c.PixelAt(199, 4), kBackground);
+}
+
+TEST(RenderGraph, LogarithmicScaleLeavesEverythingButTheCurveAsItWas) {
+  // Without a scale (0 or the "too large" one), or with every count 0, no
+  // point shows, so both scales give the same picture, grid, ticks and cursors included.
+  SpectrumRecord zero{};
+  SpectrumRecord huge{};
+  huge.upperEdge = INT32_MIN;
+  for (int i = 1; i <= 1024; ++i) huge.words[i] = INT32_MAX - i;
+  SpectrumRecord flat = Scale1100();
+  for (const SpectrumRecord* s : {&zero, &huge, &flat}) {
+    for (const bool joined : {false, true}) {
+      const Canvas linear = Render(*s, 397, 211, {true, true, joined, 3, 700});
+      const Canvas log = Render(*s, 397, 211, Logarithmic(true, true, joined, 3, 700));
+      EXPECT_EQ(Count(log, kInk), Count(linear, kInk));
+      for (int y = 0; y < 211; ++y)
+        for (int x = 0; x < 397; ++x) ASSERT_EQ(log.PixelAt(x, y), linear.PixelAt(x, y)) << x << "," << y;
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QLineEdit>
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
@@ -13,6 +14,7 @@
 #include <QTest>
 
 #include "tavrin/region_report.h"
+#include "tavrin/render_graph.h"
 #include "test_support.h"
 #include "ui/dialog_builder.h"
 #include "ui/graph_frame.h"
@@ -84,11 +86,18 @@ TEST_F(GraphMenu, GreyedBeforeASpectrumThenCopiesExactlyThePicture) {
   QMenu* menu = w.RightClickGraph();
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu, w.frame->ContextMenu());  // the graph's menu, not the window's
-  ASSERT_EQ(menu->actions().size(), 3);
+  ASSERT_EQ(menu->actions().size(), 5);
   EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("&Copy Graph"));
   EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("&Save Graph As..."));
   EXPECT_EQ(menu->actions()[2]->text(), QStringLiteral("Copy Region &Report"));
-  for (QAction* action : menu->actions()) EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+  EXPECT_EQ(menu->actions()[3]->text(), QStringLiteral("&Logarithmic Scale"));
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(menu->actions()[i]->isEnabled()) << i;
+  EXPECT_TRUE(menu->actions()[3]->isEnabled());  // the scale can be chosen before a spectrum
+  EXPECT_TRUE(menu->actions()[3]->isCheckable());
+  EXPECT_FALSE(menu->actions()[3]->isChecked());
+  EXPECT_EQ(menu->actions()[4]->text(), QStringLiteral("Set C&ursors..."));
+  EXPECT_TRUE(menu->actions()[4]->isEnabled());
+  EXPECT_FALSE(menu->actions()[4]->isCheckable());
   Window::Click(menu, 0);  // greyed: nothing happens
   Window::Click(menu, 1);
   Window::Click(menu, 2);
@@ -219,4 +228,122 @@ TEST_F(GraphMenu, CopyRegionReportGivesTheHeaderAndTheRowOfTheShownFileAndCursor
                                  "279.013888543205\t\t\r\n")
                                     .toStdString());
   EXPECT_TRUE(w.messages.empty());
+}
+
+// The scale by the menu, as a user chooses it: the frame's pixels are the
+// renderer's on the logarithmic scale, and the mark shows the next time.
+TEST_F(GraphMenu, LogarithmicScaleRedrawsTheFrameAndKeepsItsMark) {
+  TempDir dir;
+  WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
+  Window w;
+  w.Open(dir / "co60.dat");
+  const QImage linear = w.frame->Picture().copy();
+  const auto expected = [&](bool logarithmic) {
+    tavrin::GraphOptions options;
+    options.ticks = true;  // "Show label" is checked at start
+    options.logarithmic = logarithmic;
+    const QSize size = w.frame->DevicePictureSize();
+    tavrin::Canvas canvas(size.width(), size.height());
+    tavrin::RenderGraph(canvas, tavrin::Spectrum, options);
+    return QImage(reinterpret_cast<const uchar*>(canvas.Pixels()), canvas.Width(), canvas.Height(),
+                  canvas.Width() * 4, QImage::Format_RGB32)
+        .copy();
+  };
+  EXPECT_EQ(AsRgb32(linear), expected(false));
+  for (const bool on : {true, false, true}) {
+    QMenu* menu = w.RightClickGraph();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions()[3]->isChecked(), !on);
+    if (on) {
+      Window::Click(menu, 3);
+    } else {
+      QTest::keyClick(menu, Qt::Key_L);  // by its access key
+      QApplication::processEvents();
+    }
+    EXPECT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_EQ(AsRgb32(w.frame->Picture()), expected(on));
+  }
+  EXPECT_NE(AsRgb32(w.frame->Picture()), AsRgb32(linear));
+  // Copy Graph gives the picture shown.
+  QMenu* menu = w.RightClickGraph();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->actions()[3]->isChecked());
+  Window::Click(menu, 0);
+  EXPECT_EQ(AsRgb32(QGuiApplication::clipboard()->image()), expected(true));
+  EXPECT_TRUE(w.messages.empty());
+}
+
+// Set Cursors by the menu, typed as a user types: a bad value gets a box
+// naming it and the dialog stays; good ones move both sliders, and the
+// position boxes, the graph and Result follow.
+TEST_F(GraphMenu, SetCursorsTakesTypedChannelsAndRefusesABadOne) {
+  TempDir dir;
+  WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
+  Window w;
+  w.Open(dir / "co60.dat");
+  auto* cursorA = Control<QSlider>(w.dlg, IDC_CURSOR_A);
+  auto* cursorB = Control<QSlider>(w.dlg, IDC_CURSOR_B);
+  ASSERT_TRUE(cursorA && cursorB);
+  cursorA->setValue(40);
+  QApplication::processEvents();
+  bool checked = false;
+  WhenModalOpens([&](QWidget* box) {
+    auto* a = Control<QLineEdit>(*box, IDC_SET_CURSOR_A);
+    auto* b = Control<QLineEdit>(*box, IDC_SET_CURSOR_B);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Set Cursors"));
+    EXPECT_EQ(a->text(), QStringLiteral("40"));
+    EXPECT_EQ(b->text(), QStringLiteral("1024"));
+    EXPECT_TRUE(a->hasFocus());
+    a->selectAll();
+    QTest::keyClicks(a, QStringLiteral("662"));
+    QTest::keyClick(a, Qt::Key_Tab);
+    EXPECT_TRUE(b->hasFocus());
+    QTest::keyClicks(b, QStringLiteral("x"));  // "1024x"
+    QTest::keyClick(b, Qt::Key_Return);
+    EXPECT_EQ(w.messages, std::vector<std::string>{"Cursor B: type a channel from 1 to 1024."});
+    EXPECT_TRUE(box->isVisible()) << "the box stays open";
+    EXPECT_TRUE(b->hasFocus());
+    EXPECT_EQ(cursorA->value(), 40);  // nothing moved yet
+    QTest::keyClicks(b, QStringLiteral("301"));  // its text was selected: replaced
+    QTest::keyClick(b, Qt::Key_Return);
+    checked = true;
+  });
+  QMenu* menu = w.RightClickGraph();
+  ASSERT_NE(menu, nullptr);
+  Window::Click(menu, 4);
+  ASSERT_TRUE(checked);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(cursorA->value(), 662);
+  EXPECT_EQ(cursorB->value(), 301);
+  EXPECT_EQ(Control<QLineEdit>(w.dlg, IDC_CURSOR_A_POS)->text(), QStringLiteral("662"));
+  EXPECT_EQ(Control<QLineEdit>(w.dlg, IDC_CURSOR_B_POS)->text(), QStringLiteral("301"));
+  EXPECT_EQ(Control<QPlainTextEdit>(w.dlg, IDC_RESULT)->toPlainText(), ShownSummary(662, 301));
+  tavrin::GraphOptions options;
+  options.ticks = true;
+  options.cursorA = 662;
+  options.cursorB = 301;
+  const QSize size = w.frame->DevicePictureSize();
+  tavrin::Canvas canvas(size.width(), size.height());
+  tavrin::RenderGraph(canvas, tavrin::Spectrum, options);
+  EXPECT_EQ(AsRgb32(w.frame->Picture()), QImage(reinterpret_cast<const uchar*>(canvas.Pixels()), canvas.Width(),
+                                                 canvas.Height(), canvas.Width() * 4, QImage::Format_RGB32));
+
+  // Esc cancels: nothing moves.
+  bool cancelled = false;
+  WhenModalOpens([&](QWidget* box) {
+    auto* a = Control<QLineEdit>(*box, IDC_SET_CURSOR_A);
+    ASSERT_NE(a, nullptr);
+    a->selectAll();
+    QTest::keyClicks(a, QStringLiteral("5"));
+    QTest::keyClick(box, Qt::Key_Escape);
+    cancelled = true;
+  });
+  menu = w.RightClickGraph();
+  ASSERT_NE(menu, nullptr);
+  QTest::keyClick(menu, Qt::Key_U);  // by its access key
+  QApplication::processEvents();
+  ASSERT_TRUE(cancelled);
+  EXPECT_EQ(cursorA->value(), 662);
+  EXPECT_EQ(cursorB->value(), 301);
 }

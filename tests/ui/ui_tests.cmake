@@ -45,6 +45,14 @@ foreach(ratio 1 1.25 1.5 2)
   set_tests_properties(high_density_${ratio} PROPERTIES TIMEOUT 120 ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=${ratio};TAVRIN_EXPECTED_RATIO=${ratio}")
 endforeach()
+# The pointer on the graph at the same densities: device columns at 1.25 and 1.5 fall between logical pixels.
+add_executable(graph_pointer_test ui/graph_pointer_test.cpp ui/qt_test_main.cpp)
+target_link_libraries(graph_pointer_test PRIVATE test_support app_object ui Qt6::Test GTest::gtest tavrin_warnings)
+foreach(ratio 1 1.25 1.5 2)
+  add_test(NAME graph_pointer_${ratio} COMMAND graph_pointer_test --gtest_shuffle --gtest_repeat=2)
+  set_tests_properties(graph_pointer_${ratio} PROPERTIES TIMEOUT 120 ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=${ratio};TAVRIN_EXPECTED_RATIO=${ratio}")
+endforeach()
 tavrin_ui_test(file_dialog_test ui/file_dialog_test.cpp)
 tavrin_ui_test(graph_menu_test ui/graph_menu_test.cpp)
 # Copied and saved at a high density too: the picture's device pixels, not the logical size.

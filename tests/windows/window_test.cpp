@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -560,4 +561,142 @@ TEST(Window, CopyRegionReportGivesTheHeaderAndTheRow) {
   const std::u16string expected = RegionReportClipboardText(std::u16string(shownPath.begin(), shownPath.end()), 31,
                                                             1024, Record(dir / "run.dat"));
   EXPECT_TRUE(copied == std::wstring(expected.begin(), expected.end()));
+}
+
+namespace {
+
+// How many of the frame's screen pixels differ from the renderer's picture.
+std::size_t DifferingFromRenderer(const Program& program, const SpectrumRecord& record, const GraphOptions& options) {
+  int width = 0, height = 0;
+  const std::vector<Color> shown = ScreenPixels(program.Item(IDC_GRAPH), width, height);
+  Canvas expected(width, height);
+  RenderGraph(expected, record, options);
+  const std::vector<bool> covered = CoveredByTexts(program.main, program.Item(IDC_GRAPH));
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (!covered[i] && shown[i] != (expected.Pixels()[i] & 0x00FFFFFFu)) ++differing;
+  }
+  return differing;
+}
+
+// The left button at a column of the frame's client area, as the platform
+// delivers it to the window under the pointer (posted, so a window of
+// another program on top cannot take it; the frame's hit test, which lets
+// the platform deliver real clicks to it, is checked apart).
+void Mouse(HWND frame, UINT message, int column, WPARAM buttons) {
+  RECT rect{};
+  GetClientRect(frame, &rect);
+  PostMessageW(frame, message, buttons, MAKELPARAM(column, rect.bottom / 2));
+}
+
+// The same, once the frame shows the picture (or after a few seconds): the
+// window is brought to the front and painted first.
+std::size_t DifferingOnceShown(const Program& program, const SpectrumRecord& record, const GraphOptions& options) {
+  std::size_t differing = 0;
+  for (int i = 0; i < 50; ++i) {
+    SetForegroundWindow(program.main);
+    program.Settle();
+    differing = DifferingFromRenderer(program, record, options);
+    if (differing == 0) break;
+  }
+  return differing;
+}
+
+}  // namespace
+
+// The graph menu's check item draws the curve on the logarithmic scale, and
+// a left press and drag on the graph move the nearer cursor.
+TEST(Window, LogarithmicScaleAndTheMouseOnTheGraph) {
+  TempDir dir;
+  WriteBytes(dir / "run.dat", PeakSpectrum(60));
+  Program program;
+  ASSERT_NE(program.main, nullptr);
+  program.Open(dir / "run.dat");
+  const SpectrumRecord record = Record(dir / "run.dat");
+  SetForegroundWindow(program.main);
+  GraphOptions options;
+  options.ticks = true;
+  PostMessageW(program.main, WM_COMMAND, MAKEWPARAM(ID_GRAPH_LOG_SCALE, 0), 0);
+  program.Settle();
+  options.logarithmic = true;
+  EXPECT_EQ(DifferingOnceShown(program, record, options), 0u);
+
+  const HWND frame = program.Item(IDC_GRAPH);
+  RECT rect{};
+  GetClientRect(frame, &rect);
+  const int width = rect.right;
+  // Cursor A on column 0, B on `width`: a press at a third takes A, to the
+  // first channel whose line is on that column (or nearest to it).
+  // The frame, a static control, takes the pointer instead of passing it through.
+  EXPECT_EQ(SendMessageW(frame, WM_NCHITTEST, 0, 0), HTCLIENT);
+  Mouse(frame, WM_LBUTTONDOWN, width / 3, MK_LBUTTON);
+  program.Settle();
+  const auto position = [&](int id) { return static_cast<int>(SendMessageW(program.Item(id), TBM_GETPOS, 0, 0)); };
+  const auto nearest = [&](int column) {
+    int best = 1;
+    for (int p = 1; p <= 1024; ++p) {
+      if (std::abs(width * p / 1024 - column) < std::abs(width * best / 1024 - column)) best = p;
+    }
+    return best;
+  };
+  EXPECT_EQ(position(IDC_CURSOR_A), nearest(width / 3));
+  // Held and moved, past the right edge: A follows to the last channel.
+  Mouse(frame, WM_MOUSEMOVE, width / 2, MK_LBUTTON);
+  program.Settle();
+  EXPECT_EQ(position(IDC_CURSOR_A), nearest(width / 2));
+  Mouse(frame, WM_MOUSEMOVE, width + 20, MK_LBUTTON);
+  program.Settle();
+  EXPECT_EQ(position(IDC_CURSOR_A), 1024);
+  Mouse(frame, WM_LBUTTONUP, width + 20, 0);
+  Mouse(frame, WM_MOUSEMOVE, width / 4, 0);  // no button: nothing moves
+  program.Settle();
+  EXPECT_EQ(position(IDC_CURSOR_A), 1024);
+  EXPECT_EQ(position(IDC_CURSOR_B), 1024);
+  EXPECT_TRUE(program.Text(IDC_CURSOR_A_POS) == L"1024");
+  // Both at the end: A is taken, to a quarter.
+  Mouse(frame, WM_LBUTTONDOWN, width / 4, MK_LBUTTON);
+  Mouse(frame, WM_LBUTTONUP, width / 4, 0);
+  program.Settle();
+  const int a = nearest(width / 4);
+  EXPECT_EQ(position(IDC_CURSOR_A), a);
+  EXPECT_TRUE(program.Text(IDC_CURSOR_A_POS) == std::to_wstring(a));
+  const std::u16string summary = FormatRegionSummary(a, 1024, record);
+  EXPECT_TRUE(program.Text(IDC_RESULT) == std::wstring(summary.begin(), summary.end()));
+  options.cursorA = a;
+  EXPECT_EQ(DifferingOnceShown(program, record, options), 0u);
+}
+
+// Set Cursors: the platform's dialog from the box's template; a bad value
+// gets the message box and the dialog stays, good ones move both sliders.
+TEST(Window, SetCursorsTakesTypedChannelsAndRefusesABadOne) {
+  TempDir dir;
+  WriteBytes(dir / "run.dat", PeakSpectrum(60));
+  Program program;
+  ASSERT_NE(program.main, nullptr);
+  program.Open(dir / "run.dat");
+  PostMessageW(program.main, WM_COMMAND, MAKEWPARAM(ID_GRAPH_SET_CURSORS, 0), 0);
+  const HWND box = program.WaitForWindow(L"Set Cursors");
+  ASSERT_NE(box, nullptr) << "no Set Cursors box";
+  EXPECT_TRUE(TextOf(GetDlgItem(box, IDC_SET_CURSOR_A)) == L"1");
+  EXPECT_TRUE(TextOf(GetDlgItem(box, IDC_SET_CURSOR_B)) == L"1024");
+  SendMessageW(GetDlgItem(box, IDC_SET_CURSOR_A), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"662"));
+  SendMessageW(GetDlgItem(box, IDC_SET_CURSOR_B), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"2000"));
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  const HWND message = program.WaitForWindow(L"Tavrin data processor", program.main);
+  ASSERT_NE(message, nullptr) << "no message box";
+  PostMessageW(message, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  for (int i = 0; i < 100 && IsWindow(message); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(IsWindowVisible(box)) << "the box stays open";
+  EXPECT_EQ(SendMessageW(program.Item(IDC_CURSOR_B), TBM_GETPOS, 0, 0), 1024);
+  SendMessageW(GetDlgItem(box, IDC_SET_CURSOR_B), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"301"));
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  for (int i = 0; i < 100 && IsWindow(box); ++i) std::this_thread::sleep_for(50ms);
+  program.Settle();
+  EXPECT_FALSE(IsWindow(box));
+  EXPECT_EQ(SendMessageW(program.Item(IDC_CURSOR_A), TBM_GETPOS, 0, 0), 662);
+  EXPECT_EQ(SendMessageW(program.Item(IDC_CURSOR_B), TBM_GETPOS, 0, 0), 301);
+  EXPECT_TRUE(program.Text(IDC_CURSOR_A_POS) == L"662");
+  EXPECT_TRUE(program.Text(IDC_CURSOR_B_POS) == L"301");
+  const std::u16string summary = FormatRegionSummary(662, 301, Record(dir / "run.dat"));
+  EXPECT_TRUE(program.Text(IDC_RESULT) == std::wstring(summary.begin(), summary.end()));
 }

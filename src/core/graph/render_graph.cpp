@@ -5,6 +5,7 @@
 
 #include "tavrin/canvas.h"
 #include "tavrin/coordinates.h"
+#include "tavrin/log_scale.h"
 
 namespace tavrin {
 
@@ -52,18 +53,21 @@ void RenderWithoutCursors(Canvas& canvas, const SpectrumRecord& spectrum, const 
     }
   }
 
-  // With a full scale of 0 no point has a place, in either mode.
+  // With a full scale of 0 no point has a place, in either mode; on the
+  // logarithmic scale none has one below a scale of 1 either.
   const std::int32_t u = spectrum.upperEdge;
-  if (u != 0) {
+  const LogRows logRows(u, h);
+  const auto row = [&](std::int32_t i) {
+    return options.logarithmic ? logRows(spectrum.words[i]) : PointY(spectrum.words[i], u, h);
+  };
+  if (options.logarithmic ? u > 0 : u != 0) {
     canvas.SelectPen(kCurvePen);
     // The joined curve starts at x = 1, whatever column channel 1 maps to.
-    canvas.MoveTo(1, PointY(spectrum.words[1], u, h));
+    canvas.MoveTo(1, row(1));
     if (options.joined) {
-      for (std::int32_t i = 2; i <= kChannelCount; ++i) canvas.LineTo(PointX(i, w), PointY(spectrum.words[i], u, h));
+      for (std::int32_t i = 2; i <= kChannelCount; ++i) canvas.LineTo(PointX(i, w), row(i));
     } else {
-      for (std::int32_t i = 1; i <= kChannelCount; ++i) {
-        canvas.SetPixel(PointX(i, w), PointY(spectrum.words[i], u, h), graph_colors::kInk);
-      }
+      for (std::int32_t i = 1; i <= kChannelCount; ++i) canvas.SetPixel(PointX(i, w), row(i), graph_colors::kInk);
     }
   }
 }

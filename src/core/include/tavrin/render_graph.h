@@ -21,6 +21,7 @@ struct GraphOptions {
   bool joined = false;  // a joined curve instead of one dot a channel
   std::int32_t cursorA = 1;
   std::int32_t cursorB = kChannelCount;
+  bool logarithmic = false;  // rows by log(1 + count) instead of the count
 };
 
 // Draws one whole picture of the spectrum over the whole canvas: background,
