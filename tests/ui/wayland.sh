@@ -140,7 +140,7 @@ keyboard_to "the file dialog" is_other
 # Alt+N ("File name") puts the focus in the name box, wherever the dialog
 # had it: typed early, a path can land in the list of files instead.
 xdotool key alt+n ctrl+a
-xdotool type --delay 5 "$work/lab/sample.dat"
+xdotool type --delay 5 sample.dat  # the dialog opens in the program's folder, $work/lab
 xdotool key Return
 duration=$(od -An -t d4 -j 6 -N 4 "$example" | tr -d ' ')
 text="$work/lab/sample.dat.${duration}s.txt"
