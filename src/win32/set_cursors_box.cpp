@@ -5,6 +5,7 @@
 
 #include "dialog/resource.h"
 #include "dialog/set_cursors_dialog.h"
+#include "tavrin/messages.h"
 #include "win32/dialog_resource.h"
 #include "win32/win32_view.h"
 
@@ -30,7 +31,9 @@ class SetCursorsBoxView final : public tavrin::SetCursorsView {
     return std::u16string(text.data(), text.data() + (length > 0 ? length : 0));
   }
   void ShowMessage(std::u16string_view text) override {
-    MessageBoxW(m_box, std::wstring(text.begin(), text.end()).c_str(), kApplicationName, MB_OK | MB_ICONEXCLAMATION);
+    const std::u16string_view caption = tavrin::messages::kAppName;
+    MessageBoxW(m_box, std::wstring(text.begin(), text.end()).c_str(), std::wstring(caption.begin(), caption.end()).c_str(),
+                MB_OK | MB_ICONEXCLAMATION);
   }
   void FocusBox(int id) override {
     // The dialog's own way to move the focus, which selects an edit's text.
