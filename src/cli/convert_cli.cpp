@@ -41,7 +41,7 @@ constexpr const char* kUsage =
     "                   one CSV table, a row per FILE, and no names of files written;\n"
     "                   with --summary the region's report follows the area: its\n"
     "                   background, net area with its uncertainty, centroid and FWHM\n"
-    "  --report A B     the same as --csv --summary A B\n"
+    "  --report A B     the same as --no-convert --csv --summary A B\n"
     "  --png OUT        draw the graph of one FILE into OUT, or of each FILE into\n"
     "                   OUT/<FILE's own name>.png when OUT is an existing folder\n"
     "                   (it must be one with several FILEs), with:\n"
@@ -380,7 +380,12 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
                                  "' '" + Display(args[i + 2]) + "'");
       }
       options.summary = true;
-      if (arg == u"--report") options.csv = true;  // --report A B is --csv --summary A B
+      if (arg == u"--report") {
+        // --report A B is the table alone: --csv --summary A B, writing no
+        // text files, so that it works on a share that cannot be written.
+        options.csv = true;
+        options.convert = false;
+      }
       i += 2;
     } else if (arg == u"--png") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return BadUsage(err, "--png needs an output file or folder");

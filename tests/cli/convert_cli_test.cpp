@@ -354,20 +354,36 @@ TEST(ConvertCli, CsvHasNoRowForAFileWhoseOutputFailed) {
   EXPECT_EQ(run.err, "tavrin-convert: " + dir / "ro.dat.7s.txt: Unable to write file!\n");
 }
 
-TEST(ConvertCli, ReportIsCsvWithSummary) {
+TEST(ConvertCli, ReportIsCsvWithSummaryAndWritesNoTextFile) {
   TempDir dir;
   WriteBytes(dir / "a.dat", RampFile(7, 0));
   WriteBytes(dir / "b.dat", RampFile(0, 2));
   const CliRun csv = Convert({"--csv", "--no-convert", "--summary", "3", "1", dir / "a.dat", dir / "b.dat"});
-  const CliRun report = Convert({"--no-convert", "--report", "3", "1", dir / "a.dat", dir / "b.dat"});
+  const CliRun report = Convert({"--report", "3", "1", dir / "a.dat", dir / "b.dat"});
   EXPECT_EQ(report.status, 0) << report.err;
   EXPECT_EQ(report.out, csv.out);
   EXPECT_EQ(report.out.substr(0, kRegionHeader.size()), kRegionHeader);
-  // The text file is written, and stdout keeps only the table.
-  const CliRun converted = Convert({"--report", "1", "3", dir / "a.dat"});
+  EXPECT_FALSE(Exists(dir / "a.dat.7s.txt"));
+  EXPECT_FALSE(Exists(dir / "b.dat.0s.txt"));
+  // --csv --summary still writes the text files, and stdout keeps only the table.
+  const CliRun converted = Convert({"--csv", "--summary", "1", "3", dir / "a.dat"});
   EXPECT_EQ(converted.status, 0) << converted.err;
   EXPECT_EQ(converted.out, kRegionHeader + dir / "a.dat,7,1126,1,1,3,3,6,0.857143,8.25,-2.25,3.2834813841409245,,\n");
   EXPECT_TRUE(Exists(dir / "a.dat.7s.txt"));
+}
+
+// Where no text file can be written (a read-only share), the report still
+// gives every row.
+TEST(ConvertCli, ReportWhereNothingCanBeWritten) {
+  TempDir dir;
+  WriteBytes(dir / "ro.dat", RampFile(7, 0));
+  WriteBytes(dir / "ro.dat.7s.txt", "old");
+  ASSERT_TRUE(MakeReadOnly(dir / "ro.dat.7s.txt"));
+  const CliRun run = Convert({"--report", "1", "3", dir / "ro.dat"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, kRegionHeader + dir / "ro.dat,7,1126,1,1,3,3,6,0.857143,8.25,-2.25,3.2834813841409245,,\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(ReadBytes(dir / "ro.dat.7s.txt"), "old");
 }
 
 TEST(ConvertCli, CsvWithStdoutIsBadUsage) {
