@@ -33,6 +33,8 @@ std::string ReadBytes(const std::string& path);
 bool Exists(const std::string& path);
 // Takes away every write permission (on Windows: the read-only attribute).
 bool MakeReadOnly(const std::string& path);
+// Sets the file's modification time, in seconds since 1970 UTC.
+bool SetModificationTime(const std::string& path, std::int64_t seconds);
 
 // A UTF-8 path as the program's UTF-16 text.
 std::u16string U16(const std::string& utf8);

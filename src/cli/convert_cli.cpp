@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <system_error>
@@ -13,6 +14,7 @@
 #include "tavrin/canvas.h"
 #include "tavrin/conversion.h"
 #include "tavrin/file.h"
+#include "tavrin/file_time.h"
 #include "tavrin/messages.h"
 #include "tavrin/png_writer.h"
 #include "tavrin/region_report.h"
@@ -40,7 +42,9 @@ constexpr const char* kUsage =
     "  --csv            print what --info (the default here) and --summary give as\n"
     "                   one CSV table, a row per FILE, and no names of files written;\n"
     "                   with --summary the region's report follows the area: its\n"
-    "                   background, net area with its uncertainty, centroid and FWHM\n"
+    "                   background, net area with its uncertainty, centroid, FWHM,\n"
+    "                   net area per second with its uncertainty, and the file's\n"
+    "                   modification time (UTC)\n"
     "  --report A B     the same as --no-convert --csv --summary A B\n"
     "  --png OUT        draw the graph of one FILE into OUT, or of each FILE into\n"
     "                   OUT/<FILE's own name>.png when OUT is an existing folder\n"
@@ -261,7 +265,10 @@ class Runner {
 
   std::string CsvRow(const std::u16string& file, const SpectrumRecord& record) const {
     std::string row = QuoteField(Display(file), ',');
-    AppendReportFields(row, CsvColumns(), ',', m_options.cursorA, m_options.cursorB, record);
+    // The region's row ends with the file's modification time: when its run ended.
+    const std::optional<std::int64_t> modified =
+        m_options.summary ? FileModificationTime(file) : std::optional<std::int64_t>();
+    AppendReportFields(row, CsvColumns(), ',', m_options.cursorA, m_options.cursorB, record, modified);
     row.push_back('\n');
     return row;
   }

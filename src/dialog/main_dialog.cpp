@@ -6,6 +6,7 @@
 #include "dialog/resource.h"
 #include "tavrin/conversion.h"
 #include "tavrin/file.h"
+#include "tavrin/file_time.h"
 #include "tavrin/messages.h"
 #include "tavrin/png_writer.h"
 #include "tavrin/region_report.h"
@@ -134,6 +135,7 @@ void MainDialog::OnBnClickedOpen() {
       break;
   }
   m_spectrumSource = path;
+  m_spectrumModified = FileModificationTime(path);
   m_view.SetText(IDC_UPPER_EDGE, messages::UpperEdge(Spectrum.upperEdge));
   m_view.SetText(IDC_DURATION, Decimal(Spectrum.words[0]));
   const std::u16string listing = FormatRawListing(Spectrum.words);
@@ -235,7 +237,8 @@ void MainDialog::OnCopyRegionReport() {
   // The report of the loaded spectrum: its file, the cursors as they stand.
   if (!m_hasPicture) return;
   m_view.PutTextOnClipboard(RegionReportClipboardText(m_spectrumSource, m_view.SliderPosition(IDC_CURSOR_A),
-                                                      m_view.SliderPosition(IDC_CURSOR_B), Spectrum));
+                                                      m_view.SliderPosition(IDC_CURSOR_B), Spectrum,
+                                                      m_spectrumModified));
 }
 
 }  // namespace tavrin

@@ -52,7 +52,17 @@ std::string Listing(std::int32_t bump, const char* eol) {
 // The header of --csv --summary: the spectrum, the summary, the report.
 const std::string kRegionHeader =
     "file,duration_s,upper_edge,left_pos,left_count,right_pos,right_count,area,area_per_s,"
-    "background,net_area,net_area_sigma,centroid,fwhm\n";
+    "background,net_area,net_area_sigma,centroid,fwhm,net_area_per_s,net_area_per_s_sigma,mtime\n";
+
+// A modification time for the files of a table, and how the table shows it.
+constexpr std::int64_t kStamp = 1709210096;
+const std::string kStampText = "2024-02-29T12:34:56Z";
+
+// A spectrum file whose run ended at kStamp.
+void WriteStamped(const std::string& path, const std::string& bytes) {
+  WriteBytes(path, bytes);
+  ASSERT_TRUE(SetModificationTime(path, kStamp));
+}
 
 }  // namespace
 
@@ -274,13 +284,13 @@ TEST(ConvertCli, CsvTableWithQuotingZeroDurationAndARefusedFile) {
   const std::string zero = dir / "zero.dat";
   const std::string negative = dir / "negative.dat";
   const std::string big = dir / "big.dat";
-  WriteBytes(odd, RampFile(7, 0));
-  WriteBytes(lf, RampFile(600, 0));
-  WriteBytes(zero, RampFile(0, 2));
-  WriteBytes(negative, RampFile(-5, 0));
+  WriteStamped(odd, RampFile(7, 0));
+  WriteStamped(lf, RampFile(600, 0));
+  WriteStamped(zero, RampFile(0, 2));
+  WriteStamped(negative, RampFile(-5, 0));
   std::string bigBytes = SpectrumBytes(4106, 6, Le32(3));
   bigBytes.replace(10, 8, Le32(INT32_MAX) + Le32(INT32_MAX));  // channels 1 and 2
-  WriteBytes(big, bigBytes);
+  WriteStamped(big, bigBytes);
   WriteBytes(dir / "short.dat", std::string(4105, '\0'));
 
   const std::string quotedOdd = "\"" + dir.Path() + "/" + quotedOddName + "\"";
@@ -298,15 +308,21 @@ TEST(ConvertCli, CsvTableWithQuotingZeroDurationAndARefusedFile) {
   // (1 + 18/16)), and no peak. For counts 3, 4, 5, ...: 3 * (3 + 6.5) / 2 and
   // sqrt(12 + 1.5^2 * (3 + 26/16)). The two largest counts then zeros: half
   // the Area is net, its peak at channel 2 with half height at 1.5 and 2.5.
+  // Then the net area and its uncertainty per second (none without a
+  // positive duration), and the time the file was written.
   const std::string rampReport = ",8.25,-2.25,3.2834813841409245,,";
+  const std::string noRates = ",,," + kStampText;
   const CliRun run = Convert({"--csv", "--no-convert", "--summary", "3", "1", odd, dir / "short.dat", lf, zero,
                               negative, big, dir / "missing.dat"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, kRegionHeader +
-                         quotedOdd + ",7,1126,1,1,3,3,6,0.857143" + rampReport + "\n" + quotedLf + ",600,1126,1,1,3,3,6,0.01" +
-                         rampReport + "\n" + zero + ",0,1128,1,3,3,5,12,,14.25,-2.25,4.733524057190372,,\n" + negative +
-                         ",-5,1126,1,1,3,3,6," + rampReport + "\n" + big + ",3," + bigEdge +
-                         ",1,2147483647,3,0,4294967294,1.43166e+09,3221225470.5,1073741823.5,95534.31582290209,2,1\n");
+                         quotedOdd + ",7,1126,1,1,3,3,6,0.857143" + rampReport +
+                         ",-0.32142857142857145,0.46906876916298923," + kStampText + "\n" + quotedLf +
+                         ",600,1126,1,1,3,3,6,0.01" + rampReport + ",-0.00375,0.005472468973568207," + kStampText +
+                         "\n" + zero + ",0,1128,1,3,3,5,12,,14.25,-2.25,4.733524057190372,," + noRates + "\n" + negative +
+                         ",-5,1126,1,1,3,3,6," + rampReport + noRates + "\n" + big + ",3," + bigEdge +
+                         ",1,2147483647,3,0,4294967294,1.43166e+09,3221225470.5,1073741823.5,95534.31582290209,2,1,"
+                         "357913941.1666667,31844.771940967363," + kStampText + "\n");
   EXPECT_EQ(run.err, "tavrin-convert: " + dir / "short.dat: The length of the file is not right!\n" +
                          "tavrin-convert: " + dir / "missing.dat: Unable to open file!\n");
 
@@ -332,13 +348,14 @@ struct CommaDecimal : std::numpunct<char> {
 
 TEST(ConvertCli, CsvNumbersIgnoreTheProcessLocale) {
   TempDir dir;
-  WriteBytes(dir / "a.dat", RampFile(7, 0));
+  WriteStamped(dir / "a.dat", RampFile(7, 0));
   const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
   const CliRun run = Convert({"--csv", "--no-convert", "--summary", "1", "3", dir / "a.dat"});
   std::locale::global(previous);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, kRegionHeader +
-                         dir / "a.dat,7,1126,1,1,3,3,6,0.857143,8.25,-2.25,3.2834813841409245,,\n");
+                         dir / "a.dat,7,1126,1,1,3,3,6,0.857143,8.25,-2.25,3.2834813841409245,,,-0.32142857142857145,0.46906876916298923," +
+                         kStampText + "\n");
 }
 
 // A file whose text file (or picture) fails is a refused file: no row.
@@ -356,7 +373,7 @@ TEST(ConvertCli, CsvHasNoRowForAFileWhoseOutputFailed) {
 
 TEST(ConvertCli, ReportIsCsvWithSummaryAndWritesNoTextFile) {
   TempDir dir;
-  WriteBytes(dir / "a.dat", RampFile(7, 0));
+  WriteStamped(dir / "a.dat", RampFile(7, 0));
   WriteBytes(dir / "b.dat", RampFile(0, 2));
   const CliRun csv = Convert({"--csv", "--no-convert", "--summary", "3", "1", dir / "a.dat", dir / "b.dat"});
   const CliRun report = Convert({"--report", "3", "1", dir / "a.dat", dir / "b.dat"});
@@ -368,7 +385,8 @@ TEST(ConvertCli, ReportIsCsvWithSummaryAndWritesNoTextFile) {
   // --csv --summary still writes the text files, and stdout keeps only the table.
   const CliRun converted = Convert({"--csv", "--summary", "1", "3", dir / "a.dat"});
   EXPECT_EQ(converted.status, 0) << converted.err;
-  EXPECT_EQ(converted.out, kRegionHeader + dir / "a.dat,7,1126,1,1,3,3,6,0.857143,8.25,-2.25,3.2834813841409245,,\n");
+  EXPECT_EQ(converted.out, kRegionHeader + dir / "a.dat,7,1126,1,1,3,3,6,0.857143,8.25,-2.25,3.2834813841409245,,,-0.32142857142857145,0.46906876916298923," +
+                         kStampText + "\n");
   EXPECT_TRUE(Exists(dir / "a.dat.7s.txt"));
 }
 
@@ -376,12 +394,13 @@ TEST(ConvertCli, ReportIsCsvWithSummaryAndWritesNoTextFile) {
 // gives every row.
 TEST(ConvertCli, ReportWhereNothingCanBeWritten) {
   TempDir dir;
-  WriteBytes(dir / "ro.dat", RampFile(7, 0));
+  WriteStamped(dir / "ro.dat", RampFile(7, 0));
   WriteBytes(dir / "ro.dat.7s.txt", "old");
   ASSERT_TRUE(MakeReadOnly(dir / "ro.dat.7s.txt"));
   const CliRun run = Convert({"--report", "1", "3", dir / "ro.dat"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, kRegionHeader + dir / "ro.dat,7,1126,1,1,3,3,6,0.857143,8.25,-2.25,3.2834813841409245,,\n");
+  EXPECT_EQ(run.out, kRegionHeader + dir / "ro.dat,7,1126,1,1,3,3,6,0.857143,8.25,-2.25,3.2834813841409245,,,-0.32142857142857145,0.46906876916298923," +
+                         kStampText + "\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(ReadBytes(dir / "ro.dat.7s.txt"), "old");
 }

@@ -491,6 +491,7 @@ TEST_F(Cursors, ANewFrameSizeDrawsThePictureWhole) {
 TEST_F(GraphMenu, GreyedBeforeAPictureThenCopiesThePictureAndTheRegionReport) {
   TempDir dir;
   WriteBytes(dir / "co60.dat", SpectrumFile(1800, Peak));
+  ASSERT_TRUE(SetModificationTime(dir / "co60.dat", 1709210096));
   Window w;
   for (const int command : {ID_GRAPH_COPY, ID_GRAPH_SAVE_AS, ID_GRAPH_COPY_REPORT}) {
     EXPECT_FALSE(w.dialog.IsCommandEnabled(command));
@@ -516,6 +517,11 @@ TEST_F(GraphMenu, GreyedBeforeAPictureThenCopiesThePictureAndTheRegionReport) {
   EXPECT_EQ(text.substr(rowStart, (dir / "co60.dat").size() + 6), dir / "co60.dat" + "\t1800\t");
   EXPECT_NE(text.find("\t290\t", rowStart), std::string::npos) << text;
   EXPECT_NE(text.find("\t330\t", rowStart), std::string::npos) << text;
+  // The row ends with the time the file had when it was read, even after
+  // the file has changed.
+  ASSERT_TRUE(SetModificationTime(dir / "co60.dat", 0));
+  w.dialog.OnCommand(ID_GRAPH_COPY_REPORT);
+  EXPECT_EQ(text.substr(text.size() - 23), "\t2024-02-29T12:34:56Z\r\n") << text;
   EXPECT_TRUE(w.view.messages.empty());
 }
 
