@@ -161,6 +161,14 @@ std::u16string PicturePath(const Options& options, const std::u16string& file) {
   return options.pngPath + (endsWithSlash ? u"" : u"/") + OwnName(file) + u".png";
 }
 
+// A file refused for its length, and the length found: the loader's view,
+// which is 0 for a FIFO or a device. A file gone since has no size to name.
+std::string WrongLengthReason(const std::u16string& path) {
+  File file;
+  if (!file.OpenForRead(path)) return ToUtf8(messages::kWrongLength);
+  return ToUtf8(messages::WrongLength(file.GetLength()));
+}
+
 class Runner {
  public:
   Runner(const Options& options, std::ostream& out, std::ostream& err, bool showProgress, bool outSharesTerminal)
@@ -203,7 +211,7 @@ class Runner {
         case LoadOutcome::CannotOpen:
           return Refuse(path, ToUtf8(messages::kUnableToOpen));
         case LoadOutcome::WrongLength:
-          return Refuse(path, ToUtf8(messages::kWrongLength));
+          return Refuse(path, WrongLengthReason(path));
         case LoadOutcome::Loaded:
           break;
       }

@@ -100,10 +100,27 @@ TEST(ConvertCli, RefusedFilesAreReportedAndTheRestStillDone) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, dir / "good.dat.10s.txt\n");
   EXPECT_EQ(run.err, "tavrin-convert: " + dir / "missing.dat: Unable to open file!\n" +
-                         "tavrin-convert: " + dir / "short.dat: The length of the file is not right!\n" +
+                         "tavrin-convert: " + dir / "short.dat: The length of the file is not right! (4105 bytes; a spectrum file has 4106)\n" +
                          "tavrin-convert: " + dir / "ro.dat.7s.txt: Unable to write file!\n");
   EXPECT_EQ(ReadBytes(dir / "ro.dat.7s.txt"), "old");
   EXPECT_TRUE(Exists(dir / "good.dat.10s.txt"));
+}
+
+// A file of the wrong length is refused with the size found; the others
+// are still done.
+TEST(ConvertCli, AWrongLengthNamesTheSize) {
+  TempDir dir;
+  WriteBytes(dir / "good.dat", RampFile(10, 0));
+  for (const std::size_t size : {std::size_t{0}, std::size_t{6}, std::size_t{2048}, std::size_t{4105},
+                                 std::size_t{4107}, std::size_t{8212}, std::size_t{1} << 20}) {
+    SCOPED_TRACE(size);
+    WriteBytes(dir / "odd.dat", std::string(size, '\1'));
+    const CliRun run = Convert({"--no-convert", "--info", dir / "odd.dat", dir / "good.dat"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "tavrin-convert: " + dir / "odd.dat: The length of the file is not right! (" +
+                           std::to_string(size) + " bytes; a spectrum file has 4106)\n");
+    EXPECT_NE(run.out.find("Duration(s): 10\n"), std::string::npos) << run.out;
+  }
 }
 
 #ifndef _WIN32  // a small file system that fills
@@ -323,7 +340,7 @@ TEST(ConvertCli, CsvTableWithQuotingZeroDurationAndARefusedFile) {
                          ",-5,1126,1,1,3,3,6," + rampReport + noRates + "\n" + big + ",3," + bigEdge +
                          ",1,2147483647,3,0,4294967294,1.43166e+09,3221225470.5,1073741823.5,95534.31582290209,2,1,"
                          "357913941.1666667,31844.771940967363," + kStampText + "\n");
-  EXPECT_EQ(run.err, "tavrin-convert: " + dir / "short.dat: The length of the file is not right!\n" +
+  EXPECT_EQ(run.err, "tavrin-convert: " + dir / "short.dat: The length of the file is not right! (4105 bytes; a spectrum file has 4106)\n" +
                          "tavrin-convert: " + dir / "missing.dat: Unable to open file!\n");
 
   // --csv alone is --info --csv; the text files are written, their names not printed.
