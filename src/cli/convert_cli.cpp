@@ -9,8 +9,10 @@
 #include <set>
 #include <system_error>
 
+#include "cli/cli_paths.h"
 #include "cli/output_buffer.h"
 #include "cli/progress_line.h"
+#include "cli/sum_command.h"
 #include "tavrin/canvas.h"
 #include "tavrin/conversion.h"
 #include "tavrin/file.h"
@@ -25,6 +27,7 @@
 #include "tavrin/version.h"
 
 using namespace tavrin;
+using namespace convert;
 
 namespace {
 
@@ -54,6 +57,10 @@ constexpr const char* kUsage =
     "    --ticks          tick marks along the left and bottom edges\n"
     "    --connect        join the points instead of single dots\n"
     "    --cursors A,B    cursor channels, 1..1024 (default 1,1024)\n"
+    "  --sum OUT        write only the spectrum file OUT whose duration and counts\n"
+    "                   are the exact sums of the FILEs', with the first FILE's\n"
+    "                   header; nothing if a FILE is refused or a sum leaves the\n"
+    "                   signed 32-bit range\n"
     "  -h, --help       show this help\n"
     "  --version        show the version\n"
     "\n"
@@ -78,6 +85,9 @@ struct Options {
   std::int32_t width = 400;
   std::int32_t height = 300;
   GraphOptions graph;
+  // --sum OUT: the sum of the FILEs, and nothing else.
+  std::u16string sumPath;
+  bool sum = false;
 };
 
 // Plain decimal digits with a value from 1 to max.
@@ -103,37 +113,6 @@ bool ParsePair(const std::u16string& text, char16_t separator, std::int32_t max,
          ParseNumber(text.substr(at + 1), max, second);
 }
 
-// Text for the terminal: on POSIX the name's own bytes where it has them; a
-// Windows name is UTF-16 itself and goes out as UTF-8.
-std::string Display(const std::u16string& path) {
-#ifndef _WIN32
-  std::string native;
-  if (PathToNative(path, native)) return native;
-#endif
-  return ToUtf8(path);
-}
-
-// A name as the file system library takes it, and back: UTF-16 on Windows,
-// the name's own bytes elsewhere.
-std::filesystem::path FsPath(const std::u16string& path) {
-#ifdef _WIN32
-  return std::filesystem::path(std::wstring(path.begin(), path.end()));
-#else
-  std::string native;
-  PathToNative(path, native);
-  return std::filesystem::path(native);
-#endif
-}
-
-std::u16string FromFsPath(const std::filesystem::path& path) {
-#ifdef _WIN32
-  const std::wstring& wide = path.native();
-  return std::u16string(wide.begin(), wide.end());
-#else
-  return PathFromNative(path.native());
-#endif
-}
-
 // CR LF line ends become LF; everything else is ASCII or UTF-8 already.
 void PutWithLf(std::ostream& out, const std::u16string& text) {
   std::string utf8 = ToUtf8(text);
@@ -145,14 +124,6 @@ void PutWithLf(std::ostream& out, const std::u16string& text) {
   }
   out << lf;
 }
-
-bool IsFolder(const std::u16string& path) {
-  std::error_code error;
-  return std::filesystem::is_directory(FsPath(path), error);
-}
-
-// The last part of a file's path: "runs/run7.dat" gives "run7.dat".
-std::u16string OwnName(const std::u16string& file) { return FromFsPath(FsPath(file).filename()); }
 
 // Where --png puts the picture of `file`: OUT itself, or a file in the folder OUT.
 std::u16string PicturePath(const Options& options, const std::u16string& file) {
@@ -309,40 +280,6 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
 
 namespace {
 
-// The same file under two names, or one name given twice: the file system's
-// identity where both exist, the cleaned-up absolute names otherwise.
-bool SameFile(const std::u16string& a, const std::u16string& b) {
-  std::error_code error;
-  const std::filesystem::path pa = FsPath(a);
-  const std::filesystem::path pb = FsPath(b);
-  if (std::filesystem::equivalent(pa, pb, error)) return true;
-  const std::filesystem::path na = std::filesystem::absolute(pa, error).lexically_normal();
-  const std::filesystem::path nb = std::filesystem::absolute(pb, error).lexically_normal();
-  return !error && na == nb;
-}
-
-// Whether `out` may be the text file written for `file`: FILE.<duration>s.txt
-// in FILE's folder, for some duration.
-bool MayBeConversionFileOf(const std::u16string& out, const std::u16string& file) {
-  const std::u16string own = OwnName(file);
-  const std::u16string name = OwnName(out);
-  if (own.empty() || name.size() <= own.size() + 1 || name.compare(0, own.size(), own) != 0) return false;
-  std::u16string rest = name.substr(own.size());  // ".<duration>s.txt"?
-  const std::u16string tail = u"s.txt";
-  if (rest[0] != u'.' || rest.size() < tail.size() + 2 || rest.compare(rest.size() - tail.size(), tail.size(), tail) != 0) {
-    return false;
-  }
-  std::u16string digits = rest.substr(1, rest.size() - 1 - tail.size());
-  if (!digits.empty() && digits[0] == u'-') digits.erase(0, 1);
-  if (digits.empty() || digits.size() > 10) return false;
-  for (const char16_t c : digits) {
-    if (c < u'0' || c > u'9') return false;
-  }
-  const std::filesystem::path outFolder = FsPath(out).parent_path();
-  const std::filesystem::path fileFolder = FsPath(file).parent_path();
-  return SameFile(FromFsPath(outFolder.empty() ? "." : outFolder), FromFsPath(fileFolder.empty() ? "." : fileFolder));
-}
-
 // A picture must never take the place of a spectrum it is drawn from, or of a
 // text file the same run writes: that would lose the data.
 std::string PictureOverlap(const Options& options) {
@@ -359,6 +296,21 @@ std::string PictureOverlap(const Options& options) {
     }
   }
   return {};
+}
+
+// --sum writes the sum alone; the other outputs of a run would mix with it.
+int RunSumOf(const Options& options, std::ostream& out, std::ostream& err) {
+  if (options.listing || options.info || options.csv || options.summary || options.png) {
+    return BadUsage(err, "--sum writes only the sum: it cannot go with --stdout, --info, --summary, --csv, --report "
+                         "or --png");
+  }
+  for (const std::u16string& input : options.files) {
+    if (SameFile(options.sumPath, input)) {
+      return BadUsage(err, "--sum: the sum '" + Display(options.sumPath) + "' would replace the input '" +
+                               Display(input) + "'");
+    }
+  }
+  return RunSum(options.sumPath, options.files, out, err);
 }
 
 int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std::ostream& err, bool showProgress,
@@ -402,6 +354,10 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
         options.convert = false;
       }
       i += 2;
+    } else if (arg == u"--sum") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return BadUsage(err, "--sum needs an output file");
+      options.sum = true;
+      options.sumPath = args[++i];
     } else if (arg == u"--png") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return BadUsage(err, "--png needs an output file or folder");
       options.png = true;
@@ -428,6 +384,7 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
   }
   if (options.files.empty()) return BadUsage(err, "no FILE given");
   if (options.pictureOption && !options.png) return BadUsage(err, "picture options need --png OUT");
+  if (options.sum) return RunSumOf(options, out, err);
   if (options.csv) {
     if (options.listing) return BadUsage(err, "--csv prints only its table: it cannot go with --stdout");
     if (!options.summary) options.info = true;  // --csv alone is --info --csv

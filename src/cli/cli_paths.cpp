@@ -1,0 +1,80 @@
+#include "cli/cli_paths.h"
+
+#include <system_error>
+
+#include "tavrin/text.h"
+
+using namespace tavrin;
+
+namespace convert {
+
+std::string Display(const std::u16string& path) {
+#ifndef _WIN32
+  std::string native;
+  if (PathToNative(path, native)) return native;
+#endif
+  return ToUtf8(path);
+}
+
+std::filesystem::path FsPath(const std::u16string& path) {
+#ifdef _WIN32
+  return std::filesystem::path(std::wstring(path.begin(), path.end()));
+#else
+  std::string native;
+  PathToNative(path, native);
+  return std::filesystem::path(native);
+#endif
+}
+
+std::u16string FromFsPath(const std::filesystem::path& path) {
+#ifdef _WIN32
+  const std::wstring& wide = path.native();
+  return std::u16string(wide.begin(), wide.end());
+#else
+  return PathFromNative(path.native());
+#endif
+}
+
+bool IsFolder(const std::u16string& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(FsPath(path), error);
+}
+
+std::u16string OwnName(const std::u16string& file) { return FromFsPath(FsPath(file).filename()); }
+
+bool SameFile(const std::u16string& a, const std::u16string& b) {
+  std::error_code error;
+  const std::filesystem::path pa = FsPath(a);
+  const std::filesystem::path pb = FsPath(b);
+  if (std::filesystem::equivalent(pa, pb, error)) return true;
+  const std::filesystem::path na = std::filesystem::absolute(pa, error).lexically_normal();
+  const std::filesystem::path nb = std::filesystem::absolute(pb, error).lexically_normal();
+  return !error && na == nb;
+}
+
+bool MayBeConversionFileOf(const std::u16string& out, const std::u16string& file) {
+  const std::u16string own = OwnName(file);
+  const std::u16string name = OwnName(out);
+  if (own.empty() || name.size() <= own.size() + 1 || name.compare(0, own.size(), own) != 0) return false;
+  std::u16string rest = name.substr(own.size());  // ".<duration>s.txt"?
+  const std::u16string tail = u"s.txt";
+  if (rest[0] != u'.' || rest.size() < tail.size() + 2 || rest.compare(rest.size() - tail.size(), tail.size(), tail) != 0) {
+    return false;
+  }
+  std::u16string digits = rest.substr(1, rest.size() - 1 - tail.size());
+  if (!digits.empty() && digits[0] == u'-') digits.erase(0, 1);
+  if (digits.empty() || digits.size() > 10) return false;
+  for (const char16_t c : digits) {
+    if (c < u'0' || c > u'9') return false;
+  }
+  const std::filesystem::path outFolder = FsPath(out).parent_path();
+  const std::filesystem::path fileFolder = FsPath(file).parent_path();
+  return SameFile(FromFsPath(outFolder.empty() ? "." : outFolder), FromFsPath(fileFolder.empty() ? "." : fileFolder));
+}
+
+std::u16string InFolder(const std::u16string& folder, const std::u16string& name) {
+  const bool endsWithSlash = !folder.empty() && folder.back() == u'/';
+  return folder + (endsWithSlash ? u"" : u"/") + name;
+}
+
+}  // namespace convert
