@@ -22,6 +22,7 @@
 #include "tavrin/region_report.h"
 #include "tavrin/region_summary.h"
 #include "tavrin/render_graph.h"
+#include "tavrin/spe_writer.h"
 #include "tavrin/spectrum.h"
 #include "tavrin/text.h"
 #include "tavrin/version.h"
@@ -57,6 +58,9 @@ constexpr const char* kUsage =
     "    --ticks          tick marks along the left and bottom edges\n"
     "    --connect        join the points instead of single dots\n"
     "    --cursors A,B    cursor channels, 1..1024 (default 1,1024)\n"
+    "  --spe DIR        write each FILE as an IAEA SPE text file DIR/<FILE's own\n"
+    "                   name>.spe (DIR an existing folder); the text files are\n"
+    "                   still written unless --no-convert\n"
     "  --sum OUT        write only the spectrum file OUT whose duration and counts\n"
     "                   are the exact sums of the FILEs', with the first FILE's\n"
     "                   header; nothing if a FILE is refused or a sum leaves the\n"
@@ -85,6 +89,9 @@ struct Options {
   std::int32_t width = 400;
   std::int32_t height = 300;
   GraphOptions graph;
+  // --spe DIR: an IAEA SPE file of each FILE in the folder DIR.
+  std::u16string spePath;
+  bool spe = false;
   // --sum OUT: the sum of the FILEs, and nothing else.
   std::u16string sumPath;
   bool sum = false;
@@ -138,6 +145,11 @@ std::string WrongLengthReason(const std::u16string& path) {
   File file;
   if (!file.OpenForRead(path)) return ToUtf8(messages::kWrongLength);
   return ToUtf8(messages::WrongLength(file.GetLength()));
+}
+
+// Where --spe puts the SPE file of `file`.
+std::u16string SpePath(const Options& options, const std::u16string& file) {
+  return InFolder(options.spePath, OwnName(file) + u".spe");
 }
 
 class Runner {
@@ -219,6 +231,7 @@ class Runner {
         std::string error;
         if (!m_encoder.Write(*m_canvas, picture, error)) return Refuse(picture, error);
       }
+      if (m_options.spe && !WriteSpe(path, record)) return false;
     } catch (const FileException& e) {
       return Refuse(e.FileName(), e.Cause());
     } catch (const std::bad_alloc&) {
@@ -226,6 +239,18 @@ class Runner {
       return Refuse(path, ToUtf8(messages::kNotEnoughMemory));
     }
     m_out << row;
+    return true;
+  }
+
+  // The IAEA SPE file of one FILE, its start worked out from the file's time.
+  bool WriteSpe(const std::u16string& path, const SpectrumRecord& record) {
+    const std::u16string spe = SpePath(m_options, path);
+    const std::optional<std::int64_t> modified = FileModificationTime(path);
+    const std::optional<std::int64_t> start =
+        modified ? MeasurementStart(*modified, record.words[0]) : std::optional<std::int64_t>();
+    if (!WriteSpeFile(spe, FormatSpe(OwnName(path), kProgram + std::string(" ") + TAVRIN_VERSION, start, record))) {
+      return Refuse(spe, ToUtf8(messages::kUnableToWrite));
+    }
     return true;
   }
 
@@ -300,9 +325,9 @@ std::string PictureOverlap(const Options& options) {
 
 // --sum writes the sum alone; the other outputs of a run would mix with it.
 int RunSumOf(const Options& options, std::ostream& out, std::ostream& err) {
-  if (options.listing || options.info || options.csv || options.summary || options.png) {
-    return BadUsage(err, "--sum writes only the sum: it cannot go with --stdout, --info, --summary, --csv, --report "
-                         "or --png");
+  if (options.listing || options.info || options.csv || options.summary || options.png || options.spe) {
+    return BadUsage(err, "--sum writes only the sum: it cannot go with --stdout, --info, --summary, --csv, --report, "
+                         "--png or --spe");
   }
   for (const std::u16string& input : options.files) {
     if (SameFile(options.sumPath, input)) {
@@ -311,6 +336,32 @@ int RunSumOf(const Options& options, std::ostream& out, std::ostream& err) {
     }
   }
   return RunSum(options.sumPath, options.files, out, err);
+}
+
+// An SPE file goes into an existing folder, one for each FILE's own name,
+// and never takes the place of an input or a picture of the run (a text
+// file's name ends in "s.txt", never ".spe").
+std::string SpeRefusal(const Options& options) {
+  if (!IsFolder(options.spePath)) return "--spe needs OUT to be an existing folder";
+  std::set<std::u16string> names;
+  for (const std::u16string& file : options.files) {
+    const std::u16string name = OwnName(file);
+    if (!name.empty() && !names.insert(name).second) {
+      return "--spe: two FILEs named '" + Display(name) + "' would write the same SPE file";
+    }
+  }
+  for (const std::u16string& file : options.files) {
+    const std::u16string spe = SpePath(options, file);
+    for (const std::u16string& input : options.files) {
+      if (SameFile(spe, input)) {
+        return "--spe: the SPE file '" + Display(spe) + "' would replace the input '" + Display(input) + "'";
+      }
+      if (options.png && SameFile(spe, PicturePath(options, input))) {
+        return "--spe: the SPE file '" + Display(spe) + "' would replace the picture of '" + Display(input) + "'";
+      }
+    }
+  }
+  return {};
 }
 
 int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std::ostream& err, bool showProgress,
@@ -354,6 +405,10 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
         options.convert = false;
       }
       i += 2;
+    } else if (arg == u"--spe") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return BadUsage(err, "--spe needs an output folder");
+      options.spe = true;
+      options.spePath = args[++i];
     } else if (arg == u"--sum") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return BadUsage(err, "--sum needs an output file");
       options.sum = true;
@@ -406,6 +461,10 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
     }
     const std::string overlap = PictureOverlap(options);
     if (!overlap.empty()) return BadUsage(err, overlap);
+  }
+  if (options.spe) {
+    const std::string refusal = SpeRefusal(options);
+    if (!refusal.empty()) return BadUsage(err, refusal);
   }
   return Runner(options, out, err, showProgress, outSharesTerminal).Run();
 }
