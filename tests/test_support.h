@@ -123,4 +123,7 @@ struct ProgramRun {
 // Runs `program` (a name beside the test program, e.g. "tavrin-convert.exe")
 // with UTF-8 arguments passed on as UTF-16, its stdout and stderr on pipes.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args);
+// The same with `arguments` put on the command line as they are (quotes
+// and all), run in `folder`.
+ProgramRun RunProgramWithLine(const std::string& program, const std::string& arguments, const std::string& folder);
 #endif
