@@ -14,7 +14,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # virtual display.
 TAVRIN_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qt6-base-dev
   fonts-liberation2 fonts-wqy-microhei xvfb xdotool clang libclang-rt-14-dev dpkg-dev file
-  weston qt6-wayland x11-apps g++-mingw-w64-x86-64-posix wine64 googletest strace wixl zlib1g-dev
+  weston qt6-wayland x11-apps g++-mingw-w64-x86-64-posix wine64 googletest strace wixl msitools zlib1g-dev
   libz-mingw-w64-dev fonts-wine openbox x11-utils)
 
 ensure_packages() {
