@@ -2,6 +2,10 @@
 
 #include <system_error>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "tavrin/text.h"
 
 using namespace tavrin;
@@ -70,6 +74,33 @@ bool MayBeConversionFileOf(const std::u16string& out, const std::u16string& file
   const std::filesystem::path outFolder = FsPath(out).parent_path();
   const std::filesystem::path fileFolder = FsPath(file).parent_path();
   return SameFile(FromFsPath(outFolder.empty() ? "." : outFolder), FromFsPath(fileFolder.empty() ? "." : fileFolder));
+}
+
+SameFileAs::SameFileAs(const std::u16string& target) : m_target(target) {
+  std::error_code error;
+  m_cwd = std::filesystem::current_path(error);
+  const std::filesystem::path path = FsPath(target);
+  m_normal = (path.is_absolute() ? path : m_cwd / path).lexically_normal();
+#ifdef _WIN32
+  m_exists = std::filesystem::exists(path, error);
+#else
+  struct stat info {};
+  m_exists = ::stat(path.c_str(), &info) == 0;
+  m_device = info.st_dev;
+  m_inode = info.st_ino;
+#endif
+}
+
+bool SameFileAs::operator()(const std::u16string& name) const {
+  const std::filesystem::path path = FsPath(name);
+  if ((path.is_absolute() ? path : m_cwd / path).lexically_normal() == m_normal) return true;
+  if (!m_exists) return false;
+#ifdef _WIN32
+  return SameFile(m_target, name);
+#else
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && info.st_dev == m_device && info.st_ino == m_inode;
+#endif
 }
 
 std::u16string InFolder(const std::u16string& folder, const std::u16string& name) {

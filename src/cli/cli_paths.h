@@ -29,6 +29,25 @@ std::u16string InFolder(const std::u16string& folder, const std::u16string& name
 // identity where both exist, the cleaned-up absolute names otherwise.
 bool SameFile(const std::u16string& a, const std::u16string& b);
 
+// SameFile(target, name) for many names, asking the file system about the
+// target once and about each name at most once (none while the target does
+// not exist), so that checking a long list of inputs costs little.
+class SameFileAs {
+ public:
+  explicit SameFileAs(const std::u16string& target);
+  bool operator()(const std::u16string& name) const;
+
+ private:
+  std::u16string m_target;
+  std::filesystem::path m_cwd;
+  std::filesystem::path m_normal;  // the target's absolute name, cleaned up
+  bool m_exists = false;
+#ifndef _WIN32
+  unsigned long long m_device = 0;
+  unsigned long long m_inode = 0;
+#endif
+};
+
 // Whether `out` may be the text file written for `file`: FILE.<duration>s.txt
 // in FILE's folder, for some duration.
 bool MayBeConversionFileOf(const std::u16string& out, const std::u16string& file);

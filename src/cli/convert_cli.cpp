@@ -329,8 +329,9 @@ int RunSumOf(const Options& options, std::ostream& out, std::ostream& err) {
     return BadUsage(err, "--sum writes only the sum: it cannot go with --stdout, --info, --summary, --csv, --report, "
                          "--png or --spe");
   }
+  const SameFileAs isSum(options.sumPath);
   for (const std::u16string& input : options.files) {
-    if (SameFile(options.sumPath, input)) {
+    if (isSum(input)) {
       return BadUsage(err, "--sum: the sum '" + Display(options.sumPath) + "' would replace the input '" +
                                Display(input) + "'");
     }
