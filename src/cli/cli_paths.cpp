@@ -1,8 +1,11 @@
 #include "cli/cli_paths.h"
 
+#include <optional>
 #include <system_error>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "tavrin/windows_api.h"
+#else
 #include <sys/stat.h>
 #endif
 
@@ -101,6 +104,47 @@ bool SameFileAs::operator()(const std::u16string& name) const {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && info.st_dev == m_device && info.st_ino == m_inode;
 #endif
+}
+
+namespace {
+
+// The file's identity on its system: device and inode, or volume and file
+// index; none when there is no file.
+std::optional<std::pair<unsigned long long, unsigned long long>> Identity(const std::filesystem::path& path) {
+#ifdef _WIN32
+  const HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = GetFileInformationByHandle(file, &info) != 0;
+  CloseHandle(file);
+  if (!known) return std::nullopt;
+  return std::make_pair(static_cast<unsigned long long>(info.dwVolumeSerialNumber),
+                        (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
+#else
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return std::make_pair(static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino));
+#endif
+}
+
+}  // namespace
+
+FileSet::FileSet(const std::vector<std::u16string>& names) {
+  std::error_code error;
+  m_cwd = std::filesystem::current_path(error);
+  for (const std::u16string& name : names) {
+    const std::filesystem::path path = FsPath(name);
+    m_normal.insert((path.is_absolute() ? path : m_cwd / path).lexically_normal());
+    if (const auto identity = Identity(path)) m_identities.insert(*identity);
+  }
+}
+
+bool FileSet::Contains(const std::u16string& name) const {
+  const std::filesystem::path path = FsPath(name);
+  if (m_normal.count((path.is_absolute() ? path : m_cwd / path).lexically_normal()) != 0) return true;
+  const auto identity = Identity(path);
+  return identity && m_identities.count(*identity) != 0;
 }
 
 std::u16string InFolder(const std::u16string& folder, const std::u16string& name) {

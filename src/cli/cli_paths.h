@@ -1,7 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The converter's names: how they show on a terminal, how the file system
 // library takes them, and which two are one file. Each command of the
@@ -46,6 +49,21 @@ class SameFileAs {
   unsigned long long m_device = 0;
   unsigned long long m_inode = 0;
 #endif
+};
+
+// A set of files given by name, for asking whether another name is one of
+// them: each name is looked at once, so n questions about n files cost n
+// looks, not n * n. A name is in the set when it cleans up to one of the
+// names, or is another name (a link) of one of the files.
+class FileSet {
+ public:
+  explicit FileSet(const std::vector<std::u16string>& names);
+  bool Contains(const std::u16string& name) const;
+
+ private:
+  std::filesystem::path m_cwd;
+  std::set<std::filesystem::path> m_normal;
+  std::set<std::pair<unsigned long long, unsigned long long>> m_identities;  // device or volume, file
 };
 
 // Whether `out` may be the text file written for `file`: FILE.<duration>s.txt

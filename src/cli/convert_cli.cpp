@@ -351,16 +351,17 @@ std::string SpeRefusal(const Options& options) {
       return "--spe: two FILEs named '" + Display(name) + "' would write the same SPE file";
     }
   }
+  // A night's worth of FILEs: each name looked at once.
+  const FileSet inputs(options.files);
+  std::vector<std::u16string> pictures;
+  if (options.png) {
+    for (const std::u16string& input : options.files) pictures.push_back(PicturePath(options, input));
+  }
+  const FileSet picturesOfTheRun(pictures);
   for (const std::u16string& file : options.files) {
     const std::u16string spe = SpePath(options, file);
-    for (const std::u16string& input : options.files) {
-      if (SameFile(spe, input)) {
-        return "--spe: the SPE file '" + Display(spe) + "' would replace the input '" + Display(input) + "'";
-      }
-      if (options.png && SameFile(spe, PicturePath(options, input))) {
-        return "--spe: the SPE file '" + Display(spe) + "' would replace the picture of '" + Display(input) + "'";
-      }
-    }
+    if (inputs.Contains(spe)) return "--spe: the SPE file '" + Display(spe) + "' would replace an input";
+    if (picturesOfTheRun.Contains(spe)) return "--spe: the SPE file '" + Display(spe) + "' would replace a picture";
   }
   return {};
 }

@@ -156,6 +156,11 @@ TEST(Spe, BadUsageTouchesNothing) {
   WriteBytes(a, SpectrumFile(5, [](int n) { return n; }));
   WriteBytes(dir / "other/a.dat", SpectrumFile(6, [](int n) { return n; }));
   WriteBytes(dir / "a.dat.spe", SpectrumFile(7, [](int n) { return n; }));  // a spectrum named like an SPE file
+#ifndef _WIN32
+  WriteBytes(dir / "b.dat", SpectrumFile(8, [](int n) { return n; }));
+  std::filesystem::create_hard_link(std::filesystem::u8path(dir / "b.dat"),
+                                    std::filesystem::u8path(dir / "out/a.dat.spe"));
+#endif
   const struct {
     std::vector<std::string> args;
     const char* says;
@@ -165,9 +170,13 @@ TEST(Spe, BadUsageTouchesNothing) {
       {{"--spe", dir / "missing", a}, "existing folder"},
       {{"--spe", a, a}, "existing folder"},
       {{"--spe", dir / "out", a, dir / "other/a.dat"}, "two FILEs named 'a.dat'"},
-      {{"--spe", dir.Path(), a, dir / "a.dat.spe"}, "would replace the input"},
+      {{"--spe", dir.Path(), a, dir / "a.dat.spe"}, "would replace an input"},
       {{"--spe", dir.Path(), "--png", dir / "a.dat.spe", dir / "other/a.dat"}, "would replace"},
-      {{"--spe", dir / "out", "--png", dir / "out/a.dat.spe", a}, "would replace the picture"},
+      {{"--spe", dir / "out", "--png", dir / "out/a.dat.spe", a}, "would replace a picture"},
+#ifndef _WIN32
+      // out/a.dat.spe is another name of the input b.dat.
+      {{"--spe", dir / "out", a, dir / "b.dat"}, "would replace an input"},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : c.args[0]);
@@ -175,9 +184,13 @@ TEST(Spe, BadUsageTouchesNothing) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
-    EXPECT_FALSE(Exists(dir / "out/a.dat.spe"));
     EXPECT_FALSE(Exists(dir / "a.dat.5s.txt"));
     EXPECT_EQ(ReadBytes(dir / "a.dat.spe"), SpectrumFile(7, [](int n) { return n; }));
+#ifndef _WIN32
+    EXPECT_EQ(ReadBytes(dir / "out/a.dat.spe"), SpectrumFile(8, [](int n) { return n; }));
+#else
+    EXPECT_FALSE(Exists(dir / "out/a.dat.spe"));
+#endif
   }
 }
 
