@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "dialog/dialog_view.h"
@@ -87,6 +88,8 @@ class MainDialog {
   // followed by ".png", beside it; the region report names the spectrum's.
   std::u16string m_spectrumSource;
   std::u16string m_pictureSource;
+  // The spectrum file's modification time when it was read, for the report.
+  std::optional<std::int64_t> m_spectrumModified;
 
   // Result shows the summary of the loaded spectrum for these cursors, as
   // written, while m_summaryCurrent holds: a slider's paint after its move
