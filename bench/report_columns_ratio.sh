@@ -38,10 +38,11 @@ for ((i = 0; i < count; i++)); do cp "${examples[i % 2]}" "$work/f$i.dat"; done
 cd "$work"
 files=(f*.dat)
 
-# The same output from both but the new columns.
+# The same output from both but the new columns (the base's are the first).
 "$base_exe" --no-convert --csv --summary "$cursor_a" "$cursor_b" "${files[@]:0:3}" >base.csv
 "$new_exe" --no-convert --csv --summary "$cursor_a" "$cursor_b" "${files[@]:0:3}" >new.csv
-cmp <(cut -d, -f1-9 new.csv) base.csv || { echo "the first columns differ" >&2; exit 1; }
+base_columns=$(head -n 1 base.csv | tr , '\n' | wc -l)
+cmp <(cut -d, -f1-"$base_columns" new.csv) base.csv || { echo "the first columns differ" >&2; exit 1; }
 
 pin=()
 command -v taskset >/dev/null && pin=(taskset -c 1)  # one CPU: no migrations mid-run

@@ -15,6 +15,7 @@ if(WIN32)
   install(FILES ${TAVRIN_WINDOWS_README} DESTINATION .)
   # The installer, made with wixl: tavrin-data-processor-<version>-x64.msi.
   find_program(TAVRIN_WIXL wixl REQUIRED)
+  find_program(TAVRIN_MSIBUILD msibuild REQUIRED)  # msitools: the PATH entry wixl cannot write
   # wixl takes its sources by names relative to where it runs.
   set(TAVRIN_MSI_SOURCES_ICO tavrin-data-processor.ico)
   set(TAVRIN_MSI_SOURCES_README README.txt)
@@ -24,9 +25,10 @@ if(WIN32)
   set(TAVRIN_MSI ${PROJECT_BINARY_DIR}/tavrin-data-processor-${PROJECT_VERSION}-x64.msi)
   add_custom_command(OUTPUT ${TAVRIN_MSI}
                      COMMAND ${TAVRIN_WIXL} -a x64 -o ${TAVRIN_MSI} tavrin.wxs
+                     COMMAND bash ${PROJECT_SOURCE_DIR}/data/windows/msi_add_path.sh ${TAVRIN_MSI} Converter
                      WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
                      DEPENDS ${PROJECT_BINARY_DIR}/tavrin.wxs tavrin-convert tavrin-data-processor ${TAVRIN_ICO}
-                             ${TAVRIN_WINDOWS_README}
+                             ${TAVRIN_WINDOWS_README} ${PROJECT_SOURCE_DIR}/data/windows/msi_add_path.sh
                      COMMENT "Making the Windows installer")
   add_custom_target(msi ALL DEPENDS ${TAVRIN_MSI})
   set(CPACK_GENERATOR ZIP)

@@ -67,12 +67,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string row = "f";
   AppendReportFields(row, ReportColumns::WithRegion, ',', a, b, record);
   const std::vector<std::string> fields = Split(row, ',');
-  Check(fields.size() == 14);
+  Check(fields.size() == 17);
   CheckField(fields[9], report.background);
   CheckField(fields[10], report.netArea);
   CheckField(fields[11], report.netAreaSigma);
   CheckField(fields[12], report.centroid);
   CheckField(fields[13], report.fwhm);
+  // The rates only with a positive duration; no time given, none written.
+  const std::int32_t duration = record.words[0];
+  CheckField(fields[14], duration > 0 ? std::optional<double>(report.netArea / duration) : std::nullopt);
+  CheckField(fields[15], duration > 0 && report.netAreaSigma ? std::optional<double>(*report.netAreaSigma / duration)
+                                                              : std::nullopt);
+  Check(fields[16].empty());
 
   // The clipboard: the same header and row, with TABs, each line ending CR LF.
   std::string tabbed = row;

@@ -12,10 +12,11 @@ TAVRIN_DISPLAY_PACKAGES=(fonts-liberation2 fonts-wqy-microhei xvfb xdotool x11-u
 # The fuzz targets: clang with its runtime libraries (libFuzzer).
 TAVRIN_FUZZ_PACKAGES=(cmake ninja-build zlib1g-dev clang libclang-rt-14-dev)
 # The Windows build: the MinGW-w64 compiler, zlib and the GoogleTest sources
-# for it, Python for the icon file, wixl for the installer; its tests under
+# for it, Python for the icon file, wixl for the installer and msitools for
+# the PATH entry wixl cannot write; its tests under
 # Wine (wine64, fonts-wine) on a virtual display with a window manager.
 TAVRIN_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest python3 wixl
-  wine64 fonts-wine openbox xvfb x11-utils)
+  msitools wine64 fonts-wine openbox xvfb x11-utils)
 # The rest of the whole test run: the .deb (dpkg-dev, file), the window on
 # Wayland (weston, qt6-wayland, x11-apps for xwd), a run killed at each of its
 # system calls (strace).

@@ -30,7 +30,8 @@ TEST(BundledExamples, ReadmeRegionReportExampleIsCurrent) {
   ASSERT_EQ(LoadSpectrumFile(U16(std::string(TAVRIN_EXAMPLES_DIR) + "/single-peak.dat"), record), LoadOutcome::Loaded);
   const std::string header = ReportHeader(ReportColumns::WithRegion, ',');
   std::string row = "single-peak.dat";
-  AppendReportFields(row, ReportColumns::WithRegion, ',', 300, 362, record);
+  // The example's file as the acquisition left it, at 06:14:02 UTC.
+  AppendReportFields(row, ReportColumns::WithRegion, ',', 300, 362, record, 1795155242);
   const std::string readme = ReadBytes(TAVRIN_README);
   const std::string example = "$ tavrin-convert --no-convert --report 300 362 single-peak.dat\n" + header + "\n" + row + "\n";
   EXPECT_NE(readme.find(example), std::string::npos) << "expected in README.md:\n" << example;

@@ -86,6 +86,11 @@ std::vector<std::string> FolderNames(const std::string& folder) {
 
 bool MakeReadOnly(const std::string& path) { return chmod(path.c_str(), 0444) == 0; }
 
+bool SetModificationTime(const std::string& path, std::int64_t seconds) {
+  struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), 0}};
+  return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
 std::string RegularFileBytes(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? ReadBytes(path) : std::string();

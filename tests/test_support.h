@@ -33,6 +33,8 @@ std::string ReadBytes(const std::string& path);
 bool Exists(const std::string& path);
 // Takes away every write permission (on Windows: the read-only attribute).
 bool MakeReadOnly(const std::string& path);
+// Sets the file's modification time, in seconds since 1970 UTC.
+bool SetModificationTime(const std::string& path, std::int64_t seconds);
 
 // A UTF-8 path as the program's UTF-16 text.
 std::u16string U16(const std::string& utf8);
@@ -131,4 +133,7 @@ struct ProgramRun {
 // Runs `program` (a name beside the test program, e.g. "tavrin-convert.exe")
 // with UTF-8 arguments passed on as UTF-16, its stdout and stderr on pipes.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args);
+// The same with `arguments` put on the command line as they are (quotes
+// and all), run in `folder`.
+ProgramRun RunProgramWithLine(const std::string& program, const std::string& arguments, const std::string& folder);
 #endif

@@ -4,26 +4,32 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <system_error>
 
+#include "cli/cli_paths.h"
 #include "cli/output_buffer.h"
 #include "cli/progress_line.h"
+#include "cli/sum_command.h"
 #include "tavrin/canvas.h"
 #include "tavrin/conversion.h"
 #include "tavrin/file.h"
+#include "tavrin/file_time.h"
 #include "tavrin/messages.h"
 #include "tavrin/open_spectrum.h"
 #include "tavrin/png_writer.h"
 #include "tavrin/region_report.h"
 #include "tavrin/region_summary.h"
 #include "tavrin/render_graph.h"
+#include "tavrin/spe_writer.h"
 #include "tavrin/spectrum.h"
 #include "tavrin/text.h"
 #include "tavrin/version.h"
 
 using namespace tavrin;
+using namespace convert;
 
 namespace {
 
@@ -41,8 +47,10 @@ constexpr const char* kUsage =
     "  --csv            print what --info (the default here) and --summary give as\n"
     "                   one CSV table, a row per FILE, and no names of files written;\n"
     "                   with --summary the region's report follows the area: its\n"
-    "                   background, net area with its uncertainty, centroid and FWHM\n"
-    "  --report A B     the same as --csv --summary A B\n"
+    "                   background, net area with its uncertainty, centroid, FWHM,\n"
+    "                   net area per second with its uncertainty, and the file's\n"
+    "                   modification time (UTC)\n"
+    "  --report A B     the same as --no-convert --csv --summary A B\n"
     "  --png OUT        draw the graph of one FILE into OUT, or of each FILE into\n"
     "                   OUT/<FILE's own name>.png when OUT is an existing folder\n"
     "                   (it must be one with several FILEs), with:\n"
@@ -52,6 +60,13 @@ constexpr const char* kUsage =
     "    --connect        join the points instead of single dots\n"
     "    --log            logarithmic scale: rows by log(1 + count)\n"
     "    --cursors A,B    cursor channels, 1..1024 (default 1,1024)\n"
+    "  --spe DIR        write each FILE as an IAEA SPE text file DIR/<FILE's own\n"
+    "                   name>.spe (DIR an existing folder); the text files are\n"
+    "                   still written unless --no-convert\n"
+    "  --sum OUT        write only the spectrum file OUT whose duration and counts\n"
+    "                   are the exact sums of the FILEs', with the first FILE's\n"
+    "                   header; nothing if a FILE is refused or a sum leaves the\n"
+    "                   signed 32-bit range\n"
     "  -h, --help       show this help\n"
     "  --version        show the version\n"
     "\n"
@@ -76,6 +91,12 @@ struct Options {
   std::int32_t width = 400;
   std::int32_t height = 300;
   GraphOptions graph;
+  // --spe DIR: an IAEA SPE file of each FILE in the folder DIR.
+  std::u16string spePath;
+  bool spe = false;
+  // --sum OUT: the sum of the FILEs, and nothing else.
+  std::u16string sumPath;
+  bool sum = false;
 };
 
 // Plain decimal digits with a value from 1 to max.
@@ -101,37 +122,6 @@ bool ParsePair(const std::u16string& text, char16_t separator, std::int32_t max,
          ParseNumber(text.substr(at + 1), max, second);
 }
 
-// Text for the terminal: on POSIX the name's own bytes where it has them; a
-// Windows name is UTF-16 itself and goes out as UTF-8.
-std::string Display(const std::u16string& path) {
-#ifndef _WIN32
-  std::string native;
-  if (PathToNative(path, native)) return native;
-#endif
-  return ToUtf8(path);
-}
-
-// A name as the file system library takes it, and back: UTF-16 on Windows,
-// the name's own bytes elsewhere.
-std::filesystem::path FsPath(const std::u16string& path) {
-#ifdef _WIN32
-  return std::filesystem::path(std::wstring(path.begin(), path.end()));
-#else
-  std::string native;
-  PathToNative(path, native);
-  return std::filesystem::path(native);
-#endif
-}
-
-std::u16string FromFsPath(const std::filesystem::path& path) {
-#ifdef _WIN32
-  const std::wstring& wide = path.native();
-  return std::u16string(wide.begin(), wide.end());
-#else
-  return PathFromNative(path.native());
-#endif
-}
-
 // CR LF line ends become LF; everything else is ASCII or UTF-8 already.
 void PutWithLf(std::ostream& out, const std::u16string& text) {
   std::string utf8 = ToUtf8(text);
@@ -144,19 +134,24 @@ void PutWithLf(std::ostream& out, const std::u16string& text) {
   out << lf;
 }
 
-bool IsFolder(const std::u16string& path) {
-  std::error_code error;
-  return std::filesystem::is_directory(FsPath(path), error);
-}
-
-// The last part of a file's path: "runs/run7.dat" gives "run7.dat".
-std::u16string OwnName(const std::u16string& file) { return FromFsPath(FsPath(file).filename()); }
-
 // Where --png puts the picture of `file`: OUT itself, or a file in the folder OUT.
 std::u16string PicturePath(const Options& options, const std::u16string& file) {
   if (!options.pngIntoFolder) return options.pngPath;
   const bool endsWithSlash = options.pngPath.back() == u'/';
   return options.pngPath + (endsWithSlash ? u"" : u"/") + OwnName(file) + u".png";
+}
+
+// A file refused for its length, and the length found: the loader's view,
+// which is 0 for a FIFO or a device. A file gone since has no size to name.
+std::string WrongLengthReason(const std::u16string& path) {
+  File file;
+  if (!file.OpenForRead(path)) return ToUtf8(messages::kWrongLength);
+  return ToUtf8(messages::WrongLength(file.GetLength()));
+}
+
+// Where --spe puts the SPE file of `file`.
+std::u16string SpePath(const Options& options, const std::u16string& file) {
+  return InFolder(options.spePath, OwnName(file) + u".spe");
 }
 
 class Runner {
@@ -213,8 +208,9 @@ class Runner {
           });
       switch (opened.outcome) {
         case OpenOutcome::CannotOpen:
-        case OpenOutcome::WrongLength:
           return Refuse(path, ToUtf8(OpenMessage(opened.outcome)));
+        case OpenOutcome::WrongLength:
+          return Refuse(path, WrongLengthReason(path));
         case OpenOutcome::CannotWrite:
           return Refuse(opened.textFile, ToUtf8(OpenMessage(opened.outcome)));
         case OpenOutcome::Opened:
@@ -234,6 +230,7 @@ class Runner {
         RenderGraph(*m_canvas, record, m_options.graph);
         m_encoder.Write(*m_canvas, picture);
       }
+      if (m_options.spe && !WriteSpe(path, record)) return false;
     } catch (const FileException& e) {
       return Refuse(e.FileName(), e.Cause());
     } catch (const std::bad_alloc&) {
@@ -241,6 +238,18 @@ class Runner {
       return Refuse(path, ToUtf8(messages::kNotEnoughMemory));
     }
     m_out << row;
+    return true;
+  }
+
+  // The IAEA SPE file of one FILE, its start worked out from the file's time.
+  bool WriteSpe(const std::u16string& path, const SpectrumRecord& record) {
+    const std::u16string spe = SpePath(m_options, path);
+    const std::optional<std::int64_t> modified = FileModificationTime(path);
+    const std::optional<std::int64_t> start =
+        modified ? MeasurementStart(*modified, record.words[0]) : std::optional<std::int64_t>();
+    if (!WriteSpeFile(spe, FormatSpe(OwnName(path), kProgram + std::string(" ") + TAVRIN_VERSION, start, record))) {
+      return Refuse(spe, ToUtf8(messages::kUnableToWrite));
+    }
     return true;
   }
 
@@ -259,7 +268,10 @@ class Runner {
 
   std::string CsvRow(const std::u16string& file, const SpectrumRecord& record) const {
     std::string row = QuoteField(Display(file), ',');
-    AppendReportFields(row, CsvColumns(), ',', m_options.cursorA, m_options.cursorB, record);
+    // The region's row ends with the file's modification time: when its run ended.
+    const std::optional<std::int64_t> modified =
+        m_options.summary ? FileModificationTime(file) : std::optional<std::int64_t>();
+    AppendReportFields(row, CsvColumns(), ',', m_options.cursorA, m_options.cursorB, record, modified);
     row.push_back('\n');
     return row;
   }
@@ -292,40 +304,6 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
 
 namespace {
 
-// The same file under two names, or one name given twice: the file system's
-// identity where both exist, the cleaned-up absolute names otherwise.
-bool SameFile(const std::u16string& a, const std::u16string& b) {
-  std::error_code error;
-  const std::filesystem::path pa = FsPath(a);
-  const std::filesystem::path pb = FsPath(b);
-  if (std::filesystem::equivalent(pa, pb, error)) return true;
-  const std::filesystem::path na = std::filesystem::absolute(pa, error).lexically_normal();
-  const std::filesystem::path nb = std::filesystem::absolute(pb, error).lexically_normal();
-  return !error && na == nb;
-}
-
-// Whether `out` may be the text file written for `file`: FILE.<duration>s.txt
-// in FILE's folder, for some duration.
-bool MayBeConversionFileOf(const std::u16string& out, const std::u16string& file) {
-  const std::u16string own = OwnName(file);
-  const std::u16string name = OwnName(out);
-  if (own.empty() || name.size() <= own.size() + 1 || name.compare(0, own.size(), own) != 0) return false;
-  std::u16string rest = name.substr(own.size());  // ".<duration>s.txt"?
-  const std::u16string tail = u"s.txt";
-  if (rest[0] != u'.' || rest.size() < tail.size() + 2 || rest.compare(rest.size() - tail.size(), tail.size(), tail) != 0) {
-    return false;
-  }
-  std::u16string digits = rest.substr(1, rest.size() - 1 - tail.size());
-  if (!digits.empty() && digits[0] == u'-') digits.erase(0, 1);
-  if (digits.empty() || digits.size() > 10) return false;
-  for (const char16_t c : digits) {
-    if (c < u'0' || c > u'9') return false;
-  }
-  const std::filesystem::path outFolder = FsPath(out).parent_path();
-  const std::filesystem::path fileFolder = FsPath(file).parent_path();
-  return SameFile(FromFsPath(outFolder.empty() ? "." : outFolder), FromFsPath(fileFolder.empty() ? "." : fileFolder));
-}
-
 // A picture must never take the place of a spectrum it is drawn from, or of a
 // text file the same run writes: that would lose the data.
 std::string PictureOverlap(const Options& options) {
@@ -340,6 +318,49 @@ std::string PictureOverlap(const Options& options) {
                Display(input) + "'";
       }
     }
+  }
+  return {};
+}
+
+// --sum writes the sum alone; the other outputs of a run would mix with it.
+int RunSumOf(const Options& options, std::ostream& out, std::ostream& err) {
+  if (options.listing || options.info || options.csv || options.summary || options.png || options.spe) {
+    return BadUsage(err, "--sum writes only the sum: it cannot go with --stdout, --info, --summary, --csv, --report, "
+                         "--png or --spe");
+  }
+  const SameFileAs isSum(options.sumPath);
+  for (const std::u16string& input : options.files) {
+    if (isSum(input)) {
+      return BadUsage(err, "--sum: the sum '" + Display(options.sumPath) + "' would replace the input '" +
+                               Display(input) + "'");
+    }
+  }
+  return RunSum(options.sumPath, options.files, out, err);
+}
+
+// An SPE file goes into an existing folder, one for each FILE's own name,
+// and never takes the place of an input or a picture of the run (a text
+// file's name ends in "s.txt", never ".spe").
+std::string SpeRefusal(const Options& options) {
+  if (!IsFolder(options.spePath)) return "--spe needs OUT to be an existing folder";
+  std::set<std::u16string> names;
+  for (const std::u16string& file : options.files) {
+    const std::u16string name = OwnName(file);
+    if (!name.empty() && !names.insert(name).second) {
+      return "--spe: two FILEs named '" + Display(name) + "' would write the same SPE file";
+    }
+  }
+  // A night's worth of FILEs: each name looked at once.
+  const FileSet inputs(options.files);
+  std::vector<std::u16string> pictures;
+  if (options.png) {
+    for (const std::u16string& input : options.files) pictures.push_back(PicturePath(options, input));
+  }
+  const FileSet picturesOfTheRun(pictures);
+  for (const std::u16string& file : options.files) {
+    const std::u16string spe = SpePath(options, file);
+    if (inputs.Contains(spe)) return "--spe: the SPE file '" + Display(spe) + "' would replace an input";
+    if (picturesOfTheRun.Contains(spe)) return "--spe: the SPE file '" + Display(spe) + "' would replace a picture";
   }
   return {};
 }
@@ -378,8 +399,21 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
                                  "' '" + Display(args[i + 2]) + "'");
       }
       options.summary = true;
-      if (arg == u"--report") options.csv = true;  // --report A B is --csv --summary A B
+      if (arg == u"--report") {
+        // --report A B is the table alone: --csv --summary A B, writing no
+        // text files, so that it works on a share that cannot be written.
+        options.csv = true;
+        options.convert = false;
+      }
       i += 2;
+    } else if (arg == u"--spe") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return BadUsage(err, "--spe needs an output folder");
+      options.spe = true;
+      options.spePath = args[++i];
+    } else if (arg == u"--sum") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return BadUsage(err, "--sum needs an output file");
+      options.sum = true;
+      options.sumPath = args[++i];
     } else if (arg == u"--png") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return BadUsage(err, "--png needs an output file or folder");
       options.png = true;
@@ -409,6 +443,7 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
   }
   if (options.files.empty()) return BadUsage(err, "no FILE given");
   if (options.pictureOption && !options.png) return BadUsage(err, "picture options need --png OUT");
+  if (options.sum) return RunSumOf(options, out, err);
   if (options.csv) {
     if (options.listing) return BadUsage(err, "--csv prints only its table: it cannot go with --stdout");
     if (!options.summary) options.info = true;  // --csv alone is --info --csv
@@ -430,6 +465,10 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
     }
     const std::string overlap = PictureOverlap(options);
     if (!overlap.empty()) return BadUsage(err, overlap);
+  }
+  if (options.spe) {
+    const std::string refusal = SpeRefusal(options);
+    if (!refusal.empty()) return BadUsage(err, refusal);
   }
   return Runner(options, out, err, showProgress, outSharesTerminal).Run();
 }

@@ -21,6 +21,7 @@
 #include "cli/convert_cli.h"
 #include "cli/drained_buffer.h"
 #include "cli/output_buffer.h"
+#include "cli/wildcards.h"
 #include "tavrin/file.h"
 
 #ifdef _WIN32
@@ -128,9 +129,13 @@ int wmain(int argc, wchar_t** argv) {
   // stderr on a console writes through a console buffer; stdout's stream
   // below takes one too when it is on the console, else the bytes' buffer.
   const ConsoleStream err(std::cerr, STD_ERROR_HANDLE);
-  std::vector<std::u16string> args;
-  args.reserve(static_cast<std::size_t>(argc));
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i], argv[i] + std::wcslen(argv[i]));
+  std::vector<std::u16string> given;
+  given.reserve(static_cast<std::size_t>(argc));
+  for (int i = 1; i < argc; ++i) given.emplace_back(argv[i], argv[i] + std::wcslen(argv[i]));
+  // "*.dat" arrives as typed: a Windows program expands it itself.
+  const wchar_t* line = GetCommandLineW();
+  const std::vector<std::u16string> args =
+      convert::ExpandWildcards(given, std::u16string(line, line + std::wcslen(line)), convert::ListMatches);
   const HANDLE outHandle = GetStdHandle(STD_OUTPUT_HANDLE);
   const bool outOnConsole = IsConsole(outHandle);
   OutputBuffer bytes(_fileno(stdout));

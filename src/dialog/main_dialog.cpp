@@ -6,6 +6,7 @@
 #include "dialog/region_report_text.h"
 #include "dialog/resource.h"
 #include "tavrin/file.h"
+#include "tavrin/file_time.h"
 #include "tavrin/messages.h"
 #include "tavrin/open_spectrum.h"
 #include "tavrin/png_writer.h"
@@ -145,6 +146,7 @@ void MainDialog::OnBnClickedOpen() {
                        [this, &path](const SpectrumRecord& record, const std::u16string& listing) {
                          // The new spectrum's texts show even when its text file cannot be written.
                          m_spectrumSource = path;
+                         m_spectrumModified = FileModificationTime(path);
                          m_view.SetText(IDC_UPPER_EDGE, messages::UpperEdge(record.upperEdge));
                          m_view.SetText(IDC_DURATION, Decimal(record.words[0]));
                          m_view.SetText(IDC_RAW_DATA, listing);
@@ -250,7 +252,8 @@ void MainDialog::OnCopyRegionReport() {
   // The report of the loaded spectrum: its file, the cursors as they stand.
   if (!m_hasPicture) return;
   m_view.PutTextOnClipboard(RegionReportClipboardText(m_spectrumSource, m_view.SliderPosition(IDC_CURSOR_A),
-                                                      m_view.SliderPosition(IDC_CURSOR_B), Spectrum));
+                                                      m_view.SliderPosition(IDC_CURSOR_B), Spectrum,
+                                                      m_spectrumModified));
 }
 
 }  // namespace tavrin

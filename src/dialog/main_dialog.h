@@ -102,6 +102,8 @@ class MainDialog {
   // followed by ".png", beside it; the region report names the spectrum's.
   std::u16string m_spectrumSource;
   std::u16string m_pictureSource;
+  // The spectrum file's modification time when it was read, for the report.
+  std::optional<std::int64_t> m_spectrumModified;
 
   // Result shows the summary of the loaded spectrum for these cursors, as
   // written, while m_summaryCurrent holds: a slider's paint after its move

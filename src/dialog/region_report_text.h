@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,8 +11,10 @@ namespace tavrin {
 
 // Copy Region Report's text for a spreadsheet: the header and the row of all
 // the report's columns for `file` and the cursors, TAB-separated, each line
-// ended by CR LF, so it pastes as one row under its header.
+// ended by CR LF, so it pastes as one row under its header. `modified` is the
+// file's modification time for the mtime column (seconds since 1970 UTC).
 std::u16string RegionReportClipboardText(std::u16string_view file, std::int32_t cursorA, std::int32_t cursorB,
-                                         const SpectrumRecord& spectrum);
+                                         const SpectrumRecord& spectrum,
+                                         std::optional<std::int64_t> modified = std::nullopt);
 
 }  // namespace tavrin

@@ -39,9 +39,11 @@ expect() {
 
 help_options=$("$program" --help | grep -oE -- '--[a-z][a-z-]+' | sort -u)
 expect "every option of --help" "$(printf '%s\n' -- $help_options | sort)" tavrin-convert --
-expect "options by prefix" "$(printf '%s\n' --size --stdout --summary)" tavrin-convert --no-convert --s
+expect "options by prefix" "$(printf '%s\n' --size --spe --stdout --sum --summary)" tavrin-convert --no-convert --s
 expect "files" "$(printf '%s\n' "a b.dat")" tavrin-convert a
 expect "files and folders after --png" "$(printf '%s\n' other.dat out)" tavrin-convert --png o
+expect "files after --sum" "$(printf '%s\n' other.dat out)" tavrin-convert --sum o
+expect "folders only after --spe" "out" tavrin-convert --spe o
 expect "the first cursor" "" tavrin-convert --summary ""
 expect "the second cursor" "" tavrin-convert --summary 3 ""
 expect "files after both cursors" "$(printf '%s\n' "a b.dat")" tavrin-convert --summary 3 1 a

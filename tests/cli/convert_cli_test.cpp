@@ -52,7 +52,17 @@ std::string Listing(std::int32_t bump, const char* eol) {
 // The header of --csv --summary: the spectrum, the summary, the report.
 const std::string kRegionHeader =
     "file,duration_s,upper_edge,left_pos,left_count,right_pos,right_count,area,area_per_s,"
-    "background,net_area,net_area_sigma,centroid,fwhm\n";
+    "background,net_area,net_area_sigma,centroid,fwhm,net_area_per_s,net_area_per_s_sigma,mtime\n";
+
+// A modification time for the files of a table, and how the table shows it.
+constexpr std::int64_t kStamp = 1709210096;
+const std::string kStampText = "2024-02-29T12:34:56Z";
+
+// A spectrum file whose run ended at kStamp.
+void WriteStamped(const std::string& path, const std::string& bytes) {
+  WriteBytes(path, bytes);
+  ASSERT_TRUE(SetModificationTime(path, kStamp));
+}
 
 }  // namespace
 
@@ -90,10 +100,27 @@ TEST(ConvertCli, RefusedFilesAreReportedAndTheRestStillDone) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, dir / "good.dat.10s.txt\n");
   EXPECT_EQ(run.err, "tavrin-convert: " + dir / "missing.dat: Unable to open file!\n" +
-                         "tavrin-convert: " + dir / "short.dat: The length of the file is not right!\n" +
+                         "tavrin-convert: " + dir / "short.dat: The length of the file is not right! (4105 bytes; a spectrum file has 4106)\n" +
                          "tavrin-convert: " + dir / "ro.dat.7s.txt: Unable to write file!\n");
   EXPECT_EQ(ReadBytes(dir / "ro.dat.7s.txt"), "old");
   EXPECT_TRUE(Exists(dir / "good.dat.10s.txt"));
+}
+
+// A file of the wrong length is refused with the size found; the others
+// are still done.
+TEST(ConvertCli, AWrongLengthNamesTheSize) {
+  TempDir dir;
+  WriteBytes(dir / "good.dat", RampFile(10, 0));
+  for (const std::size_t size : {std::size_t{0}, std::size_t{6}, std::size_t{2048}, std::size_t{4105},
+                                 std::size_t{4107}, std::size_t{8212}, std::size_t{1} << 20}) {
+    SCOPED_TRACE(size);
+    WriteBytes(dir / "odd.dat", std::string(size, '\1'));
+    const CliRun run = Convert({"--no-convert", "--info", dir / "odd.dat", dir / "good.dat"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "tavrin-convert: " + dir / "odd.dat: The length of the file is not right! (" +
+                           std::to_string(size) + " bytes; a spectrum file has 4106)\n");
+    EXPECT_NE(run.out.find("Duration(s): 10\n"), std::string::npos) << run.out;
+  }
 }
 
 #ifndef _WIN32  // a small file system that fills
@@ -274,13 +301,13 @@ TEST(ConvertCli, CsvTableWithQuotingZeroDurationAndARefusedFile) {
   const std::string zero = dir / "zero.dat";
   const std::string negative = dir / "negative.dat";
   const std::string big = dir / "big.dat";
-  WriteBytes(odd, RampFile(7, 0));
-  WriteBytes(lf, RampFile(600, 0));
-  WriteBytes(zero, RampFile(0, 2));
-  WriteBytes(negative, RampFile(-5, 0));
+  WriteStamped(odd, RampFile(7, 0));
+  WriteStamped(lf, RampFile(600, 0));
+  WriteStamped(zero, RampFile(0, 2));
+  WriteStamped(negative, RampFile(-5, 0));
   std::string bigBytes = SpectrumBytes(4106, 6, Le32(3));
   bigBytes.replace(10, 8, Le32(INT32_MAX) + Le32(INT32_MAX));  // channels 1 and 2
-  WriteBytes(big, bigBytes);
+  WriteStamped(big, bigBytes);
   WriteBytes(dir / "short.dat", std::string(4105, '\0'));
 
   const std::string quotedOdd = "\"" + dir.Path() + "/" + quotedOddName + "\"";
@@ -298,16 +325,22 @@ TEST(ConvertCli, CsvTableWithQuotingZeroDurationAndARefusedFile) {
   // (1 + 18/16)), and no peak. For counts 3, 4, 5, ...: 3 * (3 + 6.5) / 2 and
   // sqrt(12 + 1.5^2 * (3 + 26/16)). The two largest counts then zeros: half
   // the Area is net, its peak at channel 2 with half height at 1.5 and 2.5.
+  // Then the net area and its uncertainty per second (none without a
+  // positive duration), and the time the file was written.
   const std::string rampReport = ",8.25,-2.25,3.2834813841409245,,";
+  const std::string noRates = ",,," + kStampText;
   const CliRun run = Convert({"--csv", "--no-convert", "--summary", "3", "1", odd, dir / "short.dat", lf, zero,
                               negative, big, dir / "missing.dat"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, kRegionHeader +
-                         quotedOdd + ",7,1126,1,1,3,3,6,0.857143" + rampReport + "\n" + quotedLf + ",600,1126,1,1,3,3,6,0.01" +
-                         rampReport + "\n" + zero + ",0,1128,1,3,3,5,12,,14.25,-2.25,4.733524057190372,,\n" + negative +
-                         ",-5,1126,1,1,3,3,6," + rampReport + "\n" + big + ",3," + bigEdge +
-                         ",1,2147483647,3,0,4294967294,1.43166e+09,3221225470.5,1073741823.5,95534.31582290209,2,1\n");
-  EXPECT_EQ(run.err, "tavrin-convert: " + dir / "short.dat: The length of the file is not right!\n" +
+                         quotedOdd + ",7,1126,1,1,3,3,6,0.857143" + rampReport +
+                         ",-0.32142857142857145,0.46906876916298923," + kStampText + "\n" + quotedLf +
+                         ",600,1126,1,1,3,3,6,0.01" + rampReport + ",-0.00375,0.005472468973568207," + kStampText +
+                         "\n" + zero + ",0,1128,1,3,3,5,12,,14.25,-2.25,4.733524057190372,," + noRates + "\n" + negative +
+                         ",-5,1126,1,1,3,3,6," + rampReport + noRates + "\n" + big + ",3," + bigEdge +
+                         ",1,2147483647,3,0,4294967294,1.43166e+09,3221225470.5,1073741823.5,95534.31582290209,2,1,"
+                         "357913941.1666667,31844.771940967363," + kStampText + "\n");
+  EXPECT_EQ(run.err, "tavrin-convert: " + dir / "short.dat: The length of the file is not right! (4105 bytes; a spectrum file has 4106)\n" +
                          "tavrin-convert: " + dir / "missing.dat: Unable to open file!\n");
 
   // --csv alone is --info --csv; the text files are written, their names not printed.
@@ -332,13 +365,14 @@ struct CommaDecimal : std::numpunct<char> {
 
 TEST(ConvertCli, CsvNumbersIgnoreTheProcessLocale) {
   TempDir dir;
-  WriteBytes(dir / "a.dat", RampFile(7, 0));
+  WriteStamped(dir / "a.dat", RampFile(7, 0));
   const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
   const CliRun run = Convert({"--csv", "--no-convert", "--summary", "1", "3", dir / "a.dat"});
   std::locale::global(previous);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, kRegionHeader +
-                         dir / "a.dat,7,1126,1,1,3,3,6,0.857143,8.25,-2.25,3.2834813841409245,,\n");
+                         dir / "a.dat,7,1126,1,1,3,3,6,0.857143,8.25,-2.25,3.2834813841409245,,,-0.32142857142857145,0.46906876916298923," +
+                         kStampText + "\n");
 }
 
 // A file whose text file (or picture) fails is a refused file: no row.
@@ -354,20 +388,38 @@ TEST(ConvertCli, CsvHasNoRowForAFileWhoseOutputFailed) {
   EXPECT_EQ(run.err, "tavrin-convert: " + dir / "ro.dat.7s.txt: Unable to write file!\n");
 }
 
-TEST(ConvertCli, ReportIsCsvWithSummary) {
+TEST(ConvertCli, ReportIsCsvWithSummaryAndWritesNoTextFile) {
   TempDir dir;
-  WriteBytes(dir / "a.dat", RampFile(7, 0));
+  WriteStamped(dir / "a.dat", RampFile(7, 0));
   WriteBytes(dir / "b.dat", RampFile(0, 2));
   const CliRun csv = Convert({"--csv", "--no-convert", "--summary", "3", "1", dir / "a.dat", dir / "b.dat"});
-  const CliRun report = Convert({"--no-convert", "--report", "3", "1", dir / "a.dat", dir / "b.dat"});
+  const CliRun report = Convert({"--report", "3", "1", dir / "a.dat", dir / "b.dat"});
   EXPECT_EQ(report.status, 0) << report.err;
   EXPECT_EQ(report.out, csv.out);
   EXPECT_EQ(report.out.substr(0, kRegionHeader.size()), kRegionHeader);
-  // The text file is written, and stdout keeps only the table.
-  const CliRun converted = Convert({"--report", "1", "3", dir / "a.dat"});
+  EXPECT_FALSE(Exists(dir / "a.dat.7s.txt"));
+  EXPECT_FALSE(Exists(dir / "b.dat.0s.txt"));
+  // --csv --summary still writes the text files, and stdout keeps only the table.
+  const CliRun converted = Convert({"--csv", "--summary", "1", "3", dir / "a.dat"});
   EXPECT_EQ(converted.status, 0) << converted.err;
-  EXPECT_EQ(converted.out, kRegionHeader + dir / "a.dat,7,1126,1,1,3,3,6,0.857143,8.25,-2.25,3.2834813841409245,,\n");
+  EXPECT_EQ(converted.out, kRegionHeader + dir / "a.dat,7,1126,1,1,3,3,6,0.857143,8.25,-2.25,3.2834813841409245,,,-0.32142857142857145,0.46906876916298923," +
+                         kStampText + "\n");
   EXPECT_TRUE(Exists(dir / "a.dat.7s.txt"));
+}
+
+// Where no text file can be written (a read-only share), the report still
+// gives every row.
+TEST(ConvertCli, ReportWhereNothingCanBeWritten) {
+  TempDir dir;
+  WriteStamped(dir / "ro.dat", RampFile(7, 0));
+  WriteBytes(dir / "ro.dat.7s.txt", "old");
+  ASSERT_TRUE(MakeReadOnly(dir / "ro.dat.7s.txt"));
+  const CliRun run = Convert({"--report", "1", "3", dir / "ro.dat"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, kRegionHeader + dir / "ro.dat,7,1126,1,1,3,3,6,0.857143,8.25,-2.25,3.2834813841409245,,,-0.32142857142857145,0.46906876916298923," +
+                         kStampText + "\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(ReadBytes(dir / "ro.dat.7s.txt"), "old");
 }
 
 TEST(ConvertCli, CsvWithStdoutIsBadUsage) {

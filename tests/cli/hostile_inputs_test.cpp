@@ -57,7 +57,7 @@ TEST(HostileInputs, EachGetsItsMessageAndNothingIsLost) {
   WriteBytes(dir / "ro-target.dat.8s.txt", "keep");
   chmod((dir / "ro-target.dat.8s.txt").c_str(), 0444);
 
-  const std::string lengthWrong = "The length of the file is not right!";
+  const std::string lengthWrong = "The length of the file is not right! (0 bytes; a spectrum file has 4106)";
   const std::string cannotOpen = "Unable to open file!";
   const std::string cannotWrite = "Unable to write file!";
   const struct {

@@ -182,7 +182,7 @@ TEST(PngOutput, SeveralFilesIntoAFolderEachUnderItsOwnName) {
                      dir / "short.dat", dir / "in/run8.dat"},
                     &err),
             1);
-  EXPECT_EQ(err, "tavrin-convert: " + dir / "short.dat: The length of the file is not right!\n");
+  EXPECT_EQ(err, "tavrin-convert: " + dir / "short.dat: The length of the file is not right! (4105 bytes; a spectrum file has 4106)\n");
   Canvas expected(97, 61);
   GraphOptions grid;
   grid.grid = true;

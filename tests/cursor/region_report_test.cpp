@@ -222,10 +222,10 @@ TEST(ReportFields, HeaderAndRowsForBothColumnSets) {
   EXPECT_EQ(ReportHeader(ReportColumns::SpectrumOnly, ','), "file,duration_s,upper_edge");
   EXPECT_EQ(ReportHeader(ReportColumns::WithRegion, ','),
             "file,duration_s,upper_edge,left_pos,left_count,right_pos,right_count,area,area_per_s,"
-            "background,net_area,net_area_sigma,centroid,fwhm");
+            "background,net_area,net_area_sigma,centroid,fwhm,net_area_per_s,net_area_per_s_sigma,mtime");
   EXPECT_EQ(ReportHeader(ReportColumns::WithRegion, '\t'),
             "file\tduration_s\tupper_edge\tleft_pos\tleft_count\tright_pos\tright_count\tarea\tarea_per_s\t"
-            "background\tnet_area\tnet_area_sigma\tcentroid\tfwhm");
+            "background\tnet_area\tnet_area_sigma\tcentroid\tfwhm\tnet_area_per_s\tnet_area_per_s_sigma\tmtime");
 
   SpectrumRecord ramp = Counts([](int n) { return n; });
   ramp.words[0] = 600;
@@ -234,18 +234,29 @@ TEST(ReportFields, HeaderAndRowsForBothColumnSets) {
   AppendReportFields(row, ReportColumns::SpectrumOnly, ',', 5, 1, ramp);
   EXPECT_EQ(row, "f,600,1126");
   // Area 15 in 600 s; the report of the ramp worked above, its root as the
-  // shortest decimal that reads back (Python's repr gives the same digits).
+  // shortest decimal that reads back (Python's repr gives the same digits),
+  // the net area and its root over 600 s, and the file's time.
+  row = "f";
+  AppendReportFields(row, ReportColumns::WithRegion, ',', 5, 1, ramp, 1709210096);
+  EXPECT_EQ(row, "f,600,1126,1,1,5,5,15,0.025,18.75,-3.75,5.604127942864974,,,-0.00625,0.00934021323810829,"
+                 "2024-02-29T12:34:56Z");
+  // No time known: an empty field.
   row = "f";
   AppendReportFields(row, ReportColumns::WithRegion, ',', 5, 1, ramp);
-  EXPECT_EQ(row, "f,600,1126,1,1,5,5,15,0.025,18.75,-3.75,5.604127942864974,,");
+  EXPECT_EQ(row, "f,600,1126,1,1,5,5,15,0.025,18.75,-3.75,5.604127942864974,,,-0.00625,0.00934021323810829,");
 
   // The triangle: every field filled; no duration to divide by.
   SpectrumRecord triangle = Counts([](int n) { return n >= 200 && n <= 204 ? 10 + 10 * (2 - std::abs(n - 202)) : 10; });
   triangle.words[0] = 0;
   triangle.upperEdge = 33;
   row.clear();
-  AppendReportFields(row, ReportColumns::WithRegion, '\t', 206, 198, triangle);
-  EXPECT_EQ(row, "\t0\t33\t198\t10\t206\t10\t130\t\t90\t40\t15.20690632574555\t202\t2");
+  AppendReportFields(row, ReportColumns::WithRegion, '\t', 206, 198, triangle, -1);
+  EXPECT_EQ(row, "\t0\t33\t198\t10\t206\t10\t130\t\t90\t40\t15.20690632574555\t202\t2\t\t\t1969-12-31T23:59:59Z");
+  // A negative duration gives no rates either.
+  triangle.words[0] = -1;
+  row.clear();
+  AppendReportFields(row, ReportColumns::WithRegion, ',', 206, 198, triangle, 0);
+  EXPECT_EQ(row, ",-1,33,198,10,206,10,130,,90,40,15.20690632574555,202,2,,,1970-01-01T00:00:00Z");
 
   // Extreme counts: the area beyond 32 bits, and no root of a negative.
   SpectrumRecord extreme = Counts([](int n) { return n == 501 ? INT32_MAX : (n == 500 || n == 502) ? 0 : INT32_MIN; });
@@ -253,8 +264,9 @@ TEST(ReportFields, HeaderAndRowsForBothColumnSets) {
   extreme.upperEdge = INT32_MIN;
   row.clear();
   AppendReportFields(row, ReportColumns::WithRegion, ',', 495, 507, extreme);
+  // With no uncertainty, none per second.
   EXPECT_EQ(row, ",3,-2147483648,495,-2147483648,507,-2147483648,-19327352833,-6.44245e+09,-27917287424,8589934591,,"
-                 "501,2.0000000004656613");
+                 "501,2.0000000004656613,2863311530.3333335,,");
 }
 
 // A locale whose decimal point is a comma, as in much of Europe.
@@ -267,9 +279,10 @@ TEST(ReportFields, NumbersHaveAPointWhateverTheLocale) {
   ramp.upperEdge = 1126;
   const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
   std::string row;
-  AppendReportFields(row, ReportColumns::WithRegion, ';', 1, 5, ramp);
+  AppendReportFields(row, ReportColumns::WithRegion, ';', 1, 5, ramp, 951782400);
   std::locale::global(previous);
-  EXPECT_EQ(row, ";600;1126;1;1;5;5;15;0.025;18.75;-3.75;5.604127942864974;;");
+  EXPECT_EQ(row, ";600;1126;1;1;5;5;15;0.025;18.75;-3.75;5.604127942864974;;;-0.00625;0.00934021323810829;"
+                 "2000-02-29T00:00:00Z");
 }
 
 TEST(ReportFields, QuotingAsRfc4180) {

@@ -169,14 +169,16 @@ TEST(RegionReportClipboardText, HeaderAndRowTabSeparatedWithCrLf) {
   ramp.upperEdge = 1126;
   const std::u16string header =
       u"file\tduration_s\tupper_edge\tleft_pos\tleft_count\tright_pos\tright_count\tarea\tarea_per_s\t"
-      u"background\tnet_area\tnet_area_sigma\tcentroid\tfwhm\r\n";
-  const std::u16string fields = u"\t600\t1126\t1\t1\t5\t5\t15\t0.025\t18.75\t-3.75\t5.604127942864974\t\t\r\n";
+      u"background\tnet_area\tnet_area_sigma\tcentroid\tfwhm\tnet_area_per_s\tnet_area_per_s_sigma\tmtime\r\n";
+  const std::u16string fields =
+      u"\t600\t1126\t1\t1\t5\t5\t15\t0.025\t18.75\t-3.75\t5.604127942864974\t\t\t-0.00625\t0.00934021323810829\t"
+      u"2100-01-01T00:00:00Z\r\n";
   // The file's own UTF-16 units, a comma untouched, a TAB or a quote quoted.
-  EXPECT_EQ(RegionReportClipboardText(u"/lab/光谱, run 7.dat", 5, 1, ramp), header + u"/lab/光谱, run 7.dat" + fields);
-  EXPECT_EQ(RegionReportClipboardText(u"a\tb \"c\".dat", 1, 5, ramp), header + u"\"a\tb \"\"c\"\".dat\"" + fields);
+  EXPECT_EQ(RegionReportClipboardText(u"/lab/光谱, run 7.dat", 5, 1, ramp, 4102444800), header + u"/lab/光谱, run 7.dat" + fields);
+  EXPECT_EQ(RegionReportClipboardText(u"a\tb \"c\".dat", 1, 5, ramp, 4102444800), header + u"\"a\tb \"\"c\"\".dat\"" + fields);
   // A lone surrogate stays as it came (a name of bytes that are no UTF-8).
   const std::u16string odd = {u'x', char16_t(0xDC80), u'.', u'd'};
-  EXPECT_EQ(RegionReportClipboardText(odd, 1, 5, ramp), header + odd + fields);
+  EXPECT_EQ(RegionReportClipboardText(odd, 1, 5, ramp, 4102444800), header + odd + fields);
 }
 
 TEST(FileFilterExtension, TheExtensionAFilterGivesNames) {
@@ -512,6 +514,7 @@ TEST_F(Cursors, ANewFrameSizeDrawsThePictureWhole) {
 TEST_F(GraphMenu, GreyedBeforeAPictureThenCopiesThePictureAndTheRegionReport) {
   TempDir dir;
   WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
+  ASSERT_TRUE(SetModificationTime(dir / "co60.dat", 1709210096));
   Window w;
   for (const int command : {ID_GRAPH_COPY, ID_GRAPH_SAVE_AS, ID_GRAPH_COPY_REPORT}) {
     EXPECT_FALSE(w.dialog.IsCommandEnabled(command));
@@ -537,6 +540,11 @@ TEST_F(GraphMenu, GreyedBeforeAPictureThenCopiesThePictureAndTheRegionReport) {
   EXPECT_EQ(text.substr(rowStart, (dir / "co60.dat").size() + 6), dir / "co60.dat" + "\t1800\t");
   EXPECT_NE(text.find("\t290\t", rowStart), std::string::npos) << text;
   EXPECT_NE(text.find("\t330\t", rowStart), std::string::npos) << text;
+  // The row ends with the time the file had when it was read, even after
+  // the file has changed.
+  ASSERT_TRUE(SetModificationTime(dir / "co60.dat", 0));
+  w.dialog.OnCommand(ID_GRAPH_COPY_REPORT);
+  EXPECT_EQ(text.substr(text.size() - 23), "\t2024-02-29T12:34:56Z\r\n") << text;
   EXPECT_TRUE(w.view.messages.empty());
 }
 

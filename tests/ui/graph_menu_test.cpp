@@ -170,9 +170,11 @@ TEST_F(GraphMenu, ARefusedSaveShowsItsBoxAndChangesNothing) {
 TEST_F(GraphMenu, CopyRegionReportGivesTheHeaderAndTheRowOfTheShownFileAndCursors) {
   TempDir dir;
   WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
+  ASSERT_TRUE(SetModificationTime(dir / "co60.dat", 1709210096));
   // A TAB in the name: the field is quoted, so the row keeps its columns.
   const std::string second = dir / "run\t8.dat";
   WriteBytes(second, SpectrumFile(60, [](int n) { return n; }));
+  ASSERT_TRUE(SetModificationTime(second, 0));
   Window w;
   auto* cursorA = Control<QSlider>(w.dlg, IDC_CURSOR_A);
   auto* cursorB = Control<QSlider>(w.dlg, IDC_CURSOR_B);
@@ -180,7 +182,7 @@ TEST_F(GraphMenu, CopyRegionReportGivesTheHeaderAndTheRowOfTheShownFileAndCursor
   ASSERT_TRUE(cursorA && cursorB && result);
   const QString header =
       "file\tduration_s\tupper_edge\tleft_pos\tleft_count\tright_pos\tright_count\tarea\tarea_per_s\t"
-      "background\tnet_area\tnet_area_sigma\tcentroid\tfwhm\r\n";
+      "background\tnet_area\tnet_area_sigma\tcentroid\tfwhm\tnet_area_per_s\tnet_area_per_s_sigma\tmtime\r\n";
 
   w.Open(dir / "co60.dat");
   cursorA->setValue(330);  // reversed: the row still goes left to right
@@ -193,7 +195,7 @@ TEST_F(GraphMenu, CopyRegionReportGivesTheHeaderAndTheRowOfTheShownFileAndCursor
   ASSERT_TRUE(text.startsWith(header)) << text.toStdString();
   ASSERT_TRUE(text.endsWith(QStringLiteral("\r\n")));
   const QStringList row = text.mid(header.size()).chopped(2).split(QLatin1Char('\t'));
-  ASSERT_EQ(row.size(), 14) << text.toStdString();
+  ASSERT_EQ(row.size(), 17) << text.toStdString();
   EXPECT_EQ(row[0].toStdString(), dir / "co60.dat");
   EXPECT_EQ(row[1], QStringLiteral("1800"));
   EXPECT_EQ(row[3], QStringLiteral("290"));
@@ -209,6 +211,9 @@ TEST_F(GraphMenu, CopyRegionReportGivesTheHeaderAndTheRowOfTheShownFileAndCursor
   EXPECT_EQ(row[11].toDouble(), *report.netAreaSigma);
   EXPECT_EQ(row[12].toDouble(), *report.centroid);
   EXPECT_EQ(row[13].toDouble(), *report.fwhm);
+  EXPECT_EQ(row[14].toDouble(), report.netArea / 1800);
+  EXPECT_EQ(row[15].toDouble(), *report.netAreaSigma / 1800);
+  EXPECT_EQ(row[16], QStringLiteral("2024-02-29T12:34:56Z"));
   EXPECT_NEAR(*report.centroid, 310, 0.5);
   EXPECT_NEAR(*report.fwhm, 19, 1);
   EXPECT_NEAR(report.netArea, 19 * 900, 0.02 * 19 * 900);
@@ -225,7 +230,7 @@ TEST_F(GraphMenu, CopyRegionReportGivesTheHeaderAndTheRowOfTheShownFileAndCursor
   EXPECT_EQ(text.toStdString(), (header + "\"" + QString::fromStdString(second) +
                                  "\"\t60\t" + QString::number(tavrin::Spectrum.upperEdge) +
                                  "\t290\t290\t330\t330\t12710\t211.833\t12710\t0\t"
-                                 "279.013888543205\t\t\r\n")
+                                 "279.013888543205\t\t\t0\t4.650231475720083\t1970-01-01T00:00:00Z\r\n")
                                     .toStdString());
   EXPECT_TRUE(w.messages.empty());
 }

@@ -163,3 +163,32 @@ TEST(ConvertExe, CarriesTheIconAndVersionInformation) {
   EXPECT_TRUE(text(L"OriginalFilename") == L"tavrin-convert.exe");
   EXPECT_TRUE(text(L"SpecialBuild") == L"Pell");
 }
+
+// "*.dat" as a Windows program takes it: the names that match in the folder,
+// in name order whatever their case; a quoted pattern, or one that matches
+// nothing, as typed.
+TEST(ConvertExe, ExpandsWildcardsInUnquotedArguments) {
+  TempDir dir;
+  for (const char* name : {"b.dat", "A.dat", "c10.dat", "c9.dat", "notes.txt"}) WriteBytes(dir / name, Spectrum(5));
+  const struct {
+    std::string line;
+    ProgramRun expected;
+  } cases[] = {
+      {"--no-convert --csv *.dat", {0, "file,duration_s,upper_edge\nA.dat,5,1126\nb.dat,5,1126\nc10.dat,5,1126\nc9.dat,5,1126\n", ""}},
+      {"--no-convert --csv c?.dat b*", {0, "file,duration_s,upper_edge\nc9.dat,5,1126\nb.dat,5,1126\n", ""}},
+      {"--no-convert --csv \"*.dat\"", {1, "file,duration_s,upper_edge\n", "tavrin-convert: *.dat: Unable to open file!\n"}},
+      {"--no-convert --csv *.spe", {1, "file,duration_s,upper_edge\n", "tavrin-convert: *.spe: Unable to open file!\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ProgramRun run = RunProgramWithLine("tavrin-convert.exe", c.line, dir.Path());
+    EXPECT_EQ(run.status, c.expected.status) << run.err;
+    EXPECT_EQ(run.out, c.expected.out);
+    EXPECT_EQ(run.err, c.expected.err);
+  }
+  // A folder part is kept before each name.
+  const ProgramRun folder =
+      RunProgramWithLine("tavrin-convert.exe", "--no-convert --csv " + dir.Path() + "/b*", dir.Path());
+  EXPECT_EQ(folder.status, 0u) << folder.err;
+  EXPECT_EQ(folder.out, "file,duration_s,upper_edge\n" + dir / "b.dat,5,1126\n");
+}

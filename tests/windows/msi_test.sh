@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The Windows installer under Wine: installs both programs under Program Files
-# and the window in the Start menu without a question, the installed
-# converter runs and converts, and an uninstall takes everything away again.
+# The Windows installer under Wine: installs both programs under Program Files,
+# their folder on the system PATH and the window in the Start menu without a
+# question, the installed converter runs by its bare name from a new command
+# prompt and converts, and an uninstall takes everything away again, the PATH
+# entry too (the PATH's other entries stay).
 # Usage: msi_test.sh MSI EXAMPLE.dat VERSION WINE_RUN WINE_PREFIX
 set -euo pipefail
 set -E
@@ -19,6 +21,25 @@ folder="$prefix/drive_c/Program Files/Tavrin data processor"
 installed='C:\Program Files\Tavrin data processor\tavrin-convert.exe'
 
 "$wine_run" "$prefix" msiexec /x "$msi_win" /qn >/dev/null 2>&1 || true  # a run that stopped half-way
+
+# For every user: a per-machine package (ALLUSERS=1), so Windows puts the
+# shortcut in the common Start menu. (Wine's msiexec keeps it in the user's
+# menu whatever ALLUSERS says; the shortcut is looked for in both below.)
+msiinfo export "$msi" Property | tr -d '\r' | grep -qx $'ALLUSERS\t1' || { echo "not for all users"; exit 1; }
+
+environment='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
+system_path() {
+  "$wine_run" "$prefix" reg query "$environment" /v PATH | tr -d '\r' | sed -n 's/^ *PATH *REG_[A-Z_]*SZ *//p'
+}
+# Wine's msiexec leaves the separator of a removed entry behind (";" at the
+# end), and Wine's cmd stops looking at an empty entry: earlier runs' are
+# taken away first.
+path_before=$(system_path)
+if [[ $path_before == *\; ]]; then
+  path_before=$(sed 's/;*$//' <<<"$path_before")
+  "$wine_run" "$prefix" reg add "$environment" /v PATH /t REG_EXPAND_SZ /d "$path_before" /f >/dev/null
+fi
+[[ $path_before != *'Tavrin data processor'* ]] || { echo "on PATH before the install: $path_before"; exit 1; }
 "$wine_run" "$prefix" msiexec /i "$msi_win" /qn
 contents=$(cd "$folder" && ls | tr '\n' ' ')
 [ "$contents" = "README.txt tavrin-convert.exe tavrin-data-processor.exe " ] || { echo "installed: $contents"; exit 1; }
@@ -31,6 +52,13 @@ cmp "$folder/tavrin-data-processor.exe" "$(dirname "$msi")/bin/tavrin-data-proce
 
 out=$("$wine_run" "$prefix" "$installed" --version)
 [ "$out" = "tavrin-convert $version" ] || { echo "installed converter says: $out"; exit 1; }
+# The folder is on the system PATH, after what was there: a new command
+# prompt finds the converter by its name, from any folder.
+path_installed=$(system_path)
+[ "$path_installed" = "$path_before"';C:\Program Files\Tavrin data processor\' ] ||
+  { echo "PATH after the install: $path_installed"; exit 1; }
+out=$(cd "$work" && "$wine_run" "$prefix" cmd /c "tavrin-convert --version" | tr -d '\r')
+[ "$out" = "tavrin-convert $version" ] || { echo "tavrin-convert by name from a command prompt: $out"; exit 1; }
 cp "$example" "$work/sample.dat"
 (cd "$work" && "$wine_run" "$prefix" "$installed" sample.dat >/dev/null)
 ls "$work"/sample.dat.*s.txt >/dev/null
@@ -38,4 +66,6 @@ ls "$work"/sample.dat.*s.txt >/dev/null
 "$wine_run" "$prefix" msiexec /x "$msi_win" /qn
 [ ! -e "$folder" ] || { echo "left behind: $(ls -R "$folder")"; exit 1; }
 [ ! -e "$shortcut" ] && [ ! -e "$(dirname "$shortcut")" ] || { echo "the Start menu entry stays"; exit 1; }
+path_after=$(system_path)
+[ "${path_after%;}" = "$path_before" ] || { echo "PATH after the uninstall: $path_after"; exit 1; }
 echo "installed, ran and removed"

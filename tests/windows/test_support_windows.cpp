@@ -93,14 +93,14 @@ HANDLE OpenShared(const std::string& path, DWORD access, DWORD disposition) {
 
 // Starts a program with the given standard handles, which it inherits.
 bool StartChild(const std::wstring& exe, std::wstring& commandLine, HANDLE in, HANDLE out, HANDLE err,
-                PROCESS_INFORMATION& child) {
+                PROCESS_INFORMATION& child, const wchar_t* folder = nullptr) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = in;
   startup.hStdOutput = out;
   startup.hStdError = err;
-  return CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
+  return CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder, &startup, &child);
 }
 
 }  // namespace
@@ -147,6 +147,20 @@ std::string ReadBytes(const std::string& path) {
 }
 
 bool Exists(const std::string& path) { return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool SetModificationTime(const std::string& path, std::int64_t seconds) {
+  const HANDLE file = CreateFileW(Wide(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  // 100-nanosecond steps since 1601, 11644473600 s before 1970.
+  const auto ticks = static_cast<std::uint64_t>(seconds + 11644473600) * 10000000u;
+  FILETIME time;
+  time.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
+  time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  const bool set = SetFileTime(file, nullptr, nullptr, &time) != 0;
+  CloseHandle(file);
+  return set;
+}
 
 bool MakeReadOnly(const std::string& path) {
   return SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_READONLY) != 0;
@@ -207,13 +221,10 @@ HeldByOtherProcess::~HeldByOtherProcess() {
   m_process = nullptr;
 }
 
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
-  const std::wstring exe = Beside(std::wstring(program.begin(), program.end()));
-  std::wstring commandLine = Quote(exe);
-  for (const std::string& arg : args) {
-    const std::u16string text = PathFromNative(arg);
-    commandLine += L" " + Quote(std::wstring(text.begin(), text.end()));
-  }
+namespace {
+
+ProgramRun RunCommandLine(const std::string& program, const std::wstring& exe, std::wstring commandLine,
+                          const wchar_t* folder) {
 
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE outRead, outWrite, errRead, errWrite;
@@ -223,7 +234,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
   PROCESS_INFORMATION child{};
-  const bool started = StartChild(exe, commandLine, INVALID_HANDLE_VALUE, outWrite, errWrite, child);
+  const bool started = StartChild(exe, commandLine, INVALID_HANDLE_VALUE, outWrite, errWrite, child, folder);
   CloseHandle(outWrite);
   CloseHandle(errWrite);
   if (!started) {
@@ -245,4 +256,23 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   CloseHandle(child.hProcess);
   run.status = status;
   return run;
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
+  const std::wstring exe = Beside(std::wstring(program.begin(), program.end()));
+  std::wstring commandLine = Quote(exe);
+  for (const std::string& arg : args) {
+    const std::u16string text = PathFromNative(arg);
+    commandLine += L" " + Quote(std::wstring(text.begin(), text.end()));
+  }
+  return RunCommandLine(program, exe, commandLine, nullptr);
+}
+
+ProgramRun RunProgramWithLine(const std::string& program, const std::string& arguments, const std::string& folder) {
+  const std::wstring exe = Beside(std::wstring(program.begin(), program.end()));
+  const std::u16string text = PathFromNative(arguments);
+  return RunCommandLine(program, exe, Quote(exe) + L" " + std::wstring(text.begin(), text.end()),
+                        Wide(folder).c_str());
 }

@@ -544,6 +544,7 @@ TEST(Window, CopyGraphAndSaveGraphAsHoldTheGraphsPixels) {
 TEST(Window, CopyRegionReportGivesTheHeaderAndTheRow) {
   TempDir dir;
   WriteBytes(dir / "run.dat", PeakSpectrum(60));
+  ASSERT_TRUE(SetModificationTime(dir / "run.dat", 1709210096));
   Program program;
   ASSERT_NE(program.main, nullptr);
   program.Open(dir / "run.dat");
@@ -559,8 +560,10 @@ TEST(Window, CopyRegionReportGivesTheHeaderAndTheRow) {
   CloseClipboard();
   const std::wstring shownPath = WindowsPath(dir / "run.dat");  // as the file dialog gave it
   const std::u16string expected = RegionReportClipboardText(std::u16string(shownPath.begin(), shownPath.end()), 31,
-                                                            1024, Record(dir / "run.dat"));
+                                                            1024, Record(dir / "run.dat"), 1709210096);
   EXPECT_TRUE(copied == std::wstring(expected.begin(), expected.end()));
+  // The row ends with the time the file was written.
+  EXPECT_NE(copied.find(L"\t2024-02-29T12:34:56Z\r\n"), std::wstring::npos);
 }
 
 namespace {

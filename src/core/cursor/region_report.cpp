@@ -4,6 +4,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "tavrin/file_time.h"
 #include "tavrin/region_summary.h"
 #include "tavrin/text.h"
 
@@ -46,7 +47,8 @@ void AppendAreaPerSecond(std::string& out, std::int64_t area, std::int32_t durat
 constexpr std::string_view kSpectrumColumns[] = {"file", "duration_s", "upper_edge"};
 constexpr std::string_view kRegionColumns[] = {"left_pos", "left_count",     "right_pos", "right_count",
                                                "area",     "area_per_s",     "background", "net_area",
-                                               "net_area_sigma", "centroid", "fwhm"};
+                                               "net_area_sigma", "centroid", "fwhm", "net_area_per_s",
+                                               "net_area_per_s_sigma", "mtime"};
 
 template <typename Char>
 std::basic_string<Char> Quote(std::basic_string_view<Char> text, Char separator) {
@@ -175,7 +177,7 @@ std::string ReportHeader(ReportColumns columns, char separator) {
 }
 
 void AppendReportFields(std::string& row, ReportColumns columns, char separator, std::int32_t cursorA,
-                        std::int32_t cursorB, const SpectrumRecord& spectrum) {
+                        std::int32_t cursorB, const SpectrumRecord& spectrum, std::optional<std::int64_t> modified) {
   row.push_back(separator);
   AppendDecimal(row, spectrum.words[0]);
   row.push_back(separator);
@@ -203,6 +205,15 @@ void AppendReportFields(std::string& row, ReportColumns columns, char separator,
   AppendShortest(row, report.centroid);
   row.push_back(separator);
   AppendShortest(row, report.fwhm);
+
+  // The rates, for the trend of a peak over many runs of unequal length.
+  const std::int32_t duration = spectrum.words[0];
+  row.push_back(separator);
+  if (duration > 0) AppendShortest(row, report.netArea / duration);
+  row.push_back(separator);
+  if (duration > 0 && report.netAreaSigma) AppendShortest(row, *report.netAreaSigma / duration);
+  row.push_back(separator);
+  if (modified) row.append(FormatIsoUtc(*modified));
 }
 
 std::string QuoteField(std::string_view text, char separator) { return Quote(text, separator); }

@@ -1,5 +1,6 @@
 #include "tavrin/messages.h"
 
+#include "tavrin/spectrum.h"
 #include "tavrin/text.h"
 
 namespace tavrin::messages {
@@ -11,6 +12,21 @@ std::u16string FileError(std::u16string_view fileName, std::string_view cause) {
   // The name decoder reads UTF-8, and keeps any byte that is not.
   text.append(PathFromNative(cause));
   text.push_back(u'.');
+  return text;
+}
+
+std::u16string WrongLength(std::uint64_t size) {
+  std::u16string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + size % 10));
+    size /= 10;
+  } while (size != 0);
+  std::u16string text(kWrongLength);
+  text.append(u" (");
+  text.append(digits);
+  text.append(u" bytes; a spectrum file has ");
+  AppendDecimal(text, static_cast<std::int64_t>(kSpectrumFileSize));
+  text.append(u")");
   return text;
 }
 

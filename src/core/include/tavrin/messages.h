@@ -21,6 +21,10 @@ inline constexpr std::u16string_view kDurationLabel = u"Duration(s):";
 // A spectrum file that cannot be opened, or is not exactly a spectrum's size.
 inline constexpr std::u16string_view kUnableToOpen = u"Unable to open file!";
 inline constexpr std::u16string_view kWrongLength = u"The length of the file is not right!";
+// The converter's refusal of a wrong length, naming the size it found:
+// "The length of the file is not right! (<size> bytes; a spectrum file has 4106)".
+// The window's message box keeps kWrongLength alone.
+std::u16string WrongLength(std::uint64_t size);
 // A text conversion file that cannot be created.
 inline constexpr std::u16string_view kUnableToWrite = u"Unable to write file!";
 // A command, or one file of a run, that could not get the memory it needs.

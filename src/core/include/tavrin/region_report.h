@@ -42,7 +42,8 @@ RegionReport ReportRegion(std::int32_t cursorA, std::int32_t cursorB, const Spec
 
 // The columns of a spectrum's row in a table: those of the spectrum alone
 // (file, duration_s, upper_edge), or those and the region's after them
-// (the summary's positions, counts, area and area_per_s, then the report's).
+// (the summary's positions, counts, area and area_per_s, then the report's,
+// the net area per second with its uncertainty, and the file's mtime).
 enum class ReportColumns { SpectrumOnly, WithRegion };
 
 // The header row: the column names joined by `separator`, no line end.
@@ -51,9 +52,12 @@ std::string ReportHeader(ReportColumns columns, char separator);
 // Appends the row's fields after the file's, each preceded by `separator`.
 // Integers in decimal; area_per_s as C's "%.6g", the report's numbers as the
 // shortest decimal that reads back as the same double; a point whatever the
-// locale, and an empty field where there is no value.
+// locale, and an empty field where there is no value. The rates are empty
+// without a positive duration; `modified`, the file's modification time in
+// seconds since 1970 UTC, is written "YYYY-MM-DDTHH:MM:SSZ" (empty if none).
 void AppendReportFields(std::string& row, ReportColumns columns, char separator, std::int32_t cursorA,
-                        std::int32_t cursorB, const SpectrumRecord& spectrum);
+                        std::int32_t cursorB, const SpectrumRecord& spectrum,
+                        std::optional<std::int64_t> modified = std::nullopt);
 
 // A text field of such a table as RFC 4180 quotes it: in double quotes, with
 // the quotes inside doubled, when it holds the separator, a double quote, CR

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The converter's names: how they show on a terminal, how the file system
+// library takes them, and which two are one file. Each command of the
+// converter uses them to keep its outputs off its inputs.
+namespace convert {
+
+// Text for the terminal: on POSIX the name's own bytes where it has them; a
+// Windows name is UTF-16 itself and goes out as UTF-8.
+std::string Display(const std::u16string& path);
+
+// A name as the file system library takes it, and back: UTF-16 on Windows,
+// the name's own bytes elsewhere.
+std::filesystem::path FsPath(const std::u16string& path);
+std::u16string FromFsPath(const std::filesystem::path& path);
+
+bool IsFolder(const std::u16string& path);
+
+// The last part of a file's path: "runs/run7.dat" gives "run7.dat".
+std::u16string OwnName(const std::u16string& file);
+
+// `name` inside `folder`, with one slash between them.
+std::u16string InFolder(const std::u16string& folder, const std::u16string& name);
+
+// The same file under two names, or one name given twice: the file system's
+// identity where both exist, the cleaned-up absolute names otherwise.
+bool SameFile(const std::u16string& a, const std::u16string& b);
+
+// SameFile(target, name) for many names, asking the file system about the
+// target once and about each name at most once (none while the target does
+// not exist), so that checking a long list of inputs costs little.
+class SameFileAs {
+ public:
+  explicit SameFileAs(const std::u16string& target);
+  bool operator()(const std::u16string& name) const;
+
+ private:
+  std::u16string m_target;
+  std::filesystem::path m_cwd;
+  std::filesystem::path m_normal;  // the target's absolute name, cleaned up
+  bool m_exists = false;
+#ifndef _WIN32
+  unsigned long long m_device = 0;
+  unsigned long long m_inode = 0;
+#endif
+};
+
+// A set of files given by name, for asking whether another name is one of
+// them: each name is looked at once, so n questions about n files cost n
+// looks, not n * n. A name is in the set when it cleans up to one of the
+// names, or is another name (a link) of one of the files.
+class FileSet {
+ public:
+  explicit FileSet(const std::vector<std::u16string>& names);
+  bool Contains(const std::u16string& name) const;
+
+ private:
+  std::filesystem::path m_cwd;
+  std::set<std::filesystem::path> m_normal;
+  std::set<std::pair<unsigned long long, unsigned long long>> m_identities;  // device or volume, file
+};
+
+// Whether `out` may be the text file written for `file`: FILE.<duration>s.txt
+// in FILE's folder, for some duration.
+bool MayBeConversionFileOf(const std::u16string& out, const std::u16string& file);
+
+}  // namespace convert

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tavrin {
+
+// When the file at `path` was last written, in whole seconds since
+// 1970-01-01 00:00:00 UTC (earlier times negative, a fraction dropped
+// towards the past); none when the system cannot say (no such file).
+std::optional<std::int64_t> FileModificationTime(const std::u16string& path);
+
+// A moment in seconds since 1970-01-01 00:00:00 UTC as the calendar gives
+// it (the proleptic Gregorian one, in UTC).
+struct UtcTime {
+  std::int64_t year;
+  int month;  // 1..12
+  int day;    // 1..31
+  int hour;
+  int minute;
+  int second;
+};
+UtcTime ToUtcTime(std::int64_t seconds);
+
+// "YYYY-MM-DDTHH:MM:SSZ", as ISO 8601 writes a moment in UTC.
+std::string FormatIsoUtc(std::int64_t seconds);
+
+}  // namespace tavrin

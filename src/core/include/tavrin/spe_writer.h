@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tavrin/spectrum.h"
+
+namespace tavrin {
+
+// A spectrum as an IAEA SPE text file, which peak fitters and analyser
+// programs read: ASCII with CR LF, sections headed "$NAME:".
+//   $SPEC_ID:   `id` (the spectrum file's own name)
+//   $SPEC_REM:  `remark` (the program and its version)
+//   $DATE_MEA:  the start of the measurement, "mm/dd/yyyy hh:mm:ss" in UTC
+//               (left out when `start` is none)
+//   $MEAS_TIM:  "D D", live and real time, both the duration
+//   $DATA:      "0 1023", then the 1024 counts a line each: SPE channel k
+//               holds our channel k+1; negative counts as they are
+// Characters of `id` and `remark` outside printable ASCII become '_'.
+std::string FormatSpe(std::u16string_view id, std::string_view remark, std::optional<std::int64_t> start,
+                      const SpectrumRecord& spectrum);
+
+// When a run that ended at `modified` (seconds since 1970 UTC, the file's
+// time) began: `modified` less the duration, or `modified` itself when the
+// duration is negative.
+std::int64_t MeasurementStart(std::int64_t modified, std::int32_t duration);
+
+// Writes the text at `path` through the file layer's safe replace: false
+// when the file cannot be created; OS errors after that throw FileException.
+bool WriteSpeFile(const std::u16string& path, std::string_view text);
+
+}  // namespace tavrin

@@ -1,0 +1,91 @@
+#include "tavrin/file_time.h"
+
+#ifdef _WIN32
+#include "tavrin/windows_api.h"
+#else
+#include <sys/stat.h>
+
+#include "tavrin/text.h"
+#endif
+
+namespace tavrin {
+
+namespace {
+
+// Floor division: the second before 1970 belongs to 1969-12-31.
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }
+
+void AppendPadded(std::string& out, std::int64_t value, int width) {
+  std::string digits;
+  const bool negative = value < 0;
+  // Years reach at most about 2.9e11 here: far from the 64-bit limits.
+  std::int64_t rest = negative ? -value : value;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + rest % 10));
+    rest /= 10;
+  } while (rest != 0);
+  if (negative) out.push_back('-');
+  for (int i = static_cast<int>(digits.size()); i < width; ++i) out.push_back('0');
+  out.append(digits);
+}
+
+}  // namespace
+
+std::optional<std::int64_t> FileModificationTime(const std::u16string& path) {
+#ifdef _WIN32
+  const std::wstring name(path.begin(), path.end());
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  // 100-nanosecond steps since 1601-01-01, which was 11644473600 s before 1970.
+  const std::uint64_t ticks = (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                              data.ftLastWriteTime.dwLowDateTime;
+  return static_cast<std::int64_t>(ticks / 10000000u) - 11644473600;
+#else
+  std::string native;
+  if (!PathToNative(path, native)) return std::nullopt;
+  struct stat info {};
+  if (::stat(native.c_str(), &info) != 0) return std::nullopt;
+  return static_cast<std::int64_t>(info.st_mtime);
+#endif
+}
+
+UtcTime ToUtcTime(std::int64_t seconds) {
+  const std::int64_t days = FloorDiv(seconds, 86400);
+  const std::int64_t inDay = seconds - days * 86400;
+  // Days to a civil date, counting in 400-year eras that start on 1 March
+  // (H. Hinnant's algorithm), so leap days fall at the end of each year.
+  const std::int64_t z = days + 719468;
+  const std::int64_t era = FloorDiv(z, 146097);
+  const std::int64_t dayOfEra = z - era * 146097;
+  const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;  // 0 = March
+  UtcTime t{};
+  t.day = static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+  t.month = static_cast<int>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+  t.year = yearOfEra + era * 400 + (t.month <= 2 ? 1 : 0);
+  t.hour = static_cast<int>(inDay / 3600);
+  t.minute = static_cast<int>(inDay / 60 % 60);
+  t.second = static_cast<int>(inDay % 60);
+  return t;
+}
+
+std::string FormatIsoUtc(std::int64_t seconds) {
+  const UtcTime t = ToUtcTime(seconds);
+  std::string text;
+  AppendPadded(text, t.year, 4);
+  text.push_back('-');
+  AppendPadded(text, t.month, 2);
+  text.push_back('-');
+  AppendPadded(text, t.day, 2);
+  text.push_back('T');
+  AppendPadded(text, t.hour, 2);
+  text.push_back(':');
+  AppendPadded(text, t.minute, 2);
+  text.push_back(':');
+  AppendPadded(text, t.second, 2);
+  text.push_back('Z');
+  return text;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/convert_cli.h"
+#include "tavrin/version.h"
+#include "test_support.h"
+
+namespace {
+
+struct CliRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+CliRun Convert(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int status = RunConvert(args, out, err, false);
+  return {status, out.str(), err.str()};
+}
+
+// An SPE file read as another program would: lines ended by CR LF, a line
+// "$NAME:" starting each section, the lines up to the next in it. Fails the
+// test on a line end that is not CR LF or a byte that is not ASCII.
+struct Spe {
+  std::vector<std::string> order;
+  std::map<std::string, std::vector<std::string>> sections;
+};
+
+Spe ParseSpe(const std::string& text) {
+  Spe spe;
+  std::vector<std::string>* lines = nullptr;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "text after the last CR LF: " << text.substr(at);
+      break;
+    }
+    const std::string line = text.substr(at, end - at);
+    at = end + 2;
+    for (const char c : line) {
+      if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) {
+        ADD_FAILURE() << "not printable ASCII in: " << line;
+      }
+    }
+    if (!line.empty() && line[0] == '$' && line.back() == ':') {
+      const std::string name = line.substr(1, line.size() - 2);
+      spe.order.push_back(name);
+      lines = &spe.sections[name];
+    } else if (lines != nullptr) {
+      lines->push_back(line);
+    } else {
+      ADD_FAILURE() << "a line before any section: " << line;
+    }
+  }
+  return spe;
+}
+
+void MakeFolder(const std::string& path) { ASSERT_TRUE(std::filesystem::create_directory(std::filesystem::u8path(path))); }
+
+std::int64_t Integer(const std::string& text) {
+  std::size_t used = 0;
+  const long long value = std::stoll(text, &used);
+  EXPECT_EQ(used, text.size()) << text;
+  return value;
+}
+
+}  // namespace
+
+TEST(Spe, SectionsCountsAndTimeReadBack) {
+  TempDir dir;
+  MakeFolder(dir / "spe");
+  auto count = [](int n) { return n == 1 ? INT32_MIN : n == 2 ? INT32_MAX : n == 3 ? -7 : n * 3 + 1; };
+  WriteBytes(dir / "run7.dat", SpectrumFile(3600, count));
+  ASSERT_TRUE(SetModificationTime(dir / "run7.dat", 1709210096));  // 2024-02-29 12:34:56 UTC
+  const CliRun run = Convert({"--spe", dir / "spe", dir / "run7.dat"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, dir / "run7.dat.3600s.txt\n");  // the text file too, and its name alone
+  EXPECT_TRUE(Exists(dir / "run7.dat.3600s.txt"));
+
+  const Spe spe = ParseSpe(ReadBytes(dir / "spe/run7.dat.spe"));
+  EXPECT_EQ(spe.order, (std::vector<std::string>{"SPEC_ID", "SPEC_REM", "DATE_MEA", "MEAS_TIM", "DATA"}));
+  EXPECT_EQ(spe.sections.at("SPEC_ID"), std::vector<std::string>{"run7.dat"});
+  EXPECT_EQ(spe.sections.at("SPEC_REM"), std::vector<std::string>{"tavrin-convert " TAVRIN_VERSION});
+  // The run began an hour before the file was last written.
+  EXPECT_EQ(spe.sections.at("DATE_MEA"), std::vector<std::string>{"02/29/2024 11:34:56"});
+  EXPECT_EQ(spe.sections.at("MEAS_TIM"), std::vector<std::string>{"3600 3600"});
+  const std::vector<std::string>& data = spe.sections.at("DATA");
+  ASSERT_EQ(data.size(), 1025u);
+  EXPECT_EQ(data[0], "0 1023");
+  for (int k = 0; k <= 1023; ++k) {
+    ASSERT_EQ(Integer(data[static_cast<std::size_t>(k) + 1]), count(k + 1)) << "SPE channel " << k;
+  }
+}
+
+TEST(Spe, TheStartIsTheFilesTimeLessTheDuration) {
+  const struct {
+    std::int64_t modified;
+    std::int32_t duration;
+    const char* start;
+  } cases[] = {
+      {1709210096, 0, "02/29/2024 12:34:56"},
+      {1709210096, -5, "02/29/2024 12:34:56"},  // no time to take away
+      {951782401, 2, "02/28/2000 23:59:59"},
+      {86400 * 365, 86400 * 365, "01/01/1970 00:00:00"},
+      {1709210096, INT32_MAX, "02/11/1956 09:20:49"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.modified) + " - " + std::to_string(c.duration));
+    TempDir dir;
+    WriteBytes(dir / "a.dat", SpectrumFile(c.duration, [](int n) { return n; }));
+    ASSERT_TRUE(SetModificationTime(dir / "a.dat", c.modified));
+    const CliRun run = Convert({"--no-convert", "--spe", dir.Path(), dir / "a.dat"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    const Spe spe = ParseSpe(ReadBytes(dir / "a.dat.spe"));
+    EXPECT_EQ(spe.sections.at("DATE_MEA"), std::vector<std::string>{c.start});
+    EXPECT_EQ(spe.sections.at("MEAS_TIM"),
+              std::vector<std::string>{std::to_string(c.duration) + " " + std::to_string(c.duration)});
+    EXPECT_FALSE(Exists(dir / ("a.dat." + std::to_string(c.duration) + "s.txt")));
+  }
+}
+
+TEST(Spe, NamesOutsideAsciiAreWrittenWithUnderscores) {
+  TempDir dir;
+  const struct {
+    std::string name;
+    std::string id;
+  } cases[] = {
+      {"光谱 run.dat", "__ run.dat"},
+      {"Zürich 𝛾.dat", "Z_rich _.dat"},
+#ifndef _WIN32
+      {"two\nlines.dat", "two_lines.dat"},
+#endif
+  };
+  for (const auto& c : cases) {
+    WriteBytes(dir / c.name, SpectrumFile(5, [](int n) { return n; }));
+    const CliRun run = Convert({"--no-convert", "--spe", dir.Path(), dir / c.name});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ParseSpe(ReadBytes(dir / (c.name + ".spe"))).sections.at("SPEC_ID"), std::vector<std::string>{c.id});
+  }
+}
+
+TEST(Spe, BadUsageTouchesNothing) {
+  TempDir dir;
+  MakeFolder(dir / "out");
+  MakeFolder(dir / "other");
+  const std::string a = dir / "a.dat";
+  WriteBytes(a, SpectrumFile(5, [](int n) { return n; }));
+  WriteBytes(dir / "other/a.dat", SpectrumFile(6, [](int n) { return n; }));
+  WriteBytes(dir / "a.dat.spe", SpectrumFile(7, [](int n) { return n; }));  // a spectrum named like an SPE file
+#ifndef _WIN32
+  WriteBytes(dir / "b.dat", SpectrumFile(8, [](int n) { return n; }));
+  std::filesystem::create_hard_link(std::filesystem::u8path(dir / "b.dat"),
+                                    std::filesystem::u8path(dir / "out/a.dat.spe"));
+#endif
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"--spe"}, "--spe needs an output folder"},
+      {{"--spe", "", a}, "--spe needs an output folder"},
+      {{"--spe", dir / "missing", a}, "existing folder"},
+      {{"--spe", a, a}, "existing folder"},
+      {{"--spe", dir / "out", a, dir / "other/a.dat"}, "two FILEs named 'a.dat'"},
+      {{"--spe", dir.Path(), a, dir / "a.dat.spe"}, "would replace an input"},
+      {{"--spe", dir.Path(), "--png", dir / "a.dat.spe", dir / "other/a.dat"}, "would replace"},
+      {{"--spe", dir / "out", "--png", dir / "out/a.dat.spe", a}, "would replace a picture"},
+#ifndef _WIN32
+      // out/a.dat.spe is another name of the input b.dat.
+      {{"--spe", dir / "out", a, dir / "b.dat"}, "would replace an input"},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : c.args[0]);
+    const CliRun run = Convert(c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_FALSE(Exists(dir / "a.dat.5s.txt"));
+    EXPECT_EQ(ReadBytes(dir / "a.dat.spe"), SpectrumFile(7, [](int n) { return n; }));
+#ifndef _WIN32
+    EXPECT_EQ(ReadBytes(dir / "out/a.dat.spe"), SpectrumFile(8, [](int n) { return n; }));
+#else
+    EXPECT_FALSE(Exists(dir / "out/a.dat.spe"));
+#endif
+  }
+}
+
+TEST(Spe, AnSpeFileThatCannotBeWrittenRefusesItsFileOnly) {
+  TempDir dir;
+  WriteBytes(dir / "a.dat", SpectrumFile(5, [](int n) { return n; }));
+  WriteBytes(dir / "b.dat", SpectrumFile(6, [](int n) { return -n; }));
+  WriteBytes(dir / "a.dat.spe", "old");
+  ASSERT_TRUE(MakeReadOnly(dir / "a.dat.spe"));
+  const CliRun run = Convert({"--no-convert", "--csv", "--spe", dir.Path(), dir / "a.dat", dir / "b.dat"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "tavrin-convert: " + dir / "a.dat.spe: Unable to write file!\n");
+  // A refused file has no row.
+  EXPECT_EQ(run.out, "file,duration_s,upper_edge\n" + dir / "b.dat,6,6\n");  // the duration is the largest word
+  EXPECT_EQ(ReadBytes(dir / "a.dat.spe"), "old");
+  EXPECT_EQ(ParseSpe(ReadBytes(dir / "b.dat.spe")).sections.at("DATA").back(), "-1024");
+}

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+#include "cli/convert_cli.h"
+#include "test_support.h"
+
+namespace {
+
+struct CliRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+CliRun Convert(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int status = RunConvert(args, out, err, false);
+  return {status, out.str(), err.str()};
+}
+
+// A spectrum file from its header and its 1025 words, put together here
+// byte by byte, apart from the program's own encoding.
+std::string FileOf(const std::string& header, const std::vector<std::int64_t>& words) {
+  std::string bytes = header;
+  for (const std::int64_t w : words) {
+    const auto u = static_cast<std::uint64_t>(w);
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
+  }
+  return bytes;
+}
+
+// Words 0..1024 as f(k).
+template <typename F>
+std::vector<std::int64_t> Words(F f) {
+  std::vector<std::int64_t> words(1025);
+  for (int k = 0; k < 1025; ++k) words[static_cast<std::size_t>(k)] = f(k);
+  return words;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(folder))) {
+    const auto name = entry.path().filename().u8string();
+    names.emplace_back(name.begin(), name.end());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+TEST(Sum, WordsAreTheExactSumsAndTheHeaderIsTheFirstFiles) {
+  TempDir dir;
+  const std::vector<std::int64_t> a = Words([](int k) { return k == 0 ? 3600 : k * 7 - 3000; });
+  const std::vector<std::int64_t> b = Words([](int k) { return k == 0 ? 3599 : (k % 5) * 100000 - 250000; });
+  const std::vector<std::int64_t> c = Words([](int k) { return k == 0 ? -1 : k == 512 ? INT32_MAX - 1000 : 1; });
+  WriteBytes(dir / "a.dat", FileOf("ABCDEF", a));
+  WriteBytes(dir / "b.dat", FileOf("\x01\x02\x03\x04\x05\x06", b));
+  WriteBytes(dir / "c.dat", FileOf(std::string(6, '\xFF'), c));
+  std::vector<std::int64_t> sum(1025);
+  for (std::size_t k = 0; k < sum.size(); ++k) sum[k] = a[k] + b[k] + c[k];
+
+  const CliRun run = Convert({"--sum", dir / "night.dat", dir / "a.dat", dir / "b.dat", dir / "c.dat"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, dir / "night.dat\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(ReadBytes(dir / "night.dat"), FileOf("ABCDEF", sum));
+  // No text file for any of them.
+  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"a.dat", "b.dat", "c.dat", "night.dat"}));
+
+  // One file: its own bytes. Summed again over an older sum: replaced whole.
+  const CliRun one = Convert({"--sum", dir / "night.dat", dir / "b.dat"});
+  EXPECT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(ReadBytes(dir / "night.dat"), ReadBytes(dir / "b.dat"));
+}
+
+TEST(Sum, SumsAtTheLimitsAndBeyond) {
+  // Word `at` of two files; the first file's other words 1, the second's 0.
+  const struct {
+    int at;
+    std::int64_t first;
+    std::int64_t second;
+    const char* refusal;  // empty: written
+  } cases[] = {
+      {700, INT32_MAX - 5, 5, ""},
+      {700, INT32_MAX - 5, 6, "the sum of word 700 (channel 700), 2147483648, is outside the signed 32-bit range"},
+      {1, INT32_MIN + 5, -5, ""},
+      {1, INT32_MIN + 5, -6, "the sum of word 1 (channel 1), -2147483649, is outside the signed 32-bit range"},
+      {1024, INT32_MAX, INT32_MAX, "the sum of word 1024 (channel 1024), 4294967294, is outside the signed 32-bit range"},
+      {1024, INT32_MIN, INT32_MIN, "the sum of word 1024 (channel 1024), -4294967296, is outside the signed 32-bit range"},
+      {0, INT32_MAX, 1, "the sum of word 0 (the duration), 2147483648, is outside the signed 32-bit range"},
+      {0, INT32_MIN, INT32_MAX, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.at) + ": " + std::to_string(c.first) + " + " + std::to_string(c.second));
+    TempDir dir;
+    std::vector<std::int64_t> first = Words([](int) { return 1; });
+    std::vector<std::int64_t> second = Words([](int) { return 0; });
+    first[static_cast<std::size_t>(c.at)] = c.first;
+    second[static_cast<std::size_t>(c.at)] = c.second;
+    WriteBytes(dir / "1.dat", FileOf("header", first));
+    WriteBytes(dir / "2.dat", FileOf("HEADER", second));
+    WriteBytes(dir / "sum.dat", "old");
+    const CliRun run = Convert({"--sum", dir / "sum.dat", dir / "1.dat", dir / "2.dat"});
+    if (*c.refusal == '\0') {
+      EXPECT_EQ(run.status, 0) << run.err;
+      std::vector<std::int64_t> sum = first;
+      sum[static_cast<std::size_t>(c.at)] += c.second;
+      EXPECT_EQ(ReadBytes(dir / "sum.dat"), FileOf("header", sum));
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "tavrin-convert: " + dir / "sum.dat: not written: " + c.refusal + "\n");
+      EXPECT_EQ(ReadBytes(dir / "sum.dat"), "old");
+    }
+  }
+}
+
+TEST(Sum, ARefusedFileOrAnUnwritableSumWritesNothing) {
+  TempDir dir;
+  WriteBytes(dir / "a.dat", FileOf("aaaaaa", Words([](int k) { return k; })));
+  WriteBytes(dir / "short.dat", std::string(4105, '\0'));
+  WriteBytes(dir / "sum.dat", "old");
+  const CliRun run = Convert({"--sum", dir / "sum.dat", dir / "missing.dat", dir / "a.dat", dir / "short.dat"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "tavrin-convert: " + dir / "missing.dat: Unable to open file!\n" + "tavrin-convert: " +
+                         dir / "short.dat: The length of the file is not right! (4105 bytes; a spectrum file has 4106)\n" +
+                         "tavrin-convert: " + dir / "sum.dat: not written: a FILE was refused\n");
+  EXPECT_EQ(ReadBytes(dir / "sum.dat"), "old");
+
+  ASSERT_TRUE(MakeReadOnly(dir / "sum.dat"));
+  const CliRun readOnly = Convert({"--sum", dir / "sum.dat", dir / "a.dat"});
+  EXPECT_EQ(readOnly.status, 1);
+  EXPECT_EQ(readOnly.err, "tavrin-convert: " + dir / "sum.dat: Unable to write file!\n");
+  EXPECT_EQ(ReadBytes(dir / "sum.dat"), "old");
+}
+
+TEST(Sum, BadUsageTouchesNothing) {
+  TempDir dir;
+  const std::string a = dir / "a.dat";
+  const std::string b = dir / "b.dat";
+  WriteBytes(a, FileOf("aaaaaa", Words([](int k) { return k; })));
+  WriteBytes(b, FileOf("bbbbbb", Words([](int k) { return -k; })));
+  const std::string sum = dir / "sum.dat";
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"--sum"}, "--sum needs an output file"},
+      {{"--sum", "", a}, "--sum needs an output file"},
+      {{"--sum", sum}, "no FILE given"},
+      {{"--sum", a, a, b}, "would replace the input"},
+      {{"--sum", b, a, b}, "would replace the input"},
+      {{"--sum", dir.Path() + "/./b.dat", a, b}, "would replace the input"},
+      {{"--sum", sum, "--info", a}, "--sum writes only the sum"},
+      {{"--sum", sum, "--csv", a}, "--sum writes only the sum"},
+      {{"--sum", sum, "--report", "1", "2", a}, "--sum writes only the sum"},
+      {{"--sum", sum, "--summary", "1", "2", a}, "--sum writes only the sum"},
+      {{"--sum", sum, "--stdout", a}, "--sum writes only the sum"},
+      {{"--sum", sum, "--png", dir / "p.png", a}, "--sum writes only the sum"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : c.args[0]);
+    const CliRun run = Convert(c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"a.dat", "b.dat"}));
+  }
+#ifndef _WIN32
+  // Another name of an input: the same file.
+  std::filesystem::create_hard_link(std::filesystem::u8path(a), std::filesystem::u8path(dir / "link.dat"));
+  const CliRun link = Convert({"--sum", dir / "link.dat", a, b});
+  EXPECT_EQ(link.status, 2);
+  EXPECT_NE(link.err.find("would replace the input '" + a + "'"), std::string::npos) << link.err;
+  EXPECT_EQ(ReadBytes(dir / "link.dat"), ReadBytes(a));
+  std::filesystem::remove(std::filesystem::u8path(dir / "link.dat"));
+#endif
+  // --no-convert changes nothing: --sum writes no text file anyway.
+  EXPECT_EQ(Convert({"--no-convert", "--sum", sum, a, b}).status, 0);
+  EXPECT_EQ(ReadBytes(sum), FileOf("aaaaaa", Words([](int) { return 0; })));
+}
