@@ -55,11 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const RegionReport report = ReportRegion(a, b, record);
   Check(std::isfinite(report.background) && std::isfinite(report.netArea));
   if (report.netAreaSigma) Check(std::isfinite(*report.netAreaSigma) && *report.netAreaSigma >= 0);
-  Check(report.centroid.has_value() == report.fwhm.has_value());
-  if (report.centroid) {
-    // Weighted by positive net counts of channels inside the region; the
-    // half height is crossed inside it too. Rounding may stray by a hair.
-    Check(std::isfinite(*report.centroid) && *report.centroid >= left - 1e-6 && *report.centroid <= right + 1e-6);
+  // The centroid weighs every channel of the region by its net count, some
+  // of which may be negative: it exists exactly when their sum, the net
+  // area, is positive, and may then lie anywhere, but finite.
+  Check(report.centroid.has_value() == (report.netArea > 0));
+  if (report.centroid) Check(std::isfinite(*report.centroid));
+  if (report.fwhm) {
+    // The half height is crossed inside the region. Rounding may stray by a hair.
     Check(std::isfinite(*report.fwhm) && *report.fwhm >= 0 && *report.fwhm <= right - left + 1e-6);
     Check(right - left >= 2);  // a peak inside needs a channel on each side
   }
