@@ -20,7 +20,11 @@ msi_win="Z:$(realpath "$msi" | tr / '\\')"
 folder="$prefix/drive_c/Program Files/Tavrin data processor"
 installed='C:\Program Files\Tavrin data processor\tavrin-convert.exe'
 
-"$wine_run" "$prefix" msiexec /x "$msi_win" /qn >/dev/null 2>&1 || true  # a run that stopped half-way
+# A prefix of the test's own, made afresh: an install left by an earlier run
+# (of another build of the package, which this one cannot remove) would show
+# as a PATH entry and files that are not this run's.
+WINEPREFIX=$prefix "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -k 2>/dev/null || true
+rm -rf "$prefix"
 
 # For every user: a per-machine package (ALLUSERS=1), so Windows puts the
 # shortcut in the common Start menu. (Wine's msiexec keeps it in the user's

@@ -65,7 +65,8 @@ endforeach()
 add_test(NAME windows_msi
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/msi_test.sh
                  ${PROJECT_BINARY_DIR}/tavrin-data-processor-${PROJECT_VERSION}-x64.msi
-                 ${PROJECT_SOURCE_DIR}/examples/single-peak.dat ${PROJECT_VERSION} ${CMAKE_CROSSCOMPILING_EMULATOR})
+                 ${PROJECT_SOURCE_DIR}/examples/single-peak.dat ${PROJECT_VERSION} ${wine_run}
+                 ${PROJECT_BINARY_DIR}/wine-msi)
 set_tests_properties(windows_msi PROPERTIES TIMEOUT 300)
 # On a console: names outside its code page, and the progress line.
 add_test(NAME windows_console
