@@ -5,8 +5,9 @@
 #include <string>
 
 #include "dialog/dialog_view.h"
-#include "tavrin/open_spectrum.h"
+#include "tavrin/calibration.h"
 #include "tavrin/canvas.h"
+#include "tavrin/open_spectrum.h"
 #include "tavrin/render_graph.h"
 
 namespace tavrin {
@@ -52,6 +53,11 @@ class MainDialog {
   // A menu command that carries a check mark: whether it is checked now.
   // Nothing for a plain command.
   std::optional<bool> CommandCheck(int id) const;
+
+  // The energy calibration the user set, kept until the program ends;
+  // nothing while none is set. The caller has checked it.
+  const std::optional<Calibration>& EnergyCalibration() const { return m_calibration; }
+  void SetEnergyCalibration(const std::optional<Calibration>& calibration) { m_calibration = calibration; }
 
   // Seam for tests: how Open opens a spectrum file (unset, the file layer's).
   void SetSpectrumOpener(SpectrumOpener open) { m_openSpectrum = std::move(open); }
@@ -118,6 +124,8 @@ class MainDialog {
 
   // The graph menu's "Logarithmic Scale": off at start, never kept.
   bool m_logScale = false;
+  // The graph menu's "Energy Calibration": none at start, never kept.
+  std::optional<Calibration> m_calibration;
   // The slider the pointer drags on the graph, 0 while none.
   int m_draggedCursor = 0;
 };

@@ -42,6 +42,14 @@ constexpr int IDC_GRAPH = 1020;
 // The Set Cursors box.
 constexpr int IDC_SET_CURSOR_A = 1021;
 constexpr int IDC_SET_CURSOR_B = 1022;
+// The Energy Calibration box: a0, a1 and a2 of E(n) = a0 + a1 n + a2 n^2.
+constexpr int IDD_ENERGY_CALIBRATION = 103;
+constexpr int IDC_CALIBRATION_A0 = 1023;
+constexpr int IDC_CALIBRATION_A1 = 1024;
+constexpr int IDC_CALIBRATION_A2 = 1025;
+// The Region Report window and its text.
+constexpr int IDD_REGION_REPORT = 104;
+constexpr int IDC_REGION_REPORT_TEXT = 1026;
 
 // Commands of the graph's context menu, numbered apart from the controls as
 // a resource editor numbers menu commands.
@@ -50,3 +58,5 @@ constexpr int ID_GRAPH_SAVE_AS = 32772;
 constexpr int ID_GRAPH_COPY_REPORT = 32773;
 constexpr int ID_GRAPH_LOG_SCALE = 32774;
 constexpr int ID_GRAPH_SET_CURSORS = 32775;
+constexpr int ID_GRAPH_ENERGY_CALIBRATION = 32776;
+constexpr int ID_GRAPH_REPORT_WINDOW = 32777;
