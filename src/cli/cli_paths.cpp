@@ -7,6 +7,7 @@
 #include "tavrin/windows_api.h"
 #else
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "tavrin/text.h"
@@ -49,31 +50,56 @@ bool IsFolder(const std::u16string& path) {
 
 std::u16string OwnName(const std::u16string& file) { return FromFsPath(FsPath(file).filename()); }
 
+std::u16string FoldCase(const std::u16string& name) {
+#ifdef _WIN32
+  // The system's own upper case, which its file systems compare names by.
+  std::wstring wide(name.begin(), name.end());
+  if (!wide.empty()) CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+  return std::u16string(wide.begin(), wide.end());
+#else
+  return name;
+#endif
+}
+
+namespace {
+
+// The absolute name, cleaned up and folded as the file system compares names.
+std::filesystem::path Normal(const std::filesystem::path& cwd, const std::filesystem::path& path) {
+  const std::filesystem::path normal = (path.is_absolute() ? path : cwd / path).lexically_normal();
+#ifdef _WIN32
+  return FsPath(FoldCase(FromFsPath(normal)));
+#else
+  return normal;
+#endif
+}
+
+}  // namespace
+
 bool SameFile(const std::u16string& a, const std::u16string& b) {
   std::error_code error;
   const std::filesystem::path pa = FsPath(a);
   const std::filesystem::path pb = FsPath(b);
   if (std::filesystem::equivalent(pa, pb, error)) return true;
-  const std::filesystem::path na = std::filesystem::absolute(pa, error).lexically_normal();
-  const std::filesystem::path nb = std::filesystem::absolute(pb, error).lexically_normal();
-  return !error && na == nb;
+  const std::filesystem::path cwd = std::filesystem::current_path(error);
+  return !error && Normal(cwd, pa) == Normal(cwd, pb);
+}
+
+std::u16string ConvertedFrom(const std::u16string& name) {
+  const std::u16string folded = FoldCase(name);  // ".<duration>s.txt" as the file system sees it
+  const std::u16string tail = FoldCase(u"s.txt");
+  if (folded.size() < tail.size() || folded.compare(folded.size() - tail.size(), tail.size(), tail) != 0) return {};
+  std::size_t at = folded.size() - tail.size();
+  const std::size_t digitsEnd = at;
+  while (at > 0 && folded[at - 1] >= u'0' && folded[at - 1] <= u'9') --at;
+  if (at == digitsEnd || digitsEnd - at > 10) return {};
+  if (at > 0 && folded[at - 1] == u'-') --at;
+  if (at < 2 || folded[at - 1] != u'.') return {};
+  return folded.substr(0, at - 1);
 }
 
 bool MayBeConversionFileOf(const std::u16string& out, const std::u16string& file) {
   const std::u16string own = OwnName(file);
-  const std::u16string name = OwnName(out);
-  if (own.empty() || name.size() <= own.size() + 1 || name.compare(0, own.size(), own) != 0) return false;
-  std::u16string rest = name.substr(own.size());  // ".<duration>s.txt"?
-  const std::u16string tail = u"s.txt";
-  if (rest[0] != u'.' || rest.size() < tail.size() + 2 || rest.compare(rest.size() - tail.size(), tail.size(), tail) != 0) {
-    return false;
-  }
-  std::u16string digits = rest.substr(1, rest.size() - 1 - tail.size());
-  if (!digits.empty() && digits[0] == u'-') digits.erase(0, 1);
-  if (digits.empty() || digits.size() > 10) return false;
-  for (const char16_t c : digits) {
-    if (c < u'0' || c > u'9') return false;
-  }
+  if (own.empty() || ConvertedFrom(OwnName(out)) != FoldCase(own)) return false;
   const std::filesystem::path outFolder = FsPath(out).parent_path();
   const std::filesystem::path fileFolder = FsPath(file).parent_path();
   return SameFile(FromFsPath(outFolder.empty() ? "." : outFolder), FromFsPath(fileFolder.empty() ? "." : fileFolder));
@@ -83,7 +109,7 @@ SameFileAs::SameFileAs(const std::u16string& target) : m_target(target) {
   std::error_code error;
   m_cwd = std::filesystem::current_path(error);
   const std::filesystem::path path = FsPath(target);
-  m_normal = (path.is_absolute() ? path : m_cwd / path).lexically_normal();
+  m_normal = Normal(m_cwd, path);
 #ifdef _WIN32
   m_exists = std::filesystem::exists(path, error);
 #else
@@ -96,7 +122,7 @@ SameFileAs::SameFileAs(const std::u16string& target) : m_target(target) {
 
 bool SameFileAs::operator()(const std::u16string& name) const {
   const std::filesystem::path path = FsPath(name);
-  if ((path.is_absolute() ? path : m_cwd / path).lexically_normal() == m_normal) return true;
+  if (Normal(m_cwd, path) == m_normal) return true;
   if (!m_exists) return false;
 #ifdef _WIN32
   return SameFile(m_target, name);
@@ -135,16 +161,59 @@ FileSet::FileSet(const std::vector<std::u16string>& names) {
   m_cwd = std::filesystem::current_path(error);
   for (const std::u16string& name : names) {
     const std::filesystem::path path = FsPath(name);
-    m_normal.insert((path.is_absolute() ? path : m_cwd / path).lexically_normal());
-    if (const auto identity = Identity(path)) m_identities.insert(*identity);
+    m_normal.emplace(Normal(m_cwd, path), name);
+    if (const auto identity = Identity(path)) m_identities.emplace(*identity, name);
   }
 }
 
-bool FileSet::Contains(const std::u16string& name) const {
+const std::u16string* FileSet::Find(const std::u16string& name) const {
   const std::filesystem::path path = FsPath(name);
-  if (m_normal.count((path.is_absolute() ? path : m_cwd / path).lexically_normal()) != 0) return true;
+  const auto named = m_normal.find(Normal(m_cwd, path));
+  if (named != m_normal.end()) return &named->second;
   const auto identity = Identity(path);
-  return identity && m_identities.count(*identity) != 0;
+  if (!identity) return nullptr;
+  const auto same = m_identities.find(*identity);
+  return same != m_identities.end() ? &same->second : nullptr;
+}
+
+std::string NotARegularFile(const std::u16string& out) {
+  const std::string refusal = "--png: '" + Display(out) + "' is ";
+  const std::string advice = ", and is never replaced; --png - writes the picture to standard output";
+#ifdef _WIN32
+  // Devices (NUL, CON, COM1...) and pipes have no place on a disk.
+  const HANDLE file = CreateFileW(FsPath(out).c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  const bool disk = GetFileType(file) == FILE_TYPE_DISK;
+  CloseHandle(file);
+  return disk ? std::string() : refusal + "not a regular file (a device or pipe)" + advice;
+#else
+  const std::filesystem::path path = FsPath(out);
+  struct stat at {};
+  if (::lstat(path.c_str(), &at) != 0) return {};  // nothing there yet
+  struct stat to = at;
+  if (S_ISLNK(at.st_mode) && ::stat(path.c_str(), &to) != 0) return {};  // a link to nothing: replaced as a name
+  const char* const link = S_ISLNK(at.st_mode) ? "a link to " : "";
+  if (!S_ISREG(to.st_mode) && !S_ISDIR(to.st_mode)) {
+    const char* const kind = S_ISFIFO(to.st_mode) ? "a FIFO" : S_ISSOCK(to.st_mode) ? "a socket" : "a device";
+    return refusal + link + kind + ", not a regular file" + advice;
+  }
+  if (S_ISLNK(at.st_mode)) {
+    // /dev/stdout and its kind: a link to one of the program's own streams.
+    const struct {
+      int fd;
+      const char* name;
+    } streams[] = {{STDIN_FILENO, "standard input"}, {STDOUT_FILENO, "standard output"}, {STDERR_FILENO, "standard error"}};
+    for (const auto& stream : streams) {
+      struct stat open {};
+      if (::fstat(stream.fd, &open) == 0 && open.st_dev == to.st_dev && open.st_ino == to.st_ino) {
+        return refusal + link + stream.name + ", not a regular file" + advice;
+      }
+    }
+  }
+  return {};
+#endif
 }
 
 std::u16string InFolder(const std::u16string& folder, const std::u16string& name) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -21,6 +22,15 @@ std::filesystem::path FsPath(const std::u16string& path);
 std::u16string FromFsPath(const std::filesystem::path& path);
 
 bool IsFolder(const std::u16string& path);
+
+// A name as the file system compares it: Windows takes upper and lower case
+// as one letter, so there the name in capitals; elsewhere the name itself.
+std::u16string FoldCase(const std::u16string& name);
+
+// Why `out` must not take a picture, or nothing: what is there is no regular
+// file (a device, FIFO or socket, or a link to one) or is one of the
+// program's own standard streams under another name (/dev/stdout).
+std::string NotARegularFile(const std::u16string& out);
 
 // The last part of a file's path: "runs/run7.dat" gives "run7.dat".
 std::u16string OwnName(const std::u16string& file);
@@ -58,16 +68,23 @@ class SameFileAs {
 class FileSet {
  public:
   explicit FileSet(const std::vector<std::u16string>& names);
-  bool Contains(const std::u16string& name) const;
+  bool Contains(const std::u16string& name) const { return Find(name) != nullptr; }
+  // The name in the set that `name` is, or nothing.
+  const std::u16string* Find(const std::u16string& name) const;
 
  private:
   std::filesystem::path m_cwd;
-  std::set<std::filesystem::path> m_normal;
-  std::set<std::pair<unsigned long long, unsigned long long>> m_identities;  // device or volume, file
+  std::map<std::filesystem::path, std::u16string> m_normal;
+  std::map<std::pair<unsigned long long, unsigned long long>, std::u16string> m_identities;  // device or volume, file
 };
 
 // Whether `out` may be the text file written for `file`: FILE.<duration>s.txt
 // in FILE's folder, for some duration.
 bool MayBeConversionFileOf(const std::u16string& out, const std::u16string& file);
+
+// The own name of the spectrum file whose text file `name` may be
+// ("x.dat" for "x.dat.600s.txt"), as FoldCase gives it; empty for a name no
+// text file has.
+std::u16string ConvertedFrom(const std::u16string& name);
 
 }  // namespace convert

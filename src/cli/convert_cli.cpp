@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 #include <ostream>
+#include <map>
 #include <set>
 #include <system_error>
 
@@ -53,7 +54,8 @@ constexpr const char* kUsage =
     "  --report A B     the same as --no-convert --csv --summary A B\n"
     "  --png OUT        draw the graph of one FILE into OUT, or of each FILE into\n"
     "                   OUT/<FILE's own name>.png when OUT is an existing folder\n"
-    "                   (it must be one with several FILEs), with:\n"
+    "                   (it must be one with several FILEs); --png - puts the\n"
+    "                   picture of one FILE on standard output; with:\n"
     "    --size WxH       picture size in pixels, 1..4096 each (default 400x300)\n"
     "    --grid           dotted grid at the quarters\n"
     "    --ticks          tick marks along the left and bottom edges\n"
@@ -87,6 +89,7 @@ struct Options {
   std::u16string pngPath;
   bool png = false;
   bool pngIntoFolder = false;  // pngPath is an existing folder
+  bool pngToStdout = false;    // --png -: the picture is all that stdout holds
   bool pictureOption = false;  // a picture option given, with or without --png
   std::int32_t width = 400;
   std::int32_t height = 300;
@@ -164,6 +167,10 @@ class Runner {
         m_blocks(options.files.size() > 1 && !options.csv && (options.info || options.listing || options.summary)) {}
 
   int Run() {
+    // The output folders are looked up once, before the first file: every
+    // picture and SPE file of the run goes into the folder found then.
+    if (m_options.pngIntoFolder) m_pngFolder.Open(m_options.pngPath, m_pngFolderError);
+    if (m_options.spe) m_speFolder.Open(m_options.spePath, m_speFolderError);
     if (m_options.csv) PutCsvHeader();
     bool allDone = true;
     const std::size_t total = m_options.files.size();
@@ -216,8 +223,8 @@ class Runner {
         case OpenOutcome::Opened:
           break;
       }
-      // With --csv the table is all that stdout holds.
-      if (m_options.convert && !m_options.csv) m_out << Display(opened.textFile) << "\n";
+      // With --csv the table is all that stdout holds, as the picture is with --png -.
+      if (m_options.convert && !m_options.csv && !m_options.pngToStdout) m_out << Display(opened.textFile) << "\n";
       if (m_options.summary && !m_options.csv) {
         PutWithLf(m_out, FormatRegionSummary(m_options.cursorA, m_options.cursorB, record));
         m_out << "\n";
@@ -228,7 +235,16 @@ class Runner {
         // encoder serve them all.
         if (!m_canvas) m_canvas = std::make_unique<Canvas>(m_options.width, m_options.height);
         RenderGraph(*m_canvas, record, m_options.graph);
-        m_encoder.Write(*m_canvas, picture);
+        if (m_options.pngToStdout) {
+          if (const std::error_code error = m_encoder.Encode(*m_canvas)) throw FileException(path, error);
+          const std::vector<std::uint8_t>& bytes = m_encoder.Bytes();
+          m_out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        } else if (m_options.pngIntoFolder) {
+          if (!m_pngFolder.IsOpen()) throw FileException(picture, m_pngFolderError, "Cannot open for writing");
+          m_encoder.Write(*m_canvas, m_pngFolder, OwnName(path) + u".png");
+        } else {
+          m_encoder.Write(*m_canvas, picture);
+        }
       }
       if (m_options.spe && !WriteSpe(path, record)) return false;
     } catch (const FileException& e) {
@@ -247,7 +263,9 @@ class Runner {
     const std::optional<std::int64_t> modified = FileModificationTime(path);
     const std::optional<std::int64_t> start =
         modified ? MeasurementStart(*modified, record.words[0]) : std::optional<std::int64_t>();
-    if (!WriteSpeFile(spe, FormatSpe(OwnName(path), kProgram + std::string(" ") + TAVRIN_VERSION, start, record))) {
+    if (!m_speFolder.IsOpen() ||
+        !WriteSpeFile(m_speFolder, OwnName(path) + u".spe",
+                      FormatSpe(OwnName(path), kProgram + std::string(" ") + TAVRIN_VERSION, start, record))) {
       return Refuse(spe, ToUtf8(messages::kUnableToWrite));
     }
     return true;
@@ -284,6 +302,10 @@ class Runner {
   std::size_t m_blockCount = 0;
   std::unique_ptr<Canvas> m_canvas;  // --png's, made at the first picture
   PngEncoder m_encoder;
+  Folder m_pngFolder;  // --png's folder, when OUT is one
+  std::error_code m_pngFolderError;
+  Folder m_speFolder;
+  std::error_code m_speFolderError;
 };
 
 int BadUsage(std::ostream& err, const std::string& message) {
@@ -305,17 +327,29 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
 namespace {
 
 // A picture must never take the place of a spectrum it is drawn from, or of a
-// text file the same run writes: that would lose the data.
+// text file the same run writes: that would lose the data. Each name is
+// looked at once, the inputs as one set: a night's worth of FILEs costs a
+// look at each input and each picture, not one for every pair.
 std::string PictureOverlap(const Options& options) {
+  const FileSet inputs(options.files);
+  // The inputs by their own names, for the pictures named like a text file.
+  std::multimap<std::u16string, const std::u16string*> byOwnName;
+  if (options.convert) {
+    for (const std::u16string& input : options.files) byOwnName.emplace(FoldCase(OwnName(input)), &input);
+  }
   for (const std::u16string& file : options.files) {
     const std::u16string picture = PicturePath(options, file);
-    for (const std::u16string& input : options.files) {
-      if (SameFile(picture, input)) {
-        return "--png: the picture '" + Display(picture) + "' would replace the input '" + Display(input) + "'";
-      }
-      if (options.convert && MayBeConversionFileOf(picture, input)) {
+    if (const std::u16string* input = inputs.Find(picture)) {
+      return "--png: the picture '" + Display(picture) + "' would replace the input '" + Display(*input) + "'";
+    }
+    if (!options.convert) continue;
+    const std::u16string from = ConvertedFrom(OwnName(picture));
+    if (from.empty()) continue;
+    const auto [first, last] = byOwnName.equal_range(from);
+    for (auto named = first; named != last; ++named) {
+      if (MayBeConversionFileOf(picture, *named->second)) {
         return "--png: the picture '" + Display(picture) + "' would replace the text file written for '" +
-               Display(input) + "'";
+               Display(*named->second) + "'";
       }
     }
   }
@@ -346,7 +380,7 @@ std::string SpeRefusal(const Options& options) {
   std::set<std::u16string> names;
   for (const std::u16string& file : options.files) {
     const std::u16string name = OwnName(file);
-    if (!name.empty() && !names.insert(name).second) {
+    if (!name.empty() && !names.insert(FoldCase(name)).second) {
       return "--spe: two FILEs named '" + Display(name) + "' would write the same SPE file";
     }
   }
@@ -448,7 +482,14 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
     if (options.listing) return BadUsage(err, "--csv prints only its table: it cannot go with --stdout");
     if (!options.summary) options.info = true;  // --csv alone is --info --csv
   }
-  if (options.png) {
+  if (options.png && options.pngPath == u"-") {
+    options.pngToStdout = true;
+    if (options.files.size() > 1) return BadUsage(err, "--png - writes the picture of one FILE to standard output");
+    if (options.listing || options.info || options.csv || options.summary) {
+      return BadUsage(err, "--png - puts the picture on standard output: it cannot go with --stdout, --info, "
+                           "--summary, --csv or --report");
+    }
+  } else if (options.png) {
     options.pngIntoFolder = IsFolder(options.pngPath);
     if (options.files.size() > 1 && !options.pngIntoFolder) {
       return BadUsage(err, "--png with several FILEs needs OUT to be an existing folder");
@@ -458,13 +499,17 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
       std::set<std::u16string> names;
       for (const std::u16string& file : options.files) {
         const std::u16string name = OwnName(file);
-        if (!name.empty() && !names.insert(name).second) {
+        if (!name.empty() && !names.insert(FoldCase(name)).second) {
           return BadUsage(err, "--png: two FILEs named '" + Display(name) + "' would write the same picture");
         }
       }
     }
     const std::string overlap = PictureOverlap(options);
     if (!overlap.empty()) return BadUsage(err, overlap);
+    if (!options.pngIntoFolder) {
+      const std::string refusal = NotARegularFile(options.pngPath);
+      if (!refusal.empty()) return BadUsage(err, refusal);
+    }
   }
   if (options.spe) {
     const std::string refusal = SpeRefusal(options);

@@ -129,6 +129,8 @@ TEST(PngOutput, FailuresNameTheFileAndTheCause) {
   // In a folder the picture is p.dat.png, here taken by a folder of that name.
   ASSERT_EQ(mkdir((dir / "pictures").c_str(), 0755), 0);
   ASSERT_EQ(mkdir((dir / "pictures/p.dat.png").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir / "devices").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("/dev/full", (dir / "devices/p.dat.png").c_str()), 0);
   const struct {
     std::string png;
     std::string named;
@@ -136,8 +138,9 @@ TEST(PngOutput, FailuresNameTheFileAndTheCause) {
   } cases[] = {
       {dir / "no/such/dir.png", dir / "no/such/dir.png", "Cannot open for writing: No such file or directory"},
       {dir / "pictures", dir / "pictures/p.dat.png", "Cannot open for writing: Is a directory"},
-      // A device is nothing a picture takes the place of (a full disk: safe_output_test).
-      {"/dev/full", "/dev/full", "Cannot open for writing: Invalid argument"},
+      // A link to a device: nothing a picture takes the place of (OUT
+      // itself one is bad usage: safe_output_test).
+      {dir / "devices", dir / "devices/p.dat.png", "Cannot open for writing: Invalid argument"},
   };
   for (const auto& c : cases) {
     std::string err;

@@ -4,11 +4,15 @@
 // picture named over its own input, too little memory.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -97,7 +101,8 @@ std::vector<std::pair<std::string, int>> CallsFromTheOpen(const std::string& dat
     if (paren == std::string::npos || line.compare(0, 3, "---") == 0 || line.compare(0, 3, "+++") == 0) continue;
     const std::string name = line.substr(0, paren);
     ++seen[name];
-    opened = opened || (name == "openat" && line.find("\"" + dat + "\"") != std::string::npos);
+    // The spectrum's folder is opened first, then the spectrum in it.
+    opened = opened || (name == "openat" && line.find("\"" + dat.substr(0, dat.rfind('/') + 1) + "\"") != std::string::npos);
     if (opened) calls.emplace_back(name, seen[name]);
   }
   return calls;
@@ -322,6 +327,105 @@ TEST(SafeOutput, APictureOverAnInputIsBadUsage) {
   std::ostringstream out, err;
   EXPECT_EQ(RunConvert(std::vector<std::string>{"--no-convert", "--png", x + ".600s.txt", x}, out, err, false), 0)
       << err.str();
+}
+
+// A picture only ever replaces a regular file: a FIFO, device or socket at
+// OUT, or a link to one, or a link to the program's own standard output (as
+// /dev/stdout is), is refused as bad usage and left as it was.
+TEST(SafeOutput, APictureReplacesOnlyARegularFile) {
+  TempDir dir;
+  const std::string x = dir / "x.dat";
+  WriteBytes(x, Spectrum(600));
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = dir / "socket";
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const struct {
+    const char* what;
+    std::string target;  // what OUT is, or what a link at OUT points at
+    bool link;
+  } cases[] = {
+      {"a FIFO", dir / "fifo", false},
+      {"a socket", socketPath, false},
+      {"a device", "/dev/null", false},
+      {"a link to a FIFO", dir / "fifo", true},
+      {"a link to a socket", socketPath, true},
+      {"a link to a device", "/dev/null", true},
+      {"a link to standard output, as /dev/stdout is", "/proc/self/fd/1", true},
+      {"a link to standard output through /dev/fd", "/dev/fd/1", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string out = c.link ? dir / "out.png" : c.target;
+    if (c.link) {
+      ASSERT_EQ(symlink(c.target.c_str(), out.c_str()), 0);
+    }
+    // Standard output is a regular file, as in `> picture.png`.
+    const ProcessRun run = Start(Converter({"--png", out, x}), dir / "captured");
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("not a regular file"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadBytes(dir / "captured"), "");
+    EXPECT_FALSE(Exists(x + ".600s.txt"));  // bad usage: nothing written at all
+    struct stat st {};
+    ASSERT_EQ(lstat(out.c_str(), &st), 0);
+    if (c.link) {
+      EXPECT_TRUE(S_ISLNK(st.st_mode));
+      std::vector<char> points(4096);
+      const ssize_t n = readlink(out.c_str(), points.data(), points.size());
+      EXPECT_EQ(std::string(points.data(), n > 0 ? static_cast<std::size_t>(n) : 0u), c.target);
+      ASSERT_EQ(unlink(out.c_str()), 0);
+    } else {
+      EXPECT_FALSE(S_ISREG(st.st_mode));
+    }
+  }
+  close(listener);
+}
+
+// `--png -` puts the picture on standard output, and only it: the text file
+// is still written but not named there, and nothing else may print.
+TEST(SafeOutput, APictureOnStandardOutput) {
+  const std::string picture = Made(Spectrum(600), true);
+  ASSERT_FALSE(picture.empty());
+  TempDir dir;
+  const std::string x = dir / "x.dat";
+  const std::string y = dir / "y.dat";
+  WriteBytes(x, Spectrum(600));
+  WriteBytes(y, Spectrum(60));
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    bool textFile;
+  } cases[] = {
+      {"the picture alone", {"--no-convert", "--png", "-", x}, 0, false},
+      {"the picture and the text file", {"--png", "-", x}, 0, true},
+      {"two FILEs", {"--png", "-", x, y}, 2, false},
+      {"with --info", {"--info", "--png", "-", x}, 2, false},
+      {"with --stdout", {"--stdout", "--png", "-", x}, 2, false},
+      {"with --csv", {"--csv", "--png", "-", x}, 2, false},
+      {"with --summary", {"--summary", "1", "9", "--png", "-", x}, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove((x + ".600s.txt").c_str());
+    const ProcessRun run = Start(Converter(c.args), dir / "captured");
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(ReadBytes(dir / "captured"), c.status == 0 ? picture : "");
+    EXPECT_EQ(Exists(x + ".600s.txt"), c.textFile);
+    EXPECT_FALSE(Exists(dir / "-"));
+    if (c.status == 2) {
+      EXPECT_NE(run.err.find("--png -"), std::string::npos) << run.err;
+    }
+  }
+  // A picture that standard output cannot take fails the run, as any output does.
+  const ProcessRun full = Start(Converter({"--no-convert", "--png", "-", x}), "/dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "tavrin-convert: standard output: No space left on device\n");
 }
 
 #if !defined(__SANITIZE_ADDRESS__)

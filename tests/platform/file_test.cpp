@@ -1,4 +1,5 @@
 #include "tavrin/file.h"
+#include "tavrin/text.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,113 @@ TEST(FileOpen, SpecialFilesNeverBlock) {
   EXPECT_EQ(device.GetLength(), 0u);
 }
 #endif
+
+#ifndef _WIN32
+// A link to a FIFO, a device or a socket at the name is no file to replace:
+// whoever put it there meant the data to go through it. Refused, left as it is.
+TEST(FileWrite, ALinkToASpecialFileIsNotReplaced) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+  const struct {
+    const char* what;
+    std::string target;
+  } cases[] = {{"a FIFO", dir / "fifo"}, {"a device", ZeroDevice()}, {"the system's null device", "/dev/null"}};
+  for (const auto& c : cases) {
+    const std::string link = dir / "out.png";
+    ASSERT_EQ(symlink(c.target.c_str(), link.c_str()), 0) << c.what;
+    File file;
+    std::error_code why;
+    EXPECT_FALSE(file.CreateForWrite(U16(link), why)) << c.what;
+    EXPECT_EQ(why, std::errc::invalid_argument) << c.what;
+    struct stat st {};
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.what;
+    ASSERT_EQ(unlink(link.c_str()), 0);
+  }
+}
+
+// Files opened in a Folder are in that folder, whatever its path names by
+// then: moved away and a link or another folder put at its path, the folder
+// still gets the file read and the file written, and the other one nothing.
+TEST(Folder, FilesStayInTheFolderOpenedWhenItsPathChanges) {
+  const struct {
+    const char* what;
+    bool link;
+  } cases[] = {{"a link at the path", true}, {"another folder at the path", false}};
+  for (const auto& c : cases) {
+    TempDir scratch;
+    const std::string path = scratch / "runs";
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((scratch / "elsewhere").c_str(), 0755), 0);
+    WriteBytes(path + "/in", "mine");
+    WriteBytes(scratch / "elsewhere/in", "theirs");
+    Folder folder;
+    std::error_code why;
+    ASSERT_TRUE(folder.Open(U16(path + "/"), why)) << why.message();
+    EXPECT_EQ(folder.NameOf(u"in"), U16(path + "/in"));
+    ASSERT_EQ(rename(path.c_str(), (scratch / "moved").c_str()), 0);
+    if (c.link) {
+      ASSERT_EQ(symlink((scratch / "elsewhere").c_str(), path.c_str()), 0);
+    } else {
+      ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    }
+    File reader;
+    ASSERT_TRUE(reader.OpenForRead(folder, u"in", why)) << c.what;
+    EXPECT_EQ(reader.Name(), U16(path + "/in"));
+    char bytes[8] = {};
+    EXPECT_EQ(reader.Read(bytes, sizeof bytes), 4u) << c.what;
+    EXPECT_EQ(std::string(bytes), "mine") << c.what;
+    reader.Close();
+    File writer;
+    ASSERT_TRUE(writer.CreateForWrite(folder, u"out", why)) << c.what;
+    writer.Write("new", 3);
+    writer.Close();
+    EXPECT_EQ(ReadBytes(scratch / "moved/out"), "new") << c.what;
+    EXPECT_FALSE(Exists(path + "/out")) << c.what;
+    EXPECT_FALSE(Exists(scratch / "elsewhere/out")) << c.what;
+  }
+}
+#endif
+
+// A name for a file in a folder is its own name: no folder in it, and not
+// the folder itself.
+TEST(Folder, TakesOnlyNamesOfItsOwnFiles) {
+  TempDir dir;
+  Folder folder;
+  std::error_code why;
+  ASSERT_TRUE(folder.Open(U16(dir.Path()), why));
+  for (const char16_t* name : {u"", u".", u"..", u"a/b"}) {
+    File file;
+    EXPECT_FALSE(file.CreateForWrite(folder, name, why)) << ToUtf8(name);
+  }
+  Folder missing;
+  EXPECT_FALSE(missing.Open(U16(dir / "missing"), why));
+  File file;
+  EXPECT_FALSE(file.OpenForRead(missing, u"x", why));
+}
+
+TEST(SplitPath, CutsBeforeTheOwnName) {
+  const struct {
+    const char16_t* path;
+    const char16_t* folder;
+    const char16_t* name;
+  } cases[] = {
+      {u"runs/run7.dat", u"runs/", u"run7.dat"}, {u"run7.dat", u"", u"run7.dat"},
+      {u"/run7.dat", u"/", u"run7.dat"},         {u"a/b/", u"a/b/", u""},
+#ifdef _WIN32
+      {u"C:run7.dat", u"C:", u"run7.dat"},       {u"C:\\runs\\run7.dat", u"C:\\runs\\", u"run7.dat"},
+      {u"runs\\a/run7.dat", u"runs\\a/", u"run7.dat"},
+#else
+      {u"runs\\run7.dat", u"", u"runs\\run7.dat"},  // a backslash is part of a POSIX name
+#endif
+  };
+  for (const auto& c : cases) {
+    std::u16string folder, name;
+    SplitPath(c.path, folder, name);
+    EXPECT_EQ(folder, c.folder) << ToUtf8(c.path);
+    EXPECT_EQ(name, c.name) << ToUtf8(c.path);
+  }
+}
 
 TEST(FileWrite, CreateEmptiesAnExistingFileAndWritesAll) {
   TempDir dir;

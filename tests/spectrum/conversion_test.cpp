@@ -9,6 +9,8 @@
 #include <climits>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "tavrin/file.h"
 #include "tavrin/open_spectrum.h"
@@ -171,5 +173,77 @@ TEST(OpenSpectrumFile, OutcomesTextFilesAndMessages) {
     EXPECT_EQ(record.words[0] != -1, c.loaded);  // a refused file leaves the record as it was
     EXPECT_EQ(OpenMessage(result.outcome), c.message);
     EXPECT_EQ(Exists(dir / "good.dat.60s.txt"), c.outcome == OpenOutcome::Opened && c.request.convert);
+  }
+}
+
+// The text file goes into the folder the spectrum was read from, even when
+// the folder's path names another folder by the time it is written: the
+// owner of a folder can swap it for a link (or another folder) between the
+// read and the write, and must not steer the text file elsewhere.
+TEST(OpenSpectrumFile, TheTextFileGoesWhereTheSpectrumWasRead) {
+  namespace fs = std::filesystem;
+  const auto namesIn = [](const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::u8path(folder))) names.push_back(entry.path().filename().u8string());
+    return names;
+  };
+  enum class Swap { ForALink, ForAnotherFolder };
+  const struct {
+    const char* what;
+    Swap swap;
+  } cases[] = {
+#ifndef _WIN32
+      {"a link to another folder", Swap::ForALink},
+#endif
+      {"another folder", Swap::ForAnotherFolder},
+  };
+  const std::string spectrum = SpectrumFile(600, [](int n) { return n % 7; });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir scratch;
+    const std::string dir = scratch / "runs";
+    const std::string moved = scratch / "runs.read";
+    const std::string elsewhere = scratch / "elsewhere";
+    fs::create_directory(fs::u8path(dir));
+    fs::create_directory(fs::u8path(elsewhere));
+    WriteBytes(dir + "/x.dat", spectrum);
+    WriteBytes(elsewhere + "/x.dat.600s.txt", "another user's file");
+    bool swapped = false;
+    SpectrumRecord record{};
+    const OpenResult result =
+        OpenSpectrumFile(U16(dir + "/x.dat"), record, {true, false}, [&](const SpectrumRecord&, const std::u16string&) {
+          // The moment between the read and the write.
+          std::error_code error;
+          fs::rename(fs::u8path(dir), fs::u8path(moved), error);
+          if (error) return;  // a folder in use cannot be moved (Windows): nothing to steer
+          swapped = true;
+#ifndef _WIN32
+          if (c.swap == Swap::ForALink) {
+            ASSERT_EQ(symlink(elsewhere.c_str(), dir.c_str()), 0);
+            return;
+          }
+#endif
+          fs::create_directory(fs::u8path(dir));
+        });
+    EXPECT_TRUE(ReadBytes(elsewhere + "/x.dat.600s.txt") == "another user's file");
+    if (c.swap == Swap::ForAnotherFolder) {
+      EXPECT_EQ(namesIn(dir), std::vector<std::string>{});
+    }
+    if (!swapped) {
+      // The folder held its place: the text file is simply there.
+      EXPECT_EQ(result.outcome, OpenOutcome::Opened);
+      EXPECT_TRUE(Exists(dir + "/x.dat.600s.txt"));
+    } else if (result.outcome == OpenOutcome::Opened) {
+      // Written where the spectrum was read (POSIX: the folder by its handle).
+      EXPECT_TRUE(Exists(moved + "/x.dat.600s.txt"));
+    } else {
+      // Refused, the folder's change found before the new file took its name
+      // (Windows): nothing written anywhere.
+      EXPECT_EQ(result.outcome, OpenOutcome::CannotWrite);
+      EXPECT_EQ(namesIn(moved), std::vector<std::string>{"x.dat"});
+    }
+#ifndef _WIN32
+    EXPECT_TRUE(swapped);  // the POSIX layer never holds a folder against a move
+#endif
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -80,6 +81,43 @@ TEST(ConvertExe, APictureUnderACjkName) {
   const ProgramRun run = Convert({"--no-convert", "--png", picture, "--size", "64x48", dir / "a.dat"});
   EXPECT_EQ(run.status, 0u) << run.err;
   EXPECT_EQ(ReadBytes(picture).substr(0, 8), "\x89PNG\r\n\x1A\n");
+}
+
+// Windows names files without regard to case: the guards that keep a
+// picture (or SPE file) off an input, off a text file of the same run and off
+// another picture compare names that way too. Bad usage, nothing written.
+TEST(ConvertExe, OutputGuardsIgnoreCaseAsTheFileSystemDoes) {
+  TempDir dir;
+  for (const char* folder : {"runs", "a", "b", "out"}) {
+    ASSERT_TRUE(std::filesystem::create_directory(std::filesystem::u8path(dir / folder))) << folder;
+  }
+  WriteBytes(dir / "runs/x.dat", Spectrum(600));
+  WriteBytes(dir / "a/Run7.dat", Spectrum(60));
+  WriteBytes(dir / "b/run7.dat", Spectrum(61));
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    const char* refusal;
+  } cases[] = {
+      {"two FILEs whose names differ in case", {"--png", dir / "out", dir / "a\\Run7.dat", dir / "b\\run7.dat"},
+       "would write the same picture"},
+      {"the text file of the run, in capitals", {"--png", dir / "RUNS/X.DAT.600S.TXT", dir / "runs/x.dat"},
+       "would replace the text file"},
+      {"the input, in capitals", {"--png", dir / "RUNS/X.DAT", dir / "runs/x.dat"}, "would replace the input"},
+      {"two SPE files whose names differ in case", {"--spe", dir / "out", dir / "a/Run7.dat", dir / "b/run7.dat"},
+       "would write the same SPE file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ProgramRun run = Convert(c.args);
+    EXPECT_EQ(run.status, 2u) << run.err;
+    EXPECT_NE(run.err.find(c.refusal), std::string::npos) << run.err;
+    EXPECT_EQ(ReadBytes(dir / "runs/x.dat"), Spectrum(600));
+    EXPECT_FALSE(Exists(dir / "runs/x.dat.600s.txt"));
+    EXPECT_FALSE(Exists(dir / "a/Run7.dat.60s.txt"));
+    EXPECT_FALSE(Exists(dir / "out/run7.dat.png"));
+    EXPECT_FALSE(Exists(dir / "out/run7.dat.spe"));
+  }
 }
 
 // The program carries the application's icon (every size) and its version

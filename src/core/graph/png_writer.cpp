@@ -318,6 +318,19 @@ void PngEncoder::Write(const Color* pixels, std::int32_t width, std::int32_t hei
   File file;
   std::error_code why;
   if (!file.CreateForWrite(path, why)) throw FileException(path, why, "Cannot open for writing");
+  PutFile(file, path);
+}
+
+void PngEncoder::Write(const Canvas& canvas, const Folder& folder, const std::u16string& name) {
+  const std::u16string path = folder.NameOf(name);
+  if (const std::error_code error = Encode(canvas)) throw FileException(path, error);
+  File file;
+  std::error_code why;
+  if (!file.CreateForWrite(folder, name, why)) throw FileException(path, why, "Cannot open for writing");
+  PutFile(file, path);
+}
+
+void PngEncoder::PutFile(File& file, const std::u16string& path) {
   try {
     file.Write(m_bytes.data(), m_bytes.size());
     file.Flush();

@@ -87,4 +87,37 @@ FileException::FileException(std::u16string fileName, std::error_code code, cons
       m_fileName(std::move(fileName)),
       m_cause(doing.empty() ? code.message() : doing + ": " + code.message()) {}
 
+namespace {
+
+bool EndsAFolder(char16_t c) {
+#ifdef _WIN32
+  return c == u'/' || c == u'\\' || c == u':';
+#else
+  return c == u'/';
+#endif
+}
+
+}  // namespace
+
+void SplitPath(const std::u16string& path, std::u16string& folder, std::u16string& name) {
+  std::size_t cut = path.size();
+  while (cut > 0 && path[cut - 1] != u'/'
+#ifdef _WIN32
+         && path[cut - 1] != u'\\'
+#endif
+  ) {
+    --cut;
+  }
+#ifdef _WIN32
+  if (cut == 0 && path.size() >= 2 && path[1] == u':') cut = 2;  // "C:name": the drive's current folder
+#endif
+  folder = path.substr(0, cut);
+  name = path.substr(cut);
+}
+
+std::u16string Folder::NameOf(const std::u16string& name) const {
+  if (m_path.empty() || EndsAFolder(m_path.back())) return m_path + name;
+  return m_path + u'/' + name;
+}
+
 }  // namespace tavrin

@@ -81,6 +81,27 @@ int OpenRetrying(int folder, const char* name, int flags, mode_t mode = 0) {
 
 }  // namespace
 
+bool Folder::Open(const std::u16string& path, std::error_code& why) {
+  const auto refuse = [&why](int error) {
+    why = SystemFileError(error);
+    return false;
+  };
+  if (m_fd >= 0) return refuse(EBUSY);
+  if (path.size() > File::kMaxNameLength) return refuse(ENAMETOOLONG);
+  std::string native;
+  if (!PathToNative(path, native)) return refuse(EINVAL);
+  const char* name = native.empty() ? "." : native.c_str();
+  // A folder we may write but not list still works, only unsynced.
+  int fd = OpenRetrying(AT_FDCWD, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES) fd = OpenRetrying(AT_FDCWD, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return refuse(errno);
+  m_fd = fd;
+  m_path = path;
+  return true;
+}
+
+void Folder::Close() noexcept { CloseQuietly(m_fd); }
+
 File::~File() {
   if (m_writing) {
     Discard();
@@ -90,6 +111,24 @@ File::~File() {
 }
 
 bool File::OpenForRead(const std::u16string& path, std::error_code& why) {
+  return OpenForReadIn(AT_FDCWD, path, path, why);
+}
+
+bool File::OpenForRead(const Folder& folder, const std::u16string& name, std::error_code& why) {
+  if (!folder.IsOpen()) {
+    why = SystemFileError(EBADF);
+    return false;
+  }
+  const std::u16string path = folder.NameOf(name);
+  // The whole name counts, as it does for a path alone.
+  if (path.size() > kMaxNameLength) {
+    why = SystemFileError(ENAMETOOLONG);
+    return false;
+  }
+  return OpenForReadIn(folder.m_fd, name, path, why);
+}
+
+bool File::OpenForReadIn(int folder, const std::u16string& path, const std::u16string& shownAs, std::error_code& why) {
   const auto refuse = [&why](int error) {
     why = SystemFileError(error);
     return false;
@@ -101,7 +140,7 @@ bool File::OpenForRead(const std::u16string& path, std::error_code& why) {
   if (!PathToNative(path, native)) return refuse(EINVAL);
 
   // O_NONBLOCK keeps a FIFO or device from stalling the open.
-  const int fd = OpenRetrying(AT_FDCWD, native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = OpenRetrying(folder, native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return refuse(errno);
   // Lock first: the one fstat then sees the file as nobody else can change
   // it, so its length serves GetLength.
@@ -112,7 +151,7 @@ bool File::OpenForRead(const std::u16string& path, std::error_code& why) {
     return refuse(error);
   }
   m_fd = fd;
-  m_name = path;
+  m_name = shownAs;
   // FIFOs and character devices report no length and so are never read.
   m_positioned = S_ISREG(st.st_mode);
   m_length = m_positioned ? static_cast<std::uint64_t>(st.st_size) : 0u;
@@ -121,31 +160,45 @@ bool File::OpenForRead(const std::u16string& path, std::error_code& why) {
 }
 
 bool File::CreateForWrite(const std::u16string& path, std::error_code& why) {
-  int folder = -1;
-  int old = -1;
-  // The reason is taken before the clean-up can change errno.
-  const auto refuse = [&](int error) {
-    CloseQuietly(old);
-    CloseQuietly(folder);
+  const auto refuse = [&why](int error) {
     why = SystemFileError(error);
     return false;
   };
   if (m_fd >= 0) return refuse(EBUSY);
   if (path.empty()) return refuse(ENOENT);
   if (path.size() > kMaxNameLength) return refuse(ENAMETOOLONG);
-  std::string native;
-  if (!PathToNative(path, native)) return refuse(EINVAL);
-  const std::size_t slash = native.rfind('/');
-  const std::string folderName = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
-  std::string target = slash == std::string::npos ? native : native.substr(slash + 1);
-  if (target.empty() || target == "." || target == "..") return refuse(EISDIR);  // names a folder
+  std::u16string folderPath;
+  std::u16string name;
+  SplitPath(path, folderPath, name);
+  if (name.empty() || name == u"." || name == u"..") return refuse(EISDIR);  // names a folder
+  // The folder of this one file, held by the file until it is done.
+  if (!m_ownFolder.Open(folderPath, why)) return false;
+  if (CreateForWrite(m_ownFolder, name, why)) return true;
+  m_ownFolder.Close();
+  return false;
+}
+
+bool File::CreateForWrite(const Folder& in, const std::u16string& name, std::error_code& why) {
+  int old = -1;
+  // The reason is taken before the clean-up can change errno.
+  const auto refuse = [&](int error) {
+    CloseQuietly(old);
+    why = SystemFileError(error);
+    return false;
+  };
+  if (m_fd >= 0) return refuse(EBUSY);
+  if (!in.IsOpen()) return refuse(EBADF);
+  const std::u16string path = in.NameOf(name);
+  if (path.size() > kMaxNameLength) return refuse(ENAMETOOLONG);
+  std::string target;
+  if (!PathToNative(name, target)) return refuse(EINVAL);
+  if (target.empty() || target == "." || target == ".." || target.find('/') != std::string::npos) {
+    return refuse(EISDIR);  // names a folder, or is no name of its own
+  }
 
   // Everything below happens relative to this one folder, so the new file is
   // made, and moved, where the name is even if the path changes meanwhile.
-  // A folder we may write but not list still works, only unsynced.
-  folder = OpenRetrying(AT_FDCWD, folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0 && errno == EACCES) folder = OpenRetrying(AT_FDCWD, folderName.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return refuse(errno);
+  const int folder = in.m_fd;
 
   // What the name holds now, without following a link there.
   struct stat st {};
@@ -170,6 +223,13 @@ bool File::CreateForWrite(const std::u16string& path, std::error_code& why) {
     } else if (!S_ISLNK(st.st_mode)) {
       // A FIFO, device or socket is nothing a text file or picture replaces.
       return refuse(EINVAL);
+    } else {
+      // Nor is a link to one (as /dev/stdout can be): whoever put it there
+      // meant the data to go through it, and replacing it breaks it.
+      struct stat to {};
+      if (::fstatat(folder, target.c_str(), &to, 0) == 0 && !S_ISREG(to.st_mode) && !S_ISDIR(to.st_mode)) {
+        return refuse(EINVAL);
+      }
     }
   } else if (errno != ENOENT) {
     return refuse(errno);
@@ -245,7 +305,8 @@ void File::Discard() noexcept {
   g_unfinished.Forget(m_unfinished);
   m_temporary.clear();
   CloseQuietly(m_old);
-  CloseQuietly(m_folder);
+  m_folder = -1;
+  m_ownFolder.Close();
   m_writing = false;
 }
 

@@ -59,7 +59,71 @@ std::wstring TemporaryName() {
   return name;
 }
 
+// A refusal to open: false, with the reason for whoever asks.
+bool Refuse(std::error_code& why, DWORD error) {
+  why = SystemFileError(static_cast<int>(error));
+  return false;
+}
+
+// What every open checks first: the object is free and the name is one the
+// program takes. ERROR_SUCCESS when it is.
+DWORD FirstRefusal(const void* handle, const std::u16string& path) {
+  if (handle != nullptr) return ERROR_BUSY;
+  if (path.empty()) return ERROR_PATH_NOT_FOUND;
+  if (path.size() > File::kMaxNameLength) return ERROR_FILENAME_EXCED_RANGE;
+  return ERROR_SUCCESS;
+}
+
+// A folder's name for the system: "" is the current folder.
+std::wstring FolderName(const std::u16string& path) {
+  return path.empty() ? std::wstring(L".") : std::wstring(path.begin(), path.end());
+}
+
+// A file's or folder's identity: its volume, and its index there.
+bool IdentityOf(HANDLE handle, std::uint64_t& volume, std::uint64_t& index) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) return false;
+  volume = info.dwVolumeSerialNumber;
+  index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
+}
+
 }  // namespace
+
+bool Folder::Open(const std::u16string& path, std::error_code& why) {
+  if (m_handle != nullptr) return Refuse(why, ERROR_BUSY);
+  if (path.size() > File::kMaxNameLength) return Refuse(why, ERROR_FILENAME_EXCED_RANGE);
+  // Listing access takes part in sharing, so leaving out delete sharing
+  // keeps anyone from moving the folder (or one around it) away meanwhile.
+  const HANDLE handle = CreateFileW(FolderName(path).c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return Refuse(why, GetLastError());
+  if (!IdentityOf(handle, m_volume, m_index)) {
+    const DWORD error = GetLastError();
+    CloseHandle(handle);
+    return Refuse(why, error);
+  }
+  m_handle = handle;
+  m_path = path;
+  return true;
+}
+
+void Folder::Close() noexcept {
+  if (m_handle != nullptr) CloseHandle(Native(m_handle));
+  m_handle = nullptr;
+}
+
+bool Folder::StillAtItsPath() const {
+  const HANDLE handle = CreateFileW(FolderName(m_path).c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  const bool same = IdentityOf(handle, volume, index) && volume == m_volume && index == m_index;
+  CloseHandle(handle);
+  return same;
+}
 
 File::~File() {
   if (m_writing) {
@@ -70,33 +134,54 @@ File::~File() {
 }
 
 bool File::OpenForRead(const std::u16string& path, std::error_code& why) {
-  const auto refuse = [&why](DWORD error) {
-    why = SystemFileError(static_cast<int>(error));
-    return false;
-  };
-  if (m_handle != nullptr) return refuse(ERROR_BUSY);
-  if (path.empty()) return refuse(ERROR_PATH_NOT_FOUND);
-  if (path.size() > kMaxNameLength) return refuse(ERROR_FILENAME_EXCED_RANGE);
+  if (const DWORD error = FirstRefusal(m_handle, path)) return Refuse(why, error);
   // wchar_t is UTF-16 on Windows: the name goes to the system unchanged.
   const std::wstring name(path.begin(), path.end());
   // Share mode 0: the open fails while anyone else holds the file, and nobody
   // else gets in while we do. A folder fails here too.
   const HANDLE handle =
       CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return refuse(GetLastError());
+  if (handle == INVALID_HANDLE_VALUE) return Refuse(why, GetLastError());
   m_handle = handle;
   m_name = path;
   return true;
 }
 
+namespace {
+
+// A name of its own, for a file directly in a folder.
+bool IsOwnName(const std::u16string& name) {
+  return !name.empty() && name != u"." && name != u".." && name.find_first_of(u"/\\:") == std::u16string::npos;
+}
+
+}  // namespace
+
+// The file is opened by its path, then the folder is checked to be still the
+// one held: it was there all along, as the held folder cannot be moved.
+bool File::OpenForRead(const Folder& folder, const std::u16string& name, std::error_code& why) {
+  if (m_handle != nullptr) return Refuse(why, ERROR_BUSY);
+  if (!folder.IsOpen()) return Refuse(why, ERROR_INVALID_HANDLE);
+  if (!IsOwnName(name)) return Refuse(why, ERROR_INVALID_NAME);
+  if (!OpenForRead(folder.NameOf(name), why)) return false;
+  if (folder.StillAtItsPath()) return true;
+  CloseHandle(Native(m_handle));
+  m_handle = nullptr;
+  return Refuse(why, ERROR_PATH_NOT_FOUND);
+}
+
+bool File::CreateForWrite(const Folder& folder, const std::u16string& name, std::error_code& why) {
+  if (m_handle != nullptr) return Refuse(why, ERROR_BUSY);
+  if (!folder.IsOpen()) return Refuse(why, ERROR_INVALID_HANDLE);
+  if (!IsOwnName(name)) return Refuse(why, ERROR_INVALID_NAME);
+  if (!folder.StillAtItsPath()) return Refuse(why, ERROR_PATH_NOT_FOUND);
+  if (!CreateForWrite(folder.NameOf(name), why)) return false;
+  m_inFolder = &folder;  // checked once more before the move
+  return true;
+}
+
 bool File::CreateForWrite(const std::u16string& path, std::error_code& why) {
-  const auto refuse = [&why](DWORD error) {
-    why = SystemFileError(static_cast<int>(error));
-    return false;
-  };
-  if (m_handle != nullptr) return refuse(ERROR_BUSY);
-  if (path.empty()) return refuse(ERROR_PATH_NOT_FOUND);
-  if (path.size() > kMaxNameLength) return refuse(ERROR_FILENAME_EXCED_RANGE);
+  const auto refuse = [&why](DWORD error) { return Refuse(why, error); };
+  if (const DWORD error = FirstRefusal(m_handle, path)) return refuse(error);
   std::wstring target(path.begin(), path.end());
   const std::size_t cut = target.find_last_of(L"\\/");
   std::wstring folder;
@@ -156,6 +241,7 @@ bool File::CreateForWrite(const std::u16string& path, std::error_code& why) {
   m_target = std::move(target);
   m_temporary = std::move(temporary);
   m_unfinished = unfinished;
+  m_inFolder = nullptr;
   return true;
 }
 
@@ -201,6 +287,7 @@ void File::Discard() noexcept {
   if (!m_temporary.empty()) DeleteFileW(m_temporary.c_str());
   g_unfinished.Forget(m_unfinished);
   m_temporary.clear();
+  m_inFolder = nullptr;
   m_writing = false;
 }
 
@@ -239,6 +326,8 @@ void File::Close() {
   if (!m_flushed && !FlushFileBuffers(handle)) error = GetLastError();
   m_handle = nullptr;
   if (!CloseHandle(handle) && error == 0) error = GetLastError();
+  // A folder written by its handle must still be the one at its path.
+  if (error == 0 && m_inFolder != nullptr && !m_inFolder->StillAtItsPath()) error = ERROR_PATH_NOT_FOUND;
   if (error == 0 && !MoveFileExW(m_temporary.c_str(), m_target.c_str(),
                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     error = GetLastError();
@@ -250,6 +339,7 @@ void File::Close() {
   // Forgotten only now: Ctrl+C in between finds the name already gone.
   g_unfinished.Forget(m_unfinished);
   m_temporary.clear();
+  m_inFolder = nullptr;
   m_writing = false;
 }
 

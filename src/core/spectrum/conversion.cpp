@@ -40,6 +40,15 @@ WriteOutcome WriteConversionFile(const std::u16string& path, std::int32_t durati
   return WriteOutcome::Written;
 }
 
+WriteOutcome WriteConversionFile(const Folder& folder, const std::u16string& name, std::int32_t duration,
+                                 const std::u16string& listing) {
+  File file;
+  std::error_code why;
+  if (!file.CreateForWrite(folder, ConversionFileName(name, duration), why)) return WriteOutcome::CannotCreate;
+  WriteConversionFile(file, listing);
+  return WriteOutcome::Written;
+}
+
 void WriteConversionFile(WritableFile& file, const std::u16string& listing) {
   std::string scratch;
   const std::string_view bytes = Utf16LeBytes(listing, scratch);

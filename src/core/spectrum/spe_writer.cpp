@@ -78,12 +78,28 @@ std::string FormatSpe(std::u16string_view id, std::string_view remark, std::opti
   return text;
 }
 
-bool WriteSpeFile(const std::u16string& path, std::string_view text) {
-  File file;
-  if (!file.CreateForWrite(path)) return false;
+namespace {
+
+void PutText(File& file, std::string_view text) {
   file.Write(text.data(), text.size());
   file.Flush();
   file.Close();
+}
+
+}  // namespace
+
+bool WriteSpeFile(const std::u16string& path, std::string_view text) {
+  File file;
+  if (!file.CreateForWrite(path)) return false;
+  PutText(file, text);
+  return true;
+}
+
+bool WriteSpeFile(const Folder& folder, const std::u16string& name, std::string_view text) {
+  File file;
+  std::error_code why;
+  if (!file.CreateForWrite(folder, name, why)) return false;
+  PutText(file, text);
   return true;
 }
 

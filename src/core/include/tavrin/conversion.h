@@ -6,6 +6,7 @@
 
 namespace tavrin {
 
+class Folder;
 class WritableFile;
 
 enum class WriteOutcome { Written, CannotCreate };
@@ -24,6 +25,10 @@ std::string_view Utf16LeBytes(const std::u16string& text, std::string& scratch);
 // existing file of that name is replaced whole, or left as it was when
 // anything fails. OS errors after the create throw FileException.
 WriteOutcome WriteConversionFile(const std::u16string& path, std::int32_t duration, const std::u16string& listing);
+// The same for the spectrum file `name` in an open folder: the text file is
+// made in that folder itself.
+WriteOutcome WriteConversionFile(const Folder& folder, const std::u16string& name, std::int32_t duration,
+                                 const std::u16string& listing);
 // The write, flush and close of that sequence, on a file already created.
 void WriteConversionFile(WritableFile& file, const std::u16string& listing);
 

@@ -72,6 +72,54 @@ class WritableFile {
 // without Close, leaves the old file as it was and no new file behind.
 struct UnfinishedFile;  // where an interrupt finds a new file to take away
 
+// A path cut before its own name: "runs/run7.dat" is the folder "runs/" and
+// the name "run7.dat"; a bare name has the folder "" (the current one). On
+// Windows a backslash, or a drive's "C:", ends the folder too.
+void SplitPath(const std::u16string& path, std::u16string& folder, std::u16string& name);
+
+// A folder opened once by its path (links in the path followed), so that a
+// file read in it and the files written beside it are in that one folder,
+// whatever its path names meanwhile. A folder whose path is swapped for a
+// link or another folder is not followed there. Must outlive the files
+// opened in it.
+class Folder {
+ public:
+  Folder() = default;
+  ~Folder() { Close(); }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  // `path` as SplitPath gives it: "" is the current folder.
+  bool Open(const std::u16string& path, std::error_code& why);
+  void Close() noexcept;
+  bool IsOpen() const {
+#ifdef _WIN32
+    return m_handle != nullptr;
+#else
+    return m_fd >= 0;
+#endif
+  }
+  // The path as given; a file in the folder is named after it.
+  const std::u16string& Path() const { return m_path; }
+  // "<path>/<name>", with no second separator where the path ends in one.
+  std::u16string NameOf(const std::u16string& name) const;
+
+ private:
+  friend class File;
+  std::u16string m_path;
+#ifdef _WIN32
+  // Held without delete sharing, so the folder cannot be moved away
+  // meanwhile; its identity, checked again before a file of it is used,
+  // catches a system that lets it move anyway.
+  void* m_handle = nullptr;
+  std::uint64_t m_volume = 0;
+  std::uint64_t m_index = 0;
+  bool StillAtItsPath() const;
+#else
+  int m_fd = -1;
+#endif
+};
+
 class File final : public ReadableFile, public WritableFile {
  public:
   // The longest name the program accepts, in UTF-16 code units.
@@ -98,6 +146,10 @@ class File final : public ReadableFile, public WritableFile {
     std::error_code why;
     return CreateForWrite(path, why);
   }
+  // The same for the file `name` in an open folder: the file is opened, or
+  // made and moved over its name, in that folder itself.
+  bool OpenForRead(const Folder& folder, const std::u16string& name, std::error_code& why);
+  bool CreateForWrite(const Folder& folder, const std::u16string& name, std::error_code& why);
 
   bool IsOpen() const {
 #ifdef _WIN32
@@ -125,6 +177,9 @@ class File final : public ReadableFile, public WritableFile {
   [[noreturn]] void Fail(int osError) const;
   // Takes away the new file that was never completed.
   void Discard() noexcept;
+#ifndef _WIN32
+  bool OpenForReadIn(int folder, const std::u16string& path, const std::u16string& shownAs, std::error_code& why);
+#endif
 
   std::u16string m_name;
   bool m_writing = false;
@@ -133,6 +188,7 @@ class File final : public ReadableFile, public WritableFile {
   void* m_handle = nullptr;  // a HANDLE, kept out of this header's includes
   std::wstring m_target;     // for writing: the name, and the new file beside it
   std::wstring m_temporary;
+  const Folder* m_inFolder = nullptr;  // checked again before the move
 #else
   int m_fd = -1;
   std::uint64_t m_length = 0;
@@ -143,6 +199,7 @@ class File final : public ReadableFile, public WritableFile {
   // For writing: the folder, the new file's name in it, the name it goes to,
   // and the old file at that name, locked until the move.
   int m_folder = -1;
+  Folder m_ownFolder;  // the folder of a file created by its path alone
   std::string m_temporary;
   std::string m_target;
   int m_old = -1;

@@ -11,6 +11,9 @@
 
 namespace tavrin {
 
+class File;
+class Folder;
+
 // Why a picture could not be encoded.
 enum class PngErrc { kEmptyPicture = 1, kNotEnoughMemory, kCompressorFailed };
 std::error_code make_error_code(PngErrc error);
@@ -44,6 +47,8 @@ class PngEncoder {
   void Write(const Color* pixels, std::int32_t width, std::int32_t height, std::size_t stride,
              const std::u16string& path);
   void Write(const Canvas& canvas, const std::u16string& path);
+  // The same for the file `name` in an open folder.
+  void Write(const Canvas& canvas, const Folder& folder, const std::u16string& name);
 
  private:
   bool IndexColours(const Color* pixels, std::int32_t width, std::int32_t height, std::size_t stride);
@@ -51,6 +56,8 @@ class PngEncoder {
   void PackRgb(const Color* pixels, std::int32_t width, std::int32_t height, std::size_t stride);
   std::error_code Compress();
   void PutChunk(const char type[4], const std::uint8_t* data, std::size_t size);
+  // Writes Bytes() into a file just created, shown as `path`.
+  void PutFile(File& file, const std::u16string& path);
 
   struct State;
   std::unique_ptr<State> m_state;  // zlib's compressor and the colour lookup

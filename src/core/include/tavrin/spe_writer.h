@@ -9,6 +9,8 @@
 
 namespace tavrin {
 
+class Folder;
+
 // A spectrum as an IAEA SPE text file, which peak fitters and analyser
 // programs read: ASCII with CR LF, sections headed "$NAME:".
 //   $SPEC_ID:   `id` (the spectrum file's own name)
@@ -30,5 +32,7 @@ std::int64_t MeasurementStart(std::int64_t modified, std::int32_t duration);
 // Writes the text at `path` through the file layer's safe replace: false
 // when the file cannot be created; OS errors after that throw FileException.
 bool WriteSpeFile(const std::u16string& path, std::string_view text);
+// The same for the file `name` in an open folder.
+bool WriteSpeFile(const Folder& folder, const std::u16string& name, std::string_view text);
 
 }  // namespace tavrin
