@@ -1,4 +1,5 @@
 #include "cli/convert_cli.h"
+#include "cli/cli_paths.h"
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
@@ -430,4 +431,29 @@ TEST(ConvertCli, CsvWithStdoutIsBadUsage) {
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("--csv"), std::string::npos) << run.err;
   EXPECT_FALSE(Exists(dir / "a.dat.1s.txt"));
+}
+
+// The own name a text file is named after, as the guards of --png see it:
+// FILE.<duration>s.txt, the duration a whole number of up to 10 digits with
+// an optional minus; on Windows in either case.
+TEST(CliPaths, ATextFilesNameGivesItsSpectrumsOwnName) {
+  const struct {
+    const char16_t* name;
+    const char16_t* from;  // "" for no text file's name
+  } cases[] = {
+      {u"x.dat.600s.txt", u"x.dat"},      {u"x.dat.-5s.txt", u"x.dat"},          {u"run.7.0s.txt", u"run.7"},
+      {u"x.dat.2147483647s.txt", u"x.dat"}, {u"x.dat.12345678901s.txt", u""},    {u"x.dat.s.txt", u""},
+      {u"x.dat.600.txt", u""},            {u"x.dat.600stxt", u""},               {u".600s.txt", u""},
+      {u"x.dat.--5s.txt", u""},           {u"x.dat600s.txt", u""},               {u"s.txt", u""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(convert::ConvertedFrom(c.name), convert::FoldCase(c.from)) << ToUtf8(c.name);
+  }
+#ifdef _WIN32
+  EXPECT_EQ(convert::ConvertedFrom(u"X.DAT.600S.TXT"), u"X.DAT");
+  EXPECT_EQ(convert::FoldCase(u"Run7.dat"), convert::FoldCase(u"RUN7.Dat"));
+#else
+  EXPECT_EQ(convert::ConvertedFrom(u"X.DAT.600S.TXT"), u"");
+  EXPECT_NE(convert::FoldCase(u"Run7.dat"), convert::FoldCase(u"RUN7.Dat"));
+#endif
 }

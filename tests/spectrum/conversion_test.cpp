@@ -226,11 +226,12 @@ TEST(OpenSpectrumFile, TheTextFileGoesWhereTheSpectrumWasRead) {
           fs::create_directory(fs::u8path(dir));
         });
     EXPECT_TRUE(ReadBytes(elsewhere + "/x.dat.600s.txt") == "another user's file");
-    if (c.swap == Swap::ForAnotherFolder) {
-      EXPECT_EQ(namesIn(dir), std::vector<std::string>{});
+    if (swapped && c.swap == Swap::ForAnotherFolder) {
+      EXPECT_EQ(namesIn(dir), std::vector<std::string>{});  // the folder that took the path got nothing
     }
     if (!swapped) {
-      // The folder held its place: the text file is simply there.
+      // The folder held its place (Windows: it is open without delete
+      // sharing): the text file is simply there.
       EXPECT_EQ(result.outcome, OpenOutcome::Opened);
       EXPECT_TRUE(Exists(dir + "/x.dat.600s.txt"));
     } else if (result.outcome == OpenOutcome::Opened) {
