@@ -52,10 +52,15 @@ std::u16string OwnName(const std::u16string& file) { return FromFsPath(FsPath(fi
 
 std::u16string FoldCase(const std::u16string& name) {
 #ifdef _WIN32
-  // The system's own upper case, which its file systems compare names by.
-  std::wstring wide(name.begin(), name.end());
-  if (!wide.empty()) CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
-  return std::u16string(wide.begin(), wide.end());
+  // The system's own upper case, free of any language's rules, as its file
+  // systems compare names (and from KERNEL32, which the converter keeps to).
+  const std::wstring wide(name.begin(), name.end());
+  std::wstring upper(wide.size(), L'\0');
+  if (wide.empty() || LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), static_cast<int>(wide.size()),
+                                    upper.data(), static_cast<int>(upper.size()), nullptr, nullptr, 0) == 0) {
+    return name;
+  }
+  return std::u16string(upper.begin(), upper.end());
 #else
   return name;
 #endif

@@ -4,6 +4,8 @@
 // picture named over its own input, too little memory.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -384,6 +386,40 @@ TEST(SafeOutput, APictureReplacesOnlyARegularFile) {
     }
   }
   close(listener);
+}
+
+// The superuser's /dev/stdout itself, in a mount namespace of the test's own
+// with a /dev of its own: `--png /dev/stdout x.dat > picture.png` is refused
+// and the link stays. Skipped where a namespace cannot be made.
+TEST(SafeOutput, TheSuperusersDevStdoutIsNotReplaced) {
+  TempDir dir;
+  const std::string x = dir / "x.dat";
+  WriteBytes(x, Spectrum(600));
+  enum : int { kKept = 0, kReplaced = 1, kRunFailed = 2, kNoNamespace = 77 };
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Only this process and its own children see the new /dev.
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tavrin-test", "/dev", "tmpfs", 0, "mode=0755") != 0 ||
+        symlink("/proc/self/fd/1", "/dev/stdout") != 0 || symlink("/proc/self/fd", "/dev/fd") != 0) {
+      _exit(kNoNamespace);
+    }
+    const ProcessRun run = Start(Converter({"--png", "/dev/stdout", x}), dir / "picture.png");
+    if (run.status != 2) _exit(kRunFailed);
+    struct stat st {};
+    char points[64] = {};
+    const bool kept = lstat("/dev/stdout", &st) == 0 && S_ISLNK(st.st_mode) &&
+                      readlink("/dev/stdout", points, sizeof points - 1) > 0 && std::string(points) == "/proc/self/fd/1";
+    _exit(kept ? kKept : kReplaced);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kNoNamespace) GTEST_SKIP() << "no mount namespace of our own here (needs the superuser)";
+  EXPECT_EQ(WEXITSTATUS(status), kKept);
+  EXPECT_EQ(ReadBytes(dir / "picture.png"), "");
+  EXPECT_FALSE(Exists(x + ".600s.txt"));
 }
 
 // `--png -` puts the picture on standard output, and only it: the text file
