@@ -2,11 +2,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <new>
 #include <optional>
 #include <ostream>
-#include <map>
 #include <set>
 #include <system_error>
 

@@ -120,6 +120,22 @@ TEST(ConvertExe, OutputGuardsIgnoreCaseAsTheFileSystemDoes) {
   }
 }
 
+// `--png -` puts the picture's bytes on standard output unchanged (no CR
+// added before a LF byte); a device such as NUL is no file to replace.
+TEST(ConvertExe, APictureOnStandardOutputAndNoneOnADevice) {
+  TempDir dir;
+  WriteBytes(dir / "a.dat", Spectrum(60));
+  const ProgramRun file = Convert({"--no-convert", "--png", dir / "a.png", dir / "a.dat"});
+  ASSERT_EQ(file.status, 0u) << file.err;
+  const ProgramRun piped = Convert({"--no-convert", "--png", "-", dir / "a.dat"});
+  EXPECT_EQ(piped.status, 0u) << piped.err;
+  EXPECT_TRUE(piped.out == ReadBytes(dir / "a.png")) << piped.out.size() << " bytes";
+  const ProgramRun device = Convert({"--png", "NUL", dir / "a.dat"});
+  EXPECT_EQ(device.status, 2u);
+  EXPECT_NE(device.err.find("not a regular file"), std::string::npos) << device.err;
+  EXPECT_FALSE(Exists(dir / "a.dat.60s.txt"));
+}
+
 // The program carries the application's icon (every size) and its version
 // information, as Explorer and the installer show them.
 TEST(ConvertExe, CarriesTheIconAndVersionInformation) {
