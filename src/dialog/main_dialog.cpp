@@ -79,6 +79,9 @@ void MainDialog::OnCommand(int id) {
       case ID_GRAPH_SET_CURSORS:
         OnSetCursors();
         break;
+      case ID_GRAPH_ENERGY_CALIBRATION:
+        OnEnergyCalibration();
+        break;
       default:  // IDC_CONVERT_ON_OPEN only toggles its own mark
         break;
     }
@@ -118,7 +121,7 @@ bool MainDialog::IsCommandEnabled(int id) const {
     case ID_GRAPH_SAVE_AS:
     case ID_GRAPH_COPY_REPORT:
       return m_hasPicture;
-    default:
+    default:  // Energy Calibration too: it belongs to the detector, and may come before any spectrum
       return true;
   }
 }
