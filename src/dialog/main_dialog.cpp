@@ -252,11 +252,12 @@ void MainDialog::OnSaveGraphAs() {
 }
 
 void MainDialog::OnCopyRegionReport() {
-  // The report of the loaded spectrum: its file, the cursors as they stand.
+  // The report of the loaded spectrum: its file, the cursors as they stand,
+  // and in keV too while a calibration is set.
   if (!m_hasPicture) return;
   m_view.PutTextOnClipboard(RegionReportClipboardText(m_spectrumSource, m_view.SliderPosition(IDC_CURSOR_A),
                                                       m_view.SliderPosition(IDC_CURSOR_B), Spectrum,
-                                                      m_spectrumModified));
+                                                      m_spectrumModified, m_calibration));
 }
 
 }  // namespace tavrin

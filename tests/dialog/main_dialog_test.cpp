@@ -189,6 +189,14 @@ TEST(RegionReportClipboardText, HeaderAndRowTabSeparatedWithCrLf) {
   // A lone surrogate stays as it came (a name of bytes that are no UTF-8).
   const std::u16string odd = {u'x', char16_t(0xDC80), u'.', u'd'};
   EXPECT_EQ(RegionReportClipboardText(odd, 1, 5, ramp, 4102444800), header + odd + fields);
+  // A calibration adds the keV columns at the end: E(L), E(R), and no
+  // centroid or width where the region has none.
+  const std::u16string headerKeV = header.substr(0, header.size() - 2) +
+                                   u"\tleft_keV\tright_keV\tcentroid_keV\tfwhm_keV\r\n";
+  const std::u16string fieldsKeV = fields.substr(0, fields.size() - 2) + u"\t10.5\t12.5\t\t\r\n";
+  EXPECT_EQ(RegionReportClipboardText(u"r.dat", 5, 1, ramp, 4102444800, Calibration{10, 0.5, 0}),
+            headerKeV + u"r.dat" + fieldsKeV);
+  EXPECT_EQ(RegionReportClipboardText(u"r.dat", 5, 1, ramp, 4102444800, std::nullopt), header + u"r.dat" + fields);
 }
 
 TEST(FileFilterExtension, TheExtensionAFilterGivesNames) {
@@ -903,6 +911,25 @@ TEST_F(Cursors, SetCursorsTakesAnEnergyOnlyWhileACalibrationIsSet) {
   EXPECT_EQ(w.view.wholePictures, pictures);  // the way of a key
   EXPECT_EQ(w.view.shown, w.Expected());
   EXPECT_NE(w.Text(IDC_RESULT).find("Left Pos:\r\n20\r\n"), std::string::npos);
+  // Copy Region Report carries the keV columns while the calibration is set.
+  w.dialog.OnCommand(ID_GRAPH_COPY_REPORT);
+  const std::string withKeV = w.view.clipboardText;
+  const std::string header = withKeV.substr(0, withKeV.find("\r\n"));
+  EXPECT_EQ(header.substr(header.size() - 47), "\tmtime\tleft_keV\tright_keV\tcentroid_keV\tfwhm_keV") << header;
+  // The row's left_keV and right_keV: E(20) and E(662).
+  const std::string row = withKeV.substr(header.size() + 2);
+  std::vector<std::string> fields;
+  for (std::size_t at = 0;;) {
+    const std::size_t tab = row.find_first_of("\t\r", at);
+    fields.push_back(row.substr(at, tab - at));
+    if (row[tab] == '\r') break;
+    at = tab + 1;
+  }
+  ASSERT_EQ(fields.size(), 21u) << row;
+  EXPECT_EQ(fields[17], "10");
+  EXPECT_EQ(fields[18], "331");
+  EXPECT_FALSE(fields[19].empty()) << "the peak has a centroid";
+  EXPECT_FALSE(fields[20].empty()) << "and a width";
 
   w.view.boxAnswers.push_back({Coefficients("", "", "")});
   w.dialog.OnCommand(ID_GRAPH_ENERGY_CALIBRATION);
@@ -910,4 +937,8 @@ TEST_F(Cursors, SetCursorsTakesAnEnergyOnlyWhileACalibrationIsSet) {
   w.dialog.OnCommand(ID_GRAPH_SET_CURSORS);
   EXPECT_EQ(w.view.messages.size(), 1u);
   EXPECT_EQ(w.view.SliderPosition(IDC_CURSOR_A), 662);
+  // Removed: the report is as without one.
+  w.dialog.OnCommand(ID_GRAPH_COPY_REPORT);
+  EXPECT_EQ(w.view.clipboardText.find("keV"), std::string::npos);
+  EXPECT_EQ(w.view.clipboardText.substr(0, w.view.clipboardText.find("\r\n")), header.substr(0, header.size() - 41));
 }

@@ -424,6 +424,20 @@ TEST_F(GraphMenu, EnergyCalibrationIsKeptAndSetCursorsThenTakesAnEnergy) {
   EXPECT_EQ(Control<QLineEdit>(w.dlg, IDC_CURSOR_B_POS)->text(), QStringLiteral("20"));
   EXPECT_EQ(Control<QPlainTextEdit>(w.dlg, IDC_RESULT)->toPlainText(), ShownSummary(662, 20));
 
+  // Copy Region Report carries the keV columns: E(20) = 10 and E(662) = 331
+  // after the file's modification time.
+  menu = w.RightClickGraph();
+  ASSERT_NE(menu, nullptr);
+  Window::Click(menu, 2);
+  const QStringList lines = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+  ASSERT_GE(lines.size(), 2);
+  EXPECT_TRUE(lines[0].endsWith(QStringLiteral("\tmtime\tleft_keV\tright_keV\tcentroid_keV\tfwhm_keV"))) << lines[0].toStdString();
+  const QStringList fields = lines[1].split(QLatin1Char('\t'));
+  ASSERT_EQ(fields.size(), 21) << lines[1].toStdString();
+  EXPECT_EQ(fields[17], QStringLiteral("10"));
+  EXPECT_EQ(fields[18], QStringLiteral("331"));
+  EXPECT_FALSE(fields[19].isEmpty());
+
   // By its access key, the box shows what is kept; Esc keeps it.
   bool shown = false;
   WhenModalOpens([&](QWidget* box) {
