@@ -942,3 +942,24 @@ TEST_F(Cursors, SetCursorsTakesAnEnergyOnlyWhileACalibrationIsSet) {
   EXPECT_EQ(w.view.clipboardText.find("keV"), std::string::npos);
   EXPECT_EQ(w.view.clipboardText.substr(0, w.view.clipboardText.find("\r\n")), header.substr(0, header.size() - 41));
 }
+
+// Every item of the graph menu has an access key, and no two share one.
+TEST(GraphMenuTemplate, EachItemHasAnAccessKeyOfItsOwn) {
+  const MenuTemplate& menu = GraphMenuTemplate();
+  std::vector<char16_t> keys;
+  for (std::size_t i = 0; i < menu.itemCount; ++i) {
+    const std::u16string_view text = menu.items[i].text;
+    const std::size_t amp = text.find(u'&');
+    ASSERT_NE(amp, std::u16string_view::npos) << ToUtf8(text);
+    ASSERT_LT(amp + 1, text.size()) << ToUtf8(text);
+    EXPECT_EQ(text.find(u'&', amp + 1), std::u16string_view::npos) << ToUtf8(text);
+    char16_t key = text[amp + 1];
+    if (key >= u'a' && key <= u'z') key = static_cast<char16_t>(key - u'a' + u'A');
+    EXPECT_EQ(std::find(keys.begin(), keys.end(), key), keys.end()) << ToUtf8(text);
+    keys.push_back(key);
+  }
+  const auto* calibration = std::find_if(menu.items, menu.items + menu.itemCount,
+                                         [](const MenuItemTemplate& item) { return item.command == ID_GRAPH_ENERGY_CALIBRATION; });
+  ASSERT_NE(calibration, menu.items + menu.itemCount);
+  EXPECT_TRUE(calibration->text == u"&Energy Calibration...");
+}
