@@ -61,7 +61,7 @@ std::optional<std::int32_t> ParseChannel(std::u16string_view text) {
 }
 
 // An energy's number, in the calibration's own syntax; nothing for a
-// number that is not finite or not ours (any unit outside ASCII).
+// number that is not finite or holds a character outside ASCII.
 std::optional<double> ParseEnergy(std::u16string_view text) {
   std::string ascii;
   for (const char16_t c : text) {

@@ -726,6 +726,19 @@ TEST(Window, EnergyCalibrationThenCursorsByEnergyAndTheReportInKeV) {
   for (const int id : {IDC_CALIBRATION_A0, IDC_CALIBRATION_A1, IDC_CALIBRATION_A2}) {
     EXPECT_TRUE(TextOf(GetDlgItem(box, id)).empty()) << id;
   }
+  // The focus of the box's thread: on a0 when it opens, on the refused box after a refusal.
+  const auto focusComesTo = [&](int id) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    for (int i = 0; i < 100; ++i) {
+      if (GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &info) && info.hwndFocus == GetDlgItem(box, id)) {
+        return true;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  };
+  EXPECT_TRUE(focusComesTo(IDC_CALIBRATION_A0));
   type(box, IDC_CALIBRATION_A0, L"0");
   type(box, IDC_CALIBRATION_A1, L"-0.5");
   PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
@@ -734,6 +747,7 @@ TEST(Window, EnergyCalibrationThenCursorsByEnergyAndTheReportInKeV) {
   PostMessageW(message, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   waitGone(message);
   EXPECT_TRUE(IsWindowVisible(box)) << "the box stays open";
+  EXPECT_TRUE(focusComesTo(IDC_CALIBRATION_A1));
   type(box, IDC_CALIBRATION_A1, L"0.5");
   PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   waitGone(box);
