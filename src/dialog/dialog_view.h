@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "dialog/dialog_template.h"
+#include "dialog/modal_box.h"
 
 namespace tavrin {
 
@@ -18,11 +19,6 @@ struct SliderSetup {
   std::int32_t lineSize;  // one arrow key
   std::int32_t pageSize;  // Page Up, Page Down, a click on the track
   std::int32_t position;
-};
-
-struct CursorPair {
-  std::int32_t a;
-  std::int32_t b;
 };
 
 struct DeviceSize {
@@ -72,9 +68,10 @@ class DialogView {
   virtual std::optional<std::u16string> AskPathToSave(const FileFilter& filter, std::u16string_view proposed) = 0;
   // Runs the About box modally; the main window takes no input meanwhile.
   virtual void RunAboutBox() = 0;
-  // Runs the Set Cursors box (SetCursorsDialog) modally from these
-  // positions: the positions it took, or nothing when cancelled.
-  virtual std::optional<CursorPair> RunSetCursorsBox(std::int32_t cursorA, std::int32_t cursorB) = 0;
+  // Runs a small box (Set Cursors, Energy Calibration) modally over the
+  // window, built from its template, its OK and Cancel reported to it: the
+  // result its EndDialog gave.
+  virtual int RunModalBox(ModalBox& box) = 0;
   // Ends the modal run of the window with this result.
   virtual void EndDialog(int result) = 0;
 

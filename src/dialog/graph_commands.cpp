@@ -1,4 +1,6 @@
-// The graph menu's commands that change how the graph is seen.
+// The graph menu's commands that change how the graph is seen, and the
+// energy calibration it is read in.
+#include "dialog/energy_calibration_dialog.h"
 #include "dialog/main_dialog.h"
 #include "dialog/resource.h"
 
@@ -13,6 +15,14 @@ void MainDialog::OnLogarithmicScale() {
   m_logScale = !m_logScale;
   // Before any spectrum there is nothing to draw; the first picture follows the mark.
   DrawGraph();
+}
+
+void MainDialog::OnEnergyCalibration() {
+  // Kept only in this window, until the program ends; the picture is in
+  // channels and stays as it is.
+  EnergyCalibrationDialog box(m_calibration);
+  if (m_view.RunModalBox(box) != IDOK) return;
+  m_calibration = box.TakenCalibration();
 }
 
 }  // namespace tavrin

@@ -3,6 +3,7 @@
 // moving it) and the Set Cursors box. Each moves a slider as a key would.
 #include "dialog/main_dialog.h"
 #include "dialog/resource.h"
+#include "dialog/set_cursors_dialog.h"
 #include "tavrin/coordinates.h"
 #include "tavrin/cursor_column.h"
 
@@ -28,11 +29,10 @@ void MainDialog::OnGraphDrag(std::int32_t column) {
 void MainDialog::OnGraphRelease() { m_draggedCursor = 0; }
 
 void MainDialog::OnSetCursors() {
-  const std::optional<CursorPair> chosen =
-      m_view.RunSetCursorsBox(m_view.SliderPosition(IDC_CURSOR_A), m_view.SliderPosition(IDC_CURSOR_B));
-  if (!chosen) return;
-  MoveCursorTo(IDC_CURSOR_A, chosen->a);
-  MoveCursorTo(IDC_CURSOR_B, chosen->b);
+  SetCursorsDialog box(m_view.SliderPosition(IDC_CURSOR_A), m_view.SliderPosition(IDC_CURSOR_B), m_calibration);
+  if (m_view.RunModalBox(box) != IDOK) return;
+  MoveCursorTo(IDC_CURSOR_A, box.CursorA());
+  MoveCursorTo(IDC_CURSOR_B, box.CursorB());
 }
 
 void MainDialog::MoveCursorTo(int slider, std::int32_t position) {

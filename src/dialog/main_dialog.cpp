@@ -79,6 +79,9 @@ void MainDialog::OnCommand(int id) {
       case ID_GRAPH_SET_CURSORS:
         OnSetCursors();
         break;
+      case ID_GRAPH_ENERGY_CALIBRATION:
+        OnEnergyCalibration();
+        break;
       default:  // IDC_CONVERT_ON_OPEN only toggles its own mark
         break;
     }
@@ -118,7 +121,7 @@ bool MainDialog::IsCommandEnabled(int id) const {
     case ID_GRAPH_SAVE_AS:
     case ID_GRAPH_COPY_REPORT:
       return m_hasPicture;
-    default:
+    default:  // Energy Calibration too: it belongs to the detector, and may come before any spectrum
       return true;
   }
 }
@@ -249,11 +252,12 @@ void MainDialog::OnSaveGraphAs() {
 }
 
 void MainDialog::OnCopyRegionReport() {
-  // The report of the loaded spectrum: its file, the cursors as they stand.
+  // The report of the loaded spectrum: its file, the cursors as they stand,
+  // and in keV too while a calibration is set.
   if (!m_hasPicture) return;
   m_view.PutTextOnClipboard(RegionReportClipboardText(m_spectrumSource, m_view.SliderPosition(IDC_CURSOR_A),
                                                       m_view.SliderPosition(IDC_CURSOR_B), Spectrum,
-                                                      m_spectrumModified));
+                                                      m_spectrumModified, m_calibration));
 }
 
 }  // namespace tavrin

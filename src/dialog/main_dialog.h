@@ -76,6 +76,7 @@ class MainDialog {
   void OnCopyRegionReport();
   void OnLogarithmicScale();
   void OnSetCursors();
+  void OnEnergyCalibration();
 
   // Draws the whole picture anew for the loaded spectrum and the controls as
   // they stand, then updates Result. Nothing before a spectrum is loaded.

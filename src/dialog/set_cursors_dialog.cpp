@@ -1,5 +1,7 @@
 #include "dialog/set_cursors_dialog.h"
 
+#include <cmath>
+
 #include "dialog/resource.h"
 #include "tavrin/spectrum.h"
 #include "tavrin/text.h"
@@ -28,58 +30,104 @@ constexpr DialogTemplate kSetCursors{u"Set Cursors",
                                      u"MS Shell Dlg",
                                      9};
 
-bool IsSpace(char16_t c) { return c == u' ' || c == u'\t'; }
+std::u16string Refusal(int box, const CursorInput& input, bool calibrated) {
+  std::u16string text(box == IDC_SET_CURSOR_A ? u"Cursor A" : u"Cursor B");
+  if (input.needsCalibration) {
+    return text + u": an energy in keV needs an energy calibration (Energy Calibration... in the graph menu).";
+  }
+  if (calibrated) return text + u": type a channel from 1 to 1024, or an energy such as 661.7 keV.";
+  return text + u": type a channel from 1 to 1024.";
+}
 
-std::u16string Refusal(int box) {
-  return std::u16string(box == IDC_SET_CURSOR_A ? u"Cursor A" : u"Cursor B") +
-         u": type a channel from 1 to 1024.";
+// "keV" at the end of `text`, in any case: the unit of an energy.
+bool EndsInKeV(std::u16string_view text) {
+  if (text.size() < 3) return false;
+  const std::u16string_view unit = text.substr(text.size() - 3);
+  return (unit[0] == u'k' || unit[0] == u'K') && (unit[1] == u'e' || unit[1] == u'E') &&
+         (unit[2] == u'v' || unit[2] == u'V');
+}
+
+// A channel as typed: digits only, 1..1024.
+std::optional<std::int32_t> ParseChannel(std::u16string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::int32_t value = 0;
+  for (const char16_t c : text) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    value = value * 10 + (c - u'0');
+    if (value > kChannelCount) return std::nullopt;  // and so no digit string can overflow
+  }
+  if (value < 1) return std::nullopt;
+  return value;
+}
+
+// An energy's number, in the calibration's own syntax; nothing for a
+// number that is not finite or holds a character outside ASCII.
+std::optional<double> ParseEnergy(std::u16string_view text) {
+  std::string ascii;
+  for (const char16_t c : text) {
+    if (c > 0x7F) return std::nullopt;
+    ascii.push_back(static_cast<char>(c));
+  }
+  const std::optional<double> value = ParseNumber(ascii);
+  if (!value || !std::isfinite(*value)) return std::nullopt;
+  return value;
 }
 
 }  // namespace
 
 const DialogTemplate& SetCursorsDialogTemplate() { return kSetCursors; }
 
-CursorInput ParseCursorInput(std::u16string_view text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && IsSpace(text[begin])) ++begin;
-  while (end > begin && IsSpace(text[end - 1])) --end;
-  if (begin == end) return {};
-  std::int32_t value = 0;
-  for (std::size_t i = begin; i < end; ++i) {
-    if (text[i] < u'0' || text[i] > u'9') return {};
-    value = value * 10 + (text[i] - u'0');
-    if (value > kChannelCount) return {};  // and so no digit string can overflow
+CursorInput ParseCursorInput(std::u16string_view text, const std::optional<Calibration>& calibration) {
+  text = TrimmedBox(text);
+  if (!EndsInKeV(text)) return {ParseChannel(text)};
+  CursorInput input;
+  if (!calibration) {
+    input.needsCalibration = true;
+    return input;
   }
-  if (value < 1) return {};
-  return {value};
+  const std::optional<double> energy = ParseEnergy(text.substr(0, text.size() - 3));
+  if (energy) input.channel = NearestChannel(*calibration, *energy);
+  return input;
 }
 
-bool SetCursorsDialog::OnInitDialog() {
+std::int32_t NearestChannel(const Calibration& calibration, double energy) {
+  // Every channel is looked at: the rounding of E on a calibration that
+  // turns may not rise as the exact E does, and 1024 values cost nothing.
+  std::int32_t best = 1;
+  double bestDistance = std::fabs(Energy(calibration, 1) - energy);
+  for (std::int32_t n = 2; n <= kChannelCount; ++n) {
+    const double distance = std::fabs(Energy(calibration, n) - energy);
+    if (distance < bestDistance) {
+      best = n;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+bool SetCursorsDialog::OnInitDialog(BoxView& view) {
   std::u16string a;
   std::u16string b;
   AppendDecimal(a, m_cursorA);
   AppendDecimal(b, m_cursorB);
-  m_view.SetText(IDC_SET_CURSOR_A, a);
-  m_view.SetText(IDC_SET_CURSOR_B, b);
+  view.SetText(IDC_SET_CURSOR_A, a);
+  view.SetText(IDC_SET_CURSOR_B, b);
   return true;
 }
 
-void SetCursorsDialog::OnOK() {
-  const CursorInput a = ParseCursorInput(m_view.Text(IDC_SET_CURSOR_A));
-  const CursorInput b = ParseCursorInput(m_view.Text(IDC_SET_CURSOR_B));
+void SetCursorsDialog::OnOK(BoxView& view) {
+  const CursorInput a = ParseCursorInput(view.Text(IDC_SET_CURSOR_A), m_calibration);
+  const CursorInput b = ParseCursorInput(view.Text(IDC_SET_CURSOR_B), m_calibration);
   for (const auto& [box, input] : {std::pair{IDC_SET_CURSOR_A, a}, std::pair{IDC_SET_CURSOR_B, b}}) {
     if (!input.channel) {
-      m_view.ShowMessage(Refusal(box));
-      m_view.FocusBox(box);
+      view.ShowMessage(Refusal(box, input, m_calibration.has_value()));
+      view.FocusBox(box);
       return;
     }
   }
   m_cursorA = *a.channel;
   m_cursorB = *b.channel;
-  m_view.EndDialog(IDOK);
+  view.EndDialog(IDOK);
 }
-
-void SetCursorsDialog::OnCancel() { m_view.EndDialog(IDCANCEL); }
 
 }  // namespace tavrin

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "dialog/dialog_template.h"
+#include "dialog/modal_box.h"
+#include "tavrin/calibration.h"
 
 namespace tavrin {
 
@@ -13,48 +14,42 @@ namespace tavrin {
 // positions, typed into and taken by OK.
 const DialogTemplate& SetCursorsDialogTemplate();
 
-// What a box may hold: a channel 1..1024, spaces around it allowed. The
-// answer says why a text is refused, so a unit of another kind (an energy in
-// keV, once a calibration exists) can be added as one more reading of the
-// same box.
+// What a box may hold: a channel 1..1024, or, while a calibration is set, an
+// energy followed by "keV" (any case, spaces between allowed), which stands
+// for the channel whose energy is nearest (the smaller of two as near).
+// Spaces around it are allowed.
 struct CursorInput {
   std::optional<std::int32_t> channel;  // set when the text is a good position
+  // Refused because it is an energy and no calibration is set.
+  bool needsCalibration = false;
 };
-CursorInput ParseCursorInput(std::u16string_view text);
+CursorInput ParseCursorInput(std::u16string_view text, const std::optional<Calibration>& calibration = std::nullopt);
 
-// What the box asks of the window it runs in.
-class SetCursorsView {
- public:
-  virtual ~SetCursorsView() = default;
-  virtual void SetText(int id, std::u16string_view text) = 0;
-  virtual std::u16string Text(int id) const = 0;
-  // The modal message box of the application (exclamation icon, one OK).
-  virtual void ShowMessage(std::u16string_view text) = 0;
-  // The focus to the box, its text selected, for typing again.
-  virtual void FocusBox(int id) = 0;
-  virtual void EndDialog(int result) = 0;
-};
+// The channel 1..1024 whose energy is nearest to `energy` (keV), the smaller
+// one when two are as near.
+std::int32_t NearestChannel(const Calibration& calibration, double energy);
 
 // The box's behaviour. OK takes both boxes, or names the first that holds
-// no channel in a message and keeps the box open with that box focused.
-class SetCursorsDialog {
+// no position in a message and keeps the box open with that box focused.
+class SetCursorsDialog final : public ModalBox {
  public:
-  SetCursorsDialog(SetCursorsView& view, std::int32_t cursorA, std::int32_t cursorB)
-      : m_view(view), m_cursorA(cursorA), m_cursorB(cursorB) {}
+  SetCursorsDialog(std::int32_t cursorA, std::int32_t cursorB,
+                   const std::optional<Calibration>& calibration = std::nullopt)
+      : m_cursorA(cursorA), m_cursorB(cursorB), m_calibration(calibration) {}
 
-  // The boxes show the positions. True: the view focuses the first box.
-  bool OnInitDialog();
-  void OnOK();
-  void OnCancel();
+  const DialogTemplate& Template() const override { return SetCursorsDialogTemplate(); }
+  // The boxes show the positions.
+  bool OnInitDialog(BoxView& view) override;
+  void OnOK(BoxView& view) override;
 
   // The positions OK took (the starting ones until then).
   std::int32_t CursorA() const { return m_cursorA; }
   std::int32_t CursorB() const { return m_cursorB; }
 
  private:
-  SetCursorsView& m_view;
   std::int32_t m_cursorA;
   std::int32_t m_cursorB;
+  std::optional<Calibration> m_calibration;
 };
 
 }  // namespace tavrin

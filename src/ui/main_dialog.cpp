@@ -23,9 +23,9 @@
 #include "ui/about_dialog.h"
 #include "ui/app_icon.h"
 #include "ui/graph_frame.h"
+#include "ui/modal_box.h"
 #include "ui/platform_dialogs.h"
 #include "ui/safe_text_edit.h"
-#include "ui/set_cursors_dialog.h"
 
 using tavrin::ControlKind;
 
@@ -348,11 +348,9 @@ void CTavrindataprocessorDlg::RunAboutBox() {
   about.DoModal();
 }
 
-std::optional<tavrin::CursorPair> CTavrindataprocessorDlg::RunSetCursorsBox(std::int32_t cursorA,
-                                                                             std::int32_t cursorB) {
-  CSetCursorsDlg box(this, cursorA, cursorB, m_messageBox);
-  if (box.DoModal() != IDOK) return std::nullopt;
-  return tavrin::CursorPair{box.Dialog().CursorA(), box.Dialog().CursorB()};
+int CTavrindataprocessorDlg::RunModalBox(tavrin::ModalBox& box) {
+  CModalBoxDlg dialog(this, box, m_messageBox);
+  return dialog.DoModal();
 }
 
 void CTavrindataprocessorDlg::EndDialog(int result) { done(result); }

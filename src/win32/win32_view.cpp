@@ -12,7 +12,7 @@
 #include "tavrin/canvas.h"
 #include "tavrin/messages.h"
 #include "win32/dialog_resource.h"
-#include "win32/set_cursors_box.h"
+#include "win32/modal_box.h"
 
 namespace {
 
@@ -166,9 +166,7 @@ void Win32View::RunAboutBox() {
   DialogBoxIndirectParamW(m_instance, reinterpret_cast<const DLGTEMPLATE*>(about.data()), m_dialog, AboutProc, 0);
 }
 
-std::optional<tavrin::CursorPair> Win32View::RunSetCursorsBox(std::int32_t cursorA, std::int32_t cursorB) {
-  return ::RunSetCursorsBox(m_instance, m_dialog, cursorA, cursorB);
-}
+int Win32View::RunModalBox(tavrin::ModalBox& box) { return ::RunModalBox(m_instance, m_dialog, box); }
 
 void Win32View::EndDialog(int result) { ::EndDialog(m_dialog, result); }
 

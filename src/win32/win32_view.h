@@ -25,7 +25,7 @@ class Win32View final : public tavrin::DialogView {
   std::optional<std::u16string> AskPathToOpen(const tavrin::FileFilters& filters) override;
   std::optional<std::u16string> AskPathToSave(const tavrin::FileFilter& filter, std::u16string_view proposed) override;
   void RunAboutBox() override;
-  std::optional<tavrin::CursorPair> RunSetCursorsBox(std::int32_t cursorA, std::int32_t cursorB) override;
+  int RunModalBox(tavrin::ModalBox& box) override;
   void EndDialog(int result) override;
   tavrin::DeviceSize GraphDeviceSize() const override;
   void ShowPicture(const tavrin::Canvas& picture) override;

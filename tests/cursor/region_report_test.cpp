@@ -8,6 +8,8 @@
 #include <functional>
 #include <locale>
 #include <optional>
+#include <string>
+#include <vector>
 
 using namespace tavrin;
 
@@ -267,6 +269,108 @@ TEST(ReportFields, HeaderAndRowsForBothColumnSets) {
   // With no uncertainty, none per second.
   EXPECT_EQ(row, ",3,-2147483648,495,-2147483648,507,-2147483648,-19327352833,-6.44245e+09,-27917287424,8589934591,,"
                  "501,2.0000000004656613,2863311530.3333335,,");
+}
+
+// The fields of a row, split at `separator` (no quoting in these rows).
+std::vector<std::string> Fields(const std::string& row, char separator) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = row.find(separator, start);
+    fields.push_back(row.substr(start, end - start));
+    if (end == std::string::npos) return fields;
+    start = end + 1;
+  }
+}
+
+TEST(ReportFields, EnergyColumnsFollowTheTimeWithACalibration) {
+  // Coefficients of few binary digits, so that every energy below is exact
+  // and its shortest decimal is the one written here: E(n) = 10 + n/2 + n^2/512.
+  const Calibration quadratic{10, 0.5, 1.0 / 512};
+  EXPECT_EQ(ReportHeader(ReportColumns::WithRegion, ',', &quadratic),
+            "file,duration_s,upper_edge,left_pos,left_count,right_pos,right_count,area,area_per_s,"
+            "background,net_area,net_area_sigma,centroid,fwhm,net_area_per_s,net_area_per_s_sigma,mtime,"
+            "left_keV,right_keV,centroid_keV,fwhm_keV");
+  EXPECT_EQ(ReportHeader(ReportColumns::WithRegion, '\t', &quadratic),
+            ReportHeader(ReportColumns::WithRegion, '\t') + "\tleft_keV\tright_keV\tcentroid_keV\tfwhm_keV");
+  // The spectrum's own columns have no region to give energies of.
+  EXPECT_EQ(ReportHeader(ReportColumns::SpectrumOnly, ',', &quadratic), "file,duration_s,upper_edge");
+  std::string spectrumOnly;
+  AppendReportFields(spectrumOnly, ReportColumns::SpectrumOnly, ',', 1, 5, Counts([](int n) { return n; }), 0,
+                     &quadratic);
+  EXPECT_EQ(spectrumOnly, ",600,0");
+
+  struct Case {
+    const char* name;
+    SpectrumRecord spectrum;
+    std::int32_t a, b;
+    std::optional<std::int64_t> modified;
+    const char* withoutEnergies;  // the row as it is without a calibration
+    const char* energies;         // what the calibration appends
+  };
+  const Case cases[] = {
+      // The triangle of 5 channels: centroid 202, FWHM 2. E(198) = 109 +
+      // 39204/512, E(206) = 113 + 42436/512, E(202) = 111 + 40804/512, and
+      // E(203) - E(201) = 1 + 808/512.
+      {"triangle", Counts([](int n) { return n >= 200 && n <= 204 ? 10 + 10 * (2 - std::abs(n - 202)) : 10; }), 206,
+       198, 0, ",600,0,198,10,206,10,130,0.216667,90,40,15.20690632574555,202,2,0.06666666666666667,"
+       "0.025344843876242584,1970-01-01T00:00:00Z",
+       ",185.5703125,195.8828125,190.6953125,2.578125"},
+      // No centroid and no width: only the cursors' energies, E(1) and E(5),
+      // after an empty time.
+      {"ramp", Counts([](int n) { return n; }), 5, 1, std::nullopt,
+       ",600,0,1,1,5,5,15,0.025,18.75,-3.75,5.604127942864974,,,-0.00625,0.00934021323810829,",
+       ",10.501953125,12.548828125,,"},
+      // A width (a bump of 10 net counts at 115, half crossed at 114.5 and
+      // 115.5) but no centroid (a dip of 1000 below the line at 105 makes the
+      // net area -990): the width in keV needs both, so it stays empty.
+      // E(100) = 60 + 10000/512, E(120) = 70 + 14400/512.
+      {"width without a centroid", Counts([](int n) { return n == 105 ? 0 : n == 115 ? 1010 : 1000; }), 100, 120,
+       std::nullopt, ",600,0,100,1000,120,1000,20010,33.35,21000,-990,274.1076430893528,,1,-1.65,0.456846071815588,",
+       ",79.53125,98.125,,"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string without;
+    AppendReportFields(without, ReportColumns::WithRegion, ',', c.a, c.b, c.spectrum, c.modified);
+    EXPECT_EQ(without, c.withoutEnergies);
+    std::string with;
+    AppendReportFields(with, ReportColumns::WithRegion, ',', c.a, c.b, c.spectrum, c.modified, &quadratic);
+    EXPECT_EQ(with, std::string(c.withoutEnergies) + c.energies);
+  }
+}
+
+TEST(ReportFields, EnergyWidthKeepsItsDigitsBesideALargeOffset) {
+  // E(n) = 10^15 + 0.3 n: the energies near 10^15 are on a grid of 1/8 keV,
+  // so E(203) - E(201) taken as a difference would be 0.625; the width is
+  // 2 channels of 0.3 keV.
+  const Calibration offset{1e15, 0.3, 0};
+  const SpectrumRecord triangle =
+      Counts([](int n) { return n >= 200 && n <= 204 ? 10 + 10 * (2 - std::abs(n - 202)) : 10; });
+  std::string row;
+  AppendReportFields(row, ReportColumns::WithRegion, ',', 198, 206, triangle, std::nullopt, &offset);
+  const std::vector<std::string> fields = Fields(row, ',');
+  ASSERT_EQ(fields.size(), 21u);  // an empty file name first
+  EXPECT_EQ(fields.back(), "0.6");
+}
+
+TEST(ReportFields, EnergiesBeyondTheDoublesAreEmpty) {
+  // Net counts of -2e9 at 101 and 2e9 + 1 at 109 on zeros: a net area of 1
+  // whose centroid is 101 * -2e9 + 109 * (2e9 + 1) = 16000000109, where an
+  // E(n) with a2 = 1e300 (finite over 1..1024) is not. The cursors' own
+  // energies stay.
+  const Calibration steep{0, 1, 1e300};
+  const SpectrumRecord s = Counts([](int n) { return n == 101 ? -2000000000 : n == 109 ? 2000000001 : 0; });
+  ASSERT_EQ(ReportRegion(100, 110, s).centroid, 16000000109.0);
+  ASSERT_TRUE(ReportRegion(100, 110, s).fwhm.has_value());
+  std::string row;
+  AppendReportFields(row, ReportColumns::WithRegion, ',', 100, 110, s, std::nullopt, &steep);
+  const std::vector<std::string> fields = Fields(row, ',');
+  ASSERT_EQ(fields.size(), 21u);  // an empty file name first
+  EXPECT_EQ(fields[17], "1.0000000000000001e+304");
+  EXPECT_EQ(fields[18], "1.21e+304");
+  EXPECT_EQ(fields[19], "");
+  EXPECT_EQ(fields[20], "");
 }
 
 // A locale whose decimal point is a comma, as in much of Europe.

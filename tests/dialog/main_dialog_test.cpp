@@ -95,6 +95,16 @@ class Window {
   bool logarithmic = false;  // the scale the picture should have
 };
 
+// What a user types into the Set Cursors box's two boxes.
+RecordingView::BoxTexts Typed(const std::string& a, const std::string& b) {
+  return {{IDC_SET_CURSOR_A, a}, {IDC_SET_CURSOR_B, b}};
+}
+
+// ... and into the Energy Calibration box's three.
+RecordingView::BoxTexts Coefficients(const std::string& a0, const std::string& a1, const std::string& a2) {
+  return {{IDC_CALIBRATION_A0, a0}, {IDC_CALIBRATION_A1, a1}, {IDC_CALIBRATION_A2, a2}};
+}
+
 class MainDialogBehaviour : public FreshSpectrum {};
 class OpenCommand : public FreshSpectrum {};
 class Cursors : public FreshSpectrum {};
@@ -179,6 +189,14 @@ TEST(RegionReportClipboardText, HeaderAndRowTabSeparatedWithCrLf) {
   // A lone surrogate stays as it came (a name of bytes that are no UTF-8).
   const std::u16string odd = {u'x', char16_t(0xDC80), u'.', u'd'};
   EXPECT_EQ(RegionReportClipboardText(odd, 1, 5, ramp, 4102444800), header + odd + fields);
+  // A calibration adds the keV columns at the end: E(L), E(R), and no
+  // centroid or width where the region has none.
+  const std::u16string headerKeV = header.substr(0, header.size() - 2) +
+                                   u"\tleft_keV\tright_keV\tcentroid_keV\tfwhm_keV\r\n";
+  const std::u16string fieldsKeV = fields.substr(0, fields.size() - 2) + u"\t10.5\t12.5\t\t\r\n";
+  EXPECT_EQ(RegionReportClipboardText(u"r.dat", 5, 1, ramp, 4102444800, Calibration{10, 0.5, 0}),
+            headerKeV + u"r.dat" + fieldsKeV);
+  EXPECT_EQ(RegionReportClipboardText(u"r.dat", 5, 1, ramp, 4102444800, std::nullopt), header + u"r.dat" + fields);
 }
 
 TEST(FileFilterExtension, TheExtensionAFilterGivesNames) {
@@ -786,12 +804,14 @@ TEST_F(Cursors, SetCursorsMovesBothSlidersAsKeysWouldOrNothingWhenCancelled) {
   w.Open(dir / "a.dat");
   w.Move(IDC_CURSOR_A, 40);
   // A bad value first, then good ones: a message naming the box, then the move.
-  w.view.setCursorsAnswers.push_back({{"40", "junk"}, {"662", "301"}});
+  w.view.boxAnswers.push_back({Typed("40", "junk"), Typed("662", "301")});
   const int pictures = w.view.wholePictures;
   w.dialog.OnCommand(ID_GRAPH_SET_CURSORS);
-  EXPECT_EQ(w.view.setCursorsShown.back(), (std::pair<std::string, std::string>{"40", "1024"}));
+  ASSERT_EQ(w.view.boxRuns.size(), 1u);
+  EXPECT_EQ(w.view.boxRuns.back().caption, "Set Cursors");
+  EXPECT_EQ(w.view.boxRuns.back().shown, Typed("40", "1024"));
   EXPECT_EQ(w.view.messages, std::vector<std::string>{"Cursor B: type a channel from 1 to 1024."});
-  EXPECT_EQ(w.view.setCursorsFocused, std::vector<int>{IDC_SET_CURSOR_B});
+  EXPECT_EQ(w.view.boxRuns.back().focused, std::vector<int>{IDC_SET_CURSOR_B});
   EXPECT_EQ(w.view.SliderPosition(IDC_CURSOR_A), 662);
   EXPECT_EQ(w.view.SliderPosition(IDC_CURSOR_B), 301);
   EXPECT_EQ(w.Text(IDC_CURSOR_A_POS), "662");
@@ -802,13 +822,144 @@ TEST_F(Cursors, SetCursorsMovesBothSlidersAsKeysWouldOrNothingWhenCancelled) {
   EXPECT_NE(w.Text(IDC_RESULT).find("Right Pos:\r\n662\r\n"), std::string::npos);
   // Cancelled (here after a refused value): nothing moves.
   w.view.sliderSets.clear();
-  w.view.setCursorsAnswers.push_back({{"0", "5"}});
+  w.view.boxAnswers.push_back({Typed("0", "5")});
   w.dialog.OnCommand(ID_GRAPH_SET_CURSORS);
-  EXPECT_EQ(w.view.setCursorsShown.back(), (std::pair<std::string, std::string>{"662", "301"}));
+  EXPECT_EQ(w.view.boxRuns.back().shown, Typed("662", "301"));
+  EXPECT_EQ(w.view.boxRuns.back().result, IDCANCEL);
   EXPECT_TRUE(w.view.sliderSets.empty());
   EXPECT_EQ(w.view.SliderPosition(IDC_CURSOR_A), 662);
   // The same positions again: no slider is set at all.
-  w.view.setCursorsAnswers.push_back({{"662", "301"}});
+  w.view.boxAnswers.push_back({Typed("662", "301")});
   w.dialog.OnCommand(ID_GRAPH_SET_CURSORS);
   EXPECT_TRUE(w.view.sliderSets.empty());
+}
+
+// The Energy Calibration box from the graph menu, before any spectrum (a
+// calibration belongs to the detector): OK keeps a good one, a bad one is
+// named while the box stays open, all boxes empty remove it, Cancel keeps
+// what was set. The next box shows what is kept.
+TEST_F(GraphMenu, EnergyCalibrationKeepsAGoodOneRemovesOnEmptyAndCancelKeeps) {
+  Window w;
+  EXPECT_TRUE(w.dialog.IsCommandEnabled(ID_GRAPH_ENERGY_CALIBRATION));
+  EXPECT_FALSE(w.dialog.CommandCheck(ID_GRAPH_ENERGY_CALIBRATION).has_value());
+  EXPECT_FALSE(w.dialog.EnergyCalibration().has_value());
+
+  w.view.boxAnswers.push_back({Coefficients("0.5", "x", ""), Coefficients("0.5", "-1", ""),
+                               Coefficients("0.5", "0.25", "1e-6")});
+  w.dialog.OnCommand(ID_GRAPH_ENERGY_CALIBRATION);
+  ASSERT_EQ(w.view.boxRuns.size(), 1u);
+  EXPECT_EQ(w.view.boxRuns[0].caption, "Energy Calibration");
+  EXPECT_EQ(w.view.boxRuns[0].shown, Coefficients("", "", ""));
+  EXPECT_EQ(w.view.messages, (std::vector<std::string>{"a1: \"x\" is not a number (write it as 0.2913 or -1.5e-7).",
+                                                       "a1: the energy does not rise from channel 1 to 2."}));
+  EXPECT_EQ(w.view.boxRuns[0].focused, (std::vector<int>{IDC_CALIBRATION_A1, IDC_CALIBRATION_A1}));
+  EXPECT_EQ(w.view.boxRuns[0].result, IDOK);
+  ASSERT_TRUE(w.dialog.EnergyCalibration().has_value());
+  EXPECT_EQ(w.dialog.EnergyCalibration()->a0, 0.5);
+  EXPECT_EQ(w.dialog.EnergyCalibration()->a1, 0.25);
+  EXPECT_EQ(w.dialog.EnergyCalibration()->a2, 1e-6);
+
+  // Refused to the end, then cancelled: the calibration stays.
+  w.view.messages.clear();
+  w.view.boxAnswers.push_back({Coefficients("", "", "3")});
+  w.dialog.OnCommand(ID_GRAPH_ENERGY_CALIBRATION);
+  EXPECT_EQ(w.view.boxRuns[1].shown, Coefficients("0.5", "0.25", "1e-06"));
+  EXPECT_EQ(w.view.boxRuns[1].result, IDCANCEL);
+  EXPECT_EQ(w.view.messages, std::vector<std::string>{"a0: type a number (only a2 may be left empty)."});
+  ASSERT_TRUE(w.dialog.EnergyCalibration().has_value());
+  EXPECT_EQ(w.dialog.EnergyCalibration()->a1, 0.25);
+
+  // All empty: removed; the next box opens empty.
+  w.view.boxAnswers.push_back({Coefficients("", " ", "")});
+  w.dialog.OnCommand(ID_GRAPH_ENERGY_CALIBRATION);
+  EXPECT_EQ(w.view.boxRuns[2].result, IDOK);
+  EXPECT_FALSE(w.dialog.EnergyCalibration().has_value());
+  w.dialog.OnCommand(ID_GRAPH_ENERGY_CALIBRATION);
+  EXPECT_EQ(w.view.boxRuns[3].shown, Coefficients("", "", ""));
+  EXPECT_EQ(w.view.boxRuns[3].result, IDCANCEL);
+  EXPECT_FALSE(w.dialog.EnergyCalibration().has_value());
+  // Nothing of the window changed: no picture, no text, no slider.
+  EXPECT_EQ(w.view.wholePictures, 0);
+  EXPECT_TRUE(w.view.sliderSets.empty());
+}
+
+// With a calibration the Set Cursors box takes energies, which move the
+// sliders as keys would; once it is removed an energy is refused again.
+TEST_F(Cursors, SetCursorsTakesAnEnergyOnlyWhileACalibrationIsSet) {
+  TempDir dir;
+  WriteBytes(dir / "a.dat", SpectrumFile(1800, PeakCounts));
+  Window w;
+  w.Open(dir / "a.dat");
+  const int pictures = w.view.wholePictures;
+  w.view.boxAnswers.push_back({Typed("331 keV", "10")});
+  w.dialog.OnCommand(ID_GRAPH_SET_CURSORS);
+  EXPECT_EQ(w.view.messages, std::vector<std::string>{"Cursor A: an energy in keV needs an energy calibration "
+                                                      "(Energy Calibration... in the graph menu)."});
+  EXPECT_EQ(w.view.boxRuns.back().result, IDCANCEL);
+  EXPECT_EQ(w.view.SliderPosition(IDC_CURSOR_A), 1);
+
+  w.view.messages.clear();
+  w.view.boxAnswers.push_back({Coefficients("0", "0.5", "")});  // E(n) = n / 2
+  w.dialog.OnCommand(ID_GRAPH_ENERGY_CALIBRATION);
+  w.view.boxAnswers.push_back({Typed("331 keV", "10.25keV")});
+  w.dialog.OnCommand(ID_GRAPH_SET_CURSORS);
+  EXPECT_TRUE(w.view.messages.empty());
+  EXPECT_EQ(w.view.SliderPosition(IDC_CURSOR_A), 662);
+  EXPECT_EQ(w.view.SliderPosition(IDC_CURSOR_B), 20);  // 20 and 21 as near: the smaller
+  EXPECT_EQ(w.Text(IDC_CURSOR_A_POS), "662");
+  EXPECT_EQ(w.Text(IDC_CURSOR_B_POS), "20");
+  EXPECT_EQ(w.view.wholePictures, pictures);  // the way of a key
+  EXPECT_EQ(w.view.shown, w.Expected());
+  EXPECT_NE(w.Text(IDC_RESULT).find("Left Pos:\r\n20\r\n"), std::string::npos);
+  // Copy Region Report carries the keV columns while the calibration is set.
+  w.dialog.OnCommand(ID_GRAPH_COPY_REPORT);
+  const std::string withKeV = w.view.clipboardText;
+  const std::string header = withKeV.substr(0, withKeV.find("\r\n"));
+  EXPECT_EQ(header.substr(header.size() - 47), "\tmtime\tleft_keV\tright_keV\tcentroid_keV\tfwhm_keV") << header;
+  // The row's left_keV and right_keV: E(20) and E(662).
+  const std::string row = withKeV.substr(header.size() + 2);
+  std::vector<std::string> fields;
+  for (std::size_t at = 0;;) {
+    const std::size_t tab = row.find_first_of("\t\r", at);
+    fields.push_back(row.substr(at, tab - at));
+    if (row[tab] == '\r') break;
+    at = tab + 1;
+  }
+  ASSERT_EQ(fields.size(), 21u) << row;
+  EXPECT_EQ(fields[17], "10");
+  EXPECT_EQ(fields[18], "331");
+  EXPECT_FALSE(fields[19].empty()) << "the peak has a centroid";
+  EXPECT_FALSE(fields[20].empty()) << "and a width";
+
+  w.view.boxAnswers.push_back({Coefficients("", "", "")});
+  w.dialog.OnCommand(ID_GRAPH_ENERGY_CALIBRATION);
+  w.view.boxAnswers.push_back({Typed("100 keV", "10")});
+  w.dialog.OnCommand(ID_GRAPH_SET_CURSORS);
+  EXPECT_EQ(w.view.messages.size(), 1u);
+  EXPECT_EQ(w.view.SliderPosition(IDC_CURSOR_A), 662);
+  // Removed: the report is as without one.
+  w.dialog.OnCommand(ID_GRAPH_COPY_REPORT);
+  EXPECT_EQ(w.view.clipboardText.find("keV"), std::string::npos);
+  EXPECT_EQ(w.view.clipboardText.substr(0, w.view.clipboardText.find("\r\n")), header.substr(0, header.size() - 41));
+}
+
+// Every item of the graph menu has an access key, and no two share one.
+TEST(GraphMenuTemplate, EachItemHasAnAccessKeyOfItsOwn) {
+  const MenuTemplate& menu = GraphMenuTemplate();
+  std::vector<char16_t> keys;
+  for (std::size_t i = 0; i < menu.itemCount; ++i) {
+    const std::u16string_view text = menu.items[i].text;
+    const std::size_t amp = text.find(u'&');
+    ASSERT_NE(amp, std::u16string_view::npos) << ToUtf8(text);
+    ASSERT_LT(amp + 1, text.size()) << ToUtf8(text);
+    EXPECT_EQ(text.find(u'&', amp + 1), std::u16string_view::npos) << ToUtf8(text);
+    char16_t key = text[amp + 1];
+    if (key >= u'a' && key <= u'z') key = static_cast<char16_t>(key - u'a' + u'A');
+    EXPECT_EQ(std::find(keys.begin(), keys.end(), key), keys.end()) << ToUtf8(text);
+    keys.push_back(key);
+  }
+  const auto* calibration = std::find_if(menu.items, menu.items + menu.itemCount,
+                                         [](const MenuItemTemplate& item) { return item.command == ID_GRAPH_ENERGY_CALIBRATION; });
+  ASSERT_NE(calibration, menu.items + menu.itemCount);
+  EXPECT_TRUE(calibration->text == u"&Energy Calibration...");
 }

@@ -10,7 +10,7 @@
 
 #include "dialog/dialog_view.h"
 #include "dialog/resource.h"
-#include "dialog/set_cursors_dialog.h"
+#include "dialog/modal_box.h"
 #include "tavrin/canvas.h"
 #include "tavrin/text.h"
 
@@ -52,11 +52,19 @@ class RecordingView : public tavrin::DialogView {
   std::vector<SaveRequest> saveRequests;
   std::vector<std::string> messages;
   int aboutRuns = 0;
-  // The Set Cursors box: for each run, the texts typed into boxes A and B
-  // before each OK; what its boxes showed when it opened; the boxes it focused.
-  std::deque<std::vector<std::pair<std::string, std::string>>> setCursorsAnswers;
-  std::vector<std::pair<std::string, std::string>> setCursorsShown;
-  std::vector<int> setCursorsFocused;
+  // The small modal boxes (Set Cursors, Energy Calibration), run with their
+  // own behaviour. For each run, the attempts typed before each OK: the
+  // boxes an attempt names get its texts, the others keep theirs; refused to
+  // the end, the box is cancelled. Each run is recorded.
+  using BoxTexts = std::map<int, std::string>;
+  std::deque<std::vector<BoxTexts>> boxAnswers;
+  struct BoxRun {
+    std::string caption;
+    BoxTexts shown;            // what the boxes showed when it opened
+    std::vector<int> focused;  // the boxes it focused after a refusal
+    int result = 0;
+  };
+  std::vector<BoxRun> boxRuns;
   std::optional<int> endedWith;
 
   // --- the clipboard
@@ -111,37 +119,38 @@ class RecordingView : public tavrin::DialogView {
     return Answer(saveAnswers);
   }
   void RunAboutBox() override { ++aboutRuns; }
-  std::optional<tavrin::CursorPair> RunSetCursorsBox(std::int32_t cursorA, std::int32_t cursorB) override {
-    // The box's own behaviour, on a view that types each attempt of the next
-    // script into the boxes and presses OK; refused to the end, it is cancelled.
-    struct Box : tavrin::SetCursorsView {
-      std::map<int, std::u16string> boxes;
+  int RunModalBox(tavrin::ModalBox& dialog) override {
+    struct Box : tavrin::BoxView {
+      BoxTexts texts;
       RecordingView* owner = nullptr;
+      std::vector<int> focused;
       std::optional<int> ended;
-      void SetText(int id, std::u16string_view text) override { boxes[id] = std::u16string(text); }
-      std::u16string Text(int id) const override { return boxes.at(id); }
+      void SetText(int id, std::u16string_view text) override { texts[id] = tavrin::ToUtf8(text); }
+      std::u16string Text(int id) const override { return tavrin::PathFromNative(texts.at(id)); }
       void ShowMessage(std::u16string_view text) override { owner->messages.push_back(tavrin::ToUtf8(text)); }
-      void FocusBox(int id) override { owner->setCursorsFocused.push_back(id); }
+      void FocusBox(int id) override { focused.push_back(id); }
       void EndDialog(int result) override { ended = result; }
     } box;
     box.owner = this;
-    tavrin::SetCursorsDialog dialog(box, cursorA, cursorB);
-    dialog.OnInitDialog();
-    setCursorsShown.emplace_back(tavrin::ToUtf8(box.boxes[IDC_SET_CURSOR_A]), tavrin::ToUtf8(box.boxes[IDC_SET_CURSOR_B]));
-    std::vector<std::pair<std::string, std::string>> attempts;
-    if (!setCursorsAnswers.empty()) {
-      attempts = setCursorsAnswers.front();
-      setCursorsAnswers.pop_front();
+    BoxRun run;
+    run.caption = tavrin::ToUtf8(dialog.Template().caption);
+    dialog.OnInitDialog(box);
+    run.shown = box.texts;
+    std::vector<BoxTexts> attempts;
+    if (!boxAnswers.empty()) {
+      attempts = boxAnswers.front();
+      boxAnswers.pop_front();
     }
-    for (const auto& [a, b] : attempts) {
-      box.boxes[IDC_SET_CURSOR_A] = tavrin::PathFromNative(a);
-      box.boxes[IDC_SET_CURSOR_B] = tavrin::PathFromNative(b);
-      dialog.OnOK();
+    for (const BoxTexts& attempt : attempts) {
+      for (const auto& [id, text] : attempt) box.texts[id] = text;
+      dialog.OnOK(box);
       if (box.ended) break;
     }
-    if (!box.ended) dialog.OnCancel();
-    if (box.ended != IDOK) return std::nullopt;
-    return tavrin::CursorPair{dialog.CursorA(), dialog.CursorB()};
+    if (!box.ended) dialog.OnCancel(box);
+    run.focused = box.focused;
+    run.result = box.ended.value_or(0);
+    boxRuns.push_back(run);
+    return run.result;
   }
   void EndDialog(int result) override { endedWith = result; }
   tavrin::DeviceSize GraphDeviceSize() const override { return graphSize; }

@@ -86,7 +86,7 @@ TEST_F(GraphMenu, GreyedBeforeASpectrumThenCopiesExactlyThePicture) {
   QMenu* menu = w.RightClickGraph();
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu, w.frame->ContextMenu());  // the graph's menu, not the window's
-  ASSERT_EQ(menu->actions().size(), 5);
+  ASSERT_EQ(menu->actions().size(), 6);
   EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("&Copy Graph"));
   EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("&Save Graph As..."));
   EXPECT_EQ(menu->actions()[2]->text(), QStringLiteral("Copy Region &Report"));
@@ -98,6 +98,9 @@ TEST_F(GraphMenu, GreyedBeforeASpectrumThenCopiesExactlyThePicture) {
   EXPECT_EQ(menu->actions()[4]->text(), QStringLiteral("Set C&ursors..."));
   EXPECT_TRUE(menu->actions()[4]->isEnabled());
   EXPECT_FALSE(menu->actions()[4]->isCheckable());
+  EXPECT_EQ(menu->actions()[5]->text(), QStringLiteral("&Energy Calibration..."));
+  EXPECT_TRUE(menu->actions()[5]->isEnabled());  // a calibration belongs to the detector
+  EXPECT_FALSE(menu->actions()[5]->isCheckable());
   Window::Click(menu, 0);  // greyed: nothing happens
   Window::Click(menu, 1);
   Window::Click(menu, 2);
@@ -351,4 +354,110 @@ TEST_F(GraphMenu, SetCursorsTakesTypedChannelsAndRefusesABadOne) {
   ASSERT_TRUE(cancelled);
   EXPECT_EQ(cursorA->value(), 662);
   EXPECT_EQ(cursorB->value(), 301);
+}
+
+// Energy Calibration by the menu, typed as a user types: a bad a1 gets a box
+// naming it and the dialog stays; a good calibration is kept, and Set
+// Cursors then takes an energy, which moves the slider; the box opens again
+// with what is kept, and Esc keeps it.
+TEST_F(GraphMenu, EnergyCalibrationIsKeptAndSetCursorsThenTakesAnEnergy) {
+  TempDir dir;
+  WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
+  Window w;
+  w.Open(dir / "co60.dat");
+  bool typed = false;
+  WhenModalOpens([&](QWidget* box) {
+    auto* a0 = Control<QLineEdit>(*box, IDC_CALIBRATION_A0);
+    auto* a1 = Control<QLineEdit>(*box, IDC_CALIBRATION_A1);
+    auto* a2 = Control<QLineEdit>(*box, IDC_CALIBRATION_A2);
+    ASSERT_TRUE(a0 && a1 && a2);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Energy Calibration"));
+    EXPECT_TRUE(a0->text().isEmpty() && a1->text().isEmpty() && a2->text().isEmpty());
+    EXPECT_TRUE(a0->hasFocus());
+    QTest::keyClicks(a0, QStringLiteral("0"));
+    QTest::keyClick(a0, Qt::Key_Tab);
+    EXPECT_TRUE(a1->hasFocus());
+    QTest::keyClicks(a1, QStringLiteral("-0.5"));
+    QTest::keyClick(a1, Qt::Key_Return);
+    EXPECT_EQ(w.messages, std::vector<std::string>{"a1: the energy does not rise from channel 1 to 2."});
+    EXPECT_TRUE(box->isVisible()) << "the box stays open";
+    EXPECT_TRUE(a1->hasFocus());
+    EXPECT_FALSE(w.dlg.Dialog().EnergyCalibration().has_value());
+    QTest::keyClicks(a1, QStringLiteral("0.5"));  // its text was selected: replaced
+    QTest::keyClick(a1, Qt::Key_Return);
+    typed = true;
+  });
+  QMenu* menu = w.RightClickGraph();
+  ASSERT_NE(menu, nullptr);
+  Window::Click(menu, 5);
+  ASSERT_TRUE(typed);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  const std::optional<tavrin::Calibration>& kept = w.dlg.Dialog().EnergyCalibration();
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_TRUE(kept->a0 == 0 && kept->a1 == 0.5 && kept->a2 == 0);
+
+  // E(n) = n / 2: 331 keV is channel 662; 10.25 keV lies half-way between
+  // 20 and 21, and takes the smaller.
+  auto* cursorA = Control<QSlider>(w.dlg, IDC_CURSOR_A);
+  auto* cursorB = Control<QSlider>(w.dlg, IDC_CURSOR_B);
+  ASSERT_TRUE(cursorA && cursorB);
+  bool moved = false;
+  WhenModalOpens([&](QWidget* box) {
+    auto* a = Control<QLineEdit>(*box, IDC_SET_CURSOR_A);
+    auto* b = Control<QLineEdit>(*box, IDC_SET_CURSOR_B);
+    ASSERT_TRUE(a && b);
+    a->selectAll();
+    QTest::keyClicks(a, QStringLiteral("331 keV"));
+    QTest::keyClick(a, Qt::Key_Tab);
+    b->selectAll();
+    QTest::keyClicks(b, QStringLiteral("10.25KeV"));
+    QTest::keyClick(b, Qt::Key_Return);
+    moved = true;
+  });
+  menu = w.RightClickGraph();
+  ASSERT_NE(menu, nullptr);
+  Window::Click(menu, 4);
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(cursorA->value(), 662);
+  EXPECT_EQ(cursorB->value(), 20);
+  EXPECT_EQ(Control<QLineEdit>(w.dlg, IDC_CURSOR_A_POS)->text(), QStringLiteral("662"));
+  EXPECT_EQ(Control<QLineEdit>(w.dlg, IDC_CURSOR_B_POS)->text(), QStringLiteral("20"));
+  EXPECT_EQ(Control<QPlainTextEdit>(w.dlg, IDC_RESULT)->toPlainText(), ShownSummary(662, 20));
+
+  // Copy Region Report carries the keV columns: E(20) = 10 and E(662) = 331
+  // after the file's modification time.
+  menu = w.RightClickGraph();
+  ASSERT_NE(menu, nullptr);
+  Window::Click(menu, 2);
+  const QStringList lines = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+  ASSERT_GE(lines.size(), 2);
+  EXPECT_TRUE(lines[0].endsWith(QStringLiteral("\tmtime\tleft_keV\tright_keV\tcentroid_keV\tfwhm_keV"))) << lines[0].toStdString();
+  const QStringList fields = lines[1].split(QLatin1Char('\t'));
+  ASSERT_EQ(fields.size(), 21) << lines[1].toStdString();
+  EXPECT_EQ(fields[17], QStringLiteral("10"));
+  EXPECT_EQ(fields[18], QStringLiteral("331"));
+  EXPECT_FALSE(fields[19].isEmpty());
+
+  // By its access key, the box shows what is kept; Esc keeps it.
+  bool shown = false;
+  WhenModalOpens([&](QWidget* box) {
+    auto* a0 = Control<QLineEdit>(*box, IDC_CALIBRATION_A0);
+    auto* a1 = Control<QLineEdit>(*box, IDC_CALIBRATION_A1);
+    auto* a2 = Control<QLineEdit>(*box, IDC_CALIBRATION_A2);
+    ASSERT_TRUE(a0 && a1 && a2);
+    EXPECT_EQ(a0->text(), QStringLiteral("0"));
+    EXPECT_EQ(a1->text(), QStringLiteral("0.5"));
+    EXPECT_EQ(a2->text(), QStringLiteral("0"));
+    a1->clear();
+    QTest::keyClick(box, Qt::Key_Escape);
+    shown = true;
+  });
+  menu = w.RightClickGraph();
+  ASSERT_NE(menu, nullptr);
+  QTest::keyClick(menu, Qt::Key_E);
+  QApplication::processEvents();
+  ASSERT_TRUE(shown);
+  ASSERT_TRUE(w.dlg.Dialog().EnergyCalibration().has_value());
+  EXPECT_EQ(w.dlg.Dialog().EnergyCalibration()->a1, 0.5);
+  EXPECT_EQ(w.messages.size(), 1u);
 }

@@ -703,3 +703,85 @@ TEST(Window, SetCursorsTakesTypedChannelsAndRefusesABadOne) {
   const std::u16string summary = FormatRegionSummary(662, 301, Record(dir / "run.dat"));
   EXPECT_TRUE(program.Text(IDC_RESULT) == std::wstring(summary.begin(), summary.end()));
 }
+
+// Energy Calibration: the platform's dialog from the box's template; a bad
+// a1 gets the message box and the dialog stays; a good calibration is kept,
+// so Set Cursors takes energies and Copy Region Report has the keV columns.
+TEST(Window, EnergyCalibrationThenCursorsByEnergyAndTheReportInKeV) {
+  TempDir dir;
+  WriteBytes(dir / "run.dat", PeakSpectrum(60));
+  ASSERT_TRUE(SetModificationTime(dir / "run.dat", 1709210096));
+  Program program;
+  ASSERT_NE(program.main, nullptr);
+  program.Open(dir / "run.dat");
+  const auto waitGone = [](HWND window) {
+    for (int i = 0; i < 200 && IsWindow(window); ++i) std::this_thread::sleep_for(50ms);
+  };
+  const auto type = [](HWND box, int id, const wchar_t* text) {
+    SendMessageW(GetDlgItem(box, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+  };
+  PostMessageW(program.main, WM_COMMAND, MAKEWPARAM(ID_GRAPH_ENERGY_CALIBRATION, 0), 0);
+  const HWND box = program.WaitForWindow(L"Energy Calibration");
+  ASSERT_NE(box, nullptr) << "no Energy Calibration box";
+  for (const int id : {IDC_CALIBRATION_A0, IDC_CALIBRATION_A1, IDC_CALIBRATION_A2}) {
+    EXPECT_TRUE(TextOf(GetDlgItem(box, id)).empty()) << id;
+  }
+  // The focus of the box's thread: on a0 when it opens, on the refused box after a refusal.
+  const auto focusComesTo = [&](int id) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    for (int i = 0; i < 100; ++i) {
+      if (GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &info) && info.hwndFocus == GetDlgItem(box, id)) {
+        return true;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  };
+  EXPECT_TRUE(focusComesTo(IDC_CALIBRATION_A0));
+  type(box, IDC_CALIBRATION_A0, L"0");
+  type(box, IDC_CALIBRATION_A1, L"-0.5");
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  const HWND message = program.WaitForWindow(L"Tavrin data processor", program.main);
+  ASSERT_NE(message, nullptr) << "no message box";
+  PostMessageW(message, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  waitGone(message);
+  EXPECT_TRUE(IsWindowVisible(box)) << "the box stays open";
+  EXPECT_TRUE(focusComesTo(IDC_CALIBRATION_A1));
+  type(box, IDC_CALIBRATION_A1, L"0.5");
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  waitGone(box);
+  ASSERT_FALSE(IsWindow(box));
+
+  // E(n) = n / 2: 331 keV is channel 662; 10.25 keV lies half-way between
+  // 20 and 21, and takes the smaller.
+  PostMessageW(program.main, WM_COMMAND, MAKEWPARAM(ID_GRAPH_SET_CURSORS, 0), 0);
+  const HWND cursors = program.WaitForWindow(L"Set Cursors");
+  ASSERT_NE(cursors, nullptr) << "no Set Cursors box";
+  type(cursors, IDC_SET_CURSOR_A, L"331 keV");
+  type(cursors, IDC_SET_CURSOR_B, L"10.25keV");
+  PostMessageW(cursors, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  waitGone(cursors);
+  program.Settle();
+  ASSERT_FALSE(IsWindow(cursors));
+  EXPECT_EQ(SendMessageW(program.Item(IDC_CURSOR_A), TBM_GETPOS, 0, 0), 662);
+  EXPECT_EQ(SendMessageW(program.Item(IDC_CURSOR_B), TBM_GETPOS, 0, 0), 20);
+  EXPECT_TRUE(program.Text(IDC_CURSOR_A_POS) == L"662");
+  EXPECT_TRUE(program.Text(IDC_CURSOR_B_POS) == L"20");
+
+  PostMessageW(program.main, WM_COMMAND, MAKEWPARAM(ID_GRAPH_COPY_REPORT, 0), 0);
+  program.Settle();
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  const auto* text = static_cast<const wchar_t*>(GlobalLock(GetClipboardData(CF_UNICODETEXT)));
+  ASSERT_NE(text, nullptr);
+  const std::wstring copied(text);
+  GlobalUnlock(GetClipboardData(CF_UNICODETEXT));
+  CloseClipboard();
+  EXPECT_NE(copied.find(L"\tmtime\tleft_keV\tright_keV\tcentroid_keV\tfwhm_keV\r\n"), std::wstring::npos);
+  EXPECT_NE(copied.find(L"\t2024-02-29T12:34:56Z\t10\t331\t"), std::wstring::npos);
+  const std::wstring shownPath = WindowsPath(dir / "run.dat");
+  const std::u16string expected =
+      RegionReportClipboardText(std::u16string(shownPath.begin(), shownPath.end()), 662, 20, Record(dir / "run.dat"),
+                                1709210096, Calibration{0, 0.5, 0});
+  EXPECT_TRUE(copied == std::wstring(expected.begin(), expected.end()));
+}

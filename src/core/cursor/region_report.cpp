@@ -34,6 +34,13 @@ void AppendShortest(std::string& out, const std::optional<double>& value) {
   if (value) AppendShortest(out, *value);
 }
 
+// An energy: a calibration can be steep enough for a centroid far outside
+// the region (net counts of both signs) to leave the doubles; such a field
+// stays empty rather than say "inf".
+void AppendEnergy(std::string& out, const std::optional<double>& value) {
+  if (value && std::isfinite(*value)) AppendShortest(out, *value);
+}
+
 // The Area per second as C's "%.6g"; empty without a positive duration.
 void AppendAreaPerSecond(std::string& out, std::int64_t area, std::int32_t duration) {
   if (duration <= 0) return;
@@ -49,6 +56,7 @@ constexpr std::string_view kRegionColumns[] = {"left_pos", "left_count",     "ri
                                                "area",     "area_per_s",     "background", "net_area",
                                                "net_area_sigma", "centroid", "fwhm", "net_area_per_s",
                                                "net_area_per_s_sigma", "mtime"};
+constexpr std::string_view kEnergyColumns[] = {"left_keV", "right_keV", "centroid_keV", "fwhm_keV"};
 
 template <typename Char>
 std::basic_string<Char> Quote(std::basic_string_view<Char> text, Char separator) {
@@ -161,7 +169,7 @@ RegionReport ReportRegion(std::int32_t cursorA, std::int32_t cursorB, const Spec
   return report;
 }
 
-std::string ReportHeader(ReportColumns columns, char separator) {
+std::string ReportHeader(ReportColumns columns, char separator, const Calibration* calibration) {
   std::string header;
   for (const std::string_view name : kSpectrumColumns) {
     if (!header.empty()) header.push_back(separator);
@@ -172,12 +180,19 @@ std::string ReportHeader(ReportColumns columns, char separator) {
       header.push_back(separator);
       header.append(name);
     }
+    if (calibration) {
+      for (const std::string_view name : kEnergyColumns) {
+        header.push_back(separator);
+        header.append(name);
+      }
+    }
   }
   return header;
 }
 
 void AppendReportFields(std::string& row, ReportColumns columns, char separator, std::int32_t cursorA,
-                        std::int32_t cursorB, const SpectrumRecord& spectrum, std::optional<std::int64_t> modified) {
+                        std::int32_t cursorB, const SpectrumRecord& spectrum, std::optional<std::int64_t> modified,
+                        const Calibration* calibration) {
   row.push_back(separator);
   AppendDecimal(row, spectrum.words[0]);
   row.push_back(separator);
@@ -214,6 +229,20 @@ void AppendReportFields(std::string& row, ReportColumns columns, char separator,
   if (duration > 0 && report.netAreaSigma) AppendShortest(row, *report.netAreaSigma / duration);
   row.push_back(separator);
   if (modified) row.append(FormatIsoUtc(*modified));
+  if (!calibration) return;
+
+  row.push_back(separator);
+  AppendEnergy(row, Energy(*calibration, region.left));
+  row.push_back(separator);
+  AppendEnergy(row, Energy(*calibration, region.right));
+  row.push_back(separator);
+  if (report.centroid) AppendEnergy(row, Energy(*calibration, *report.centroid));
+  row.push_back(separator);
+  // E(c + f/2) - E(c - f/2) is exactly f * (a1 + 2 a2 c): written so, a
+  // large a0 cancels out instead of taking the width's last digits with it.
+  if (report.centroid && report.fwhm) {
+    AppendEnergy(row, *report.fwhm * (calibration->a1 + 2 * calibration->a2 * *report.centroid));
+  }
 }
 
 std::string QuoteField(std::string_view text, char separator) { return Quote(text, separator); }

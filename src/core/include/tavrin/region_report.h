@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "tavrin/calibration.h"
 #include "tavrin/spectrum.h"
 
 namespace tavrin {
@@ -43,11 +44,14 @@ RegionReport ReportRegion(std::int32_t cursorA, std::int32_t cursorB, const Spec
 // The columns of a spectrum's row in a table: those of the spectrum alone
 // (file, duration_s, upper_edge), or those and the region's after them
 // (the summary's positions, counts, area and area_per_s, then the report's,
-// the net area per second with its uncertainty, and the file's mtime).
+// the net area per second with its uncertainty, and the file's mtime). With
+// a calibration the region's columns end with the same in keV: left_keV,
+// right_keV, centroid_keV and fwhm_keV.
 enum class ReportColumns { SpectrumOnly, WithRegion };
 
-// The header row: the column names joined by `separator`, no line end.
-std::string ReportHeader(ReportColumns columns, char separator);
+// The header row: the column names joined by `separator`, no line end. A
+// calibration adds the keV columns to WithRegion and nothing to SpectrumOnly.
+std::string ReportHeader(ReportColumns columns, char separator, const Calibration* calibration = nullptr);
 
 // Appends the row's fields after the file's, each preceded by `separator`.
 // Integers in decimal; area_per_s as C's "%.6g", the report's numbers as the
@@ -55,9 +59,13 @@ std::string ReportHeader(ReportColumns columns, char separator);
 // locale, and an empty field where there is no value. The rates are empty
 // without a positive duration; `modified`, the file's modification time in
 // seconds since 1970 UTC, is written "YYYY-MM-DDTHH:MM:SSZ" (empty if none).
+// With a calibration (one CalibrationFault accepts) the keV fields follow:
+// E(L), E(R), E(centroid), and E(centroid + fwhm/2) - E(centroid - fwhm/2),
+// each empty where its source is (and where it would not be finite).
 void AppendReportFields(std::string& row, ReportColumns columns, char separator, std::int32_t cursorA,
                         std::int32_t cursorB, const SpectrumRecord& spectrum,
-                        std::optional<std::int64_t> modified = std::nullopt);
+                        std::optional<std::int64_t> modified = std::nullopt,
+                        const Calibration* calibration = nullptr);
 
 // A text field of such a table as RFC 4180 quotes it: in double quotes, with
 // the quotes inside doubled, when it holds the separator, a double quote, CR

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "dialog/dialog_template.h"
+
+namespace tavrin {
+
+// What a small modal box of the window (Set Cursors, Energy Calibration)
+// asks of the toolkit it runs on: the texts of its boxes, a message, the
+// focus, its end.
+class BoxView {
+ public:
+  virtual ~BoxView() = default;
+  virtual void SetText(int id, std::u16string_view text) = 0;
+  virtual std::u16string Text(int id) const = 0;
+  // The modal message box of the application (exclamation icon, one OK).
+  virtual void ShowMessage(std::u16string_view text) = 0;
+  // The focus to the box, its text selected, for typing again.
+  virtual void FocusBox(int id) = 0;
+  virtual void EndDialog(int result) = 0;
+};
+
+// A small modal box's behaviour: its template, what its boxes show when it
+// opens, what OK and Cancel do. A view builds the box from the template and
+// reports OK (Enter) and Cancel (Esc, the close box) here.
+class ModalBox {
+ public:
+  virtual ~ModalBox() = default;
+  virtual const DialogTemplate& Template() const = 0;
+  // Fills the boxes. True: the view focuses the template's first tab stop.
+  virtual bool OnInitDialog(BoxView& view) = 0;
+  virtual void OnOK(BoxView& view) = 0;
+  virtual void OnCancel(BoxView& view);
+};
+
+// The identifier of a template's first tab stop (IDC_STATIC when none).
+int FirstTabStop(const DialogTemplate& dialog);
+
+// Text without the spaces and tabs around it.
+std::u16string_view TrimmedBox(std::u16string_view text);
+
+}  // namespace tavrin
