@@ -57,9 +57,12 @@ pthread_t g_writer;
 
 extern "C" void RemoveUnfinishedAndEnd(int signal, siginfo_t* info, void*) {
   const int saved = errno;
-  // A fault of the thread itself (si_code above 0: a bad address, a bad
-  // instruction) is handled where it happened; it would only recur there.
-  if (info->si_code <= 0 && !pthread_equal(pthread_self(), g_writer)) {
+  // A fault of the thread itself (a bad address, a bad instruction: sent by
+  // the system, si_code above 0) is handled where it happened, where it
+  // would only recur if handed on.
+  const bool fault = info->si_code > 0 && (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE ||
+                                           signal == SIGILL || signal == SIGTRAP || signal == SIGSYS);
+  if (!fault && !pthread_equal(pthread_self(), g_writer)) {
     // Delivered to another thread (the window has a few): handed on.
     ::pthread_kill(g_writer, signal);
     errno = saved;
