@@ -193,7 +193,9 @@ namespace {
 // A name with the sequence that retitles a terminal, and one with a byte that
 // is no UTF-8 (a C1 control to a terminal that reads Latin-1).
 const std::string kRetitling = "run\x1b]0;owned\x07.dat";
-const std::string kLatin1 = "caf\xe9\x9b" "2J.dat";
+const std::string kLatin1 =
+    "caf\xe9\x9b"
+    "2J.dat";
 
 // Runs the converter with its standard output and error on one terminal (a
 // pty in raw mode, so that the bytes arrive as written), or on one pipe;
@@ -259,7 +261,9 @@ TEST(TerminalNames, ControlCharactersAreShownAsTheShellQuotesThem) {
       {"tab\tit's\\.dat", "$'tab\\tit\\'s\\\\.dat'"},
       {"line\nend\r\b\v\f.dat", "$'line\\nend\\r\\b\\v\\f.dat'"},
       {std::string("nul\0one\x01\x7f", 9), "$'nul\\x00one\\x01\\x7f'"},
-      {"c1\xc2\x9b" "31m.dat", "$'c1\\xc2\\x9b31m.dat'"},
+      {"c1\xc2\x9b"
+       "31m.dat",
+       "$'c1\\xc2\\x9b31m.dat'"},
       {kLatin1, "$'caf\\xe9\\x9b2J.dat'"},
       {"cut\xe2\x82", "$'cut\\xe2\\x82'"},
       {"overlong\xc0\xaf surrogate\xed\xa0\x80", "$'overlong\\xc0\\xaf surrogate\\xed\\xa0\\x80'"},
@@ -283,9 +287,8 @@ TEST(TerminalNames, TheConverterEscapesNamesOnATerminalOnly) {
     EXPECT_TRUE(Exists(text));
     const Outcome refused = RunOnTerminal({missing}, terminal);
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.out, "tavrin-convert: " +
-                                             (terminal ? "$'" + dir.Path() + "/caf\\xe9\\x9b2J.dat'" : missing) +
-                                             ": Unable to open file!\n");
+    EXPECT_EQ(refused.out, "tavrin-convert: " + (terminal ? "$'" + dir.Path() + "/caf\\xe9\\x9b2J.dat'" : missing) +
+                               ": Unable to open file!\n");
   }
 }
 
@@ -306,7 +309,10 @@ TEST(TerminalNames, EveryOutputThatNamesAFileEscapesOnATerminal) {
       {"blocks", {"--no-convert", "--info", name, dir / "b.dat"}, "==> " + shown + " <==", ""},
       {"CSV row", {"--no-convert", "--csv", name}, "\n" + shown + ",7,", ""},
       {"sum", {"--sum", name + ".sum", dir / "b.dat"}, "$'" + dir.Path() + "/run\\e]0;owned\\a.dat.sum'\n", ""},
-      {"refusal", {"--no-convert", "--info", name + "x"}, "", "tavrin-convert: " + shown.substr(0, shown.size() - 1) + "x'"},
+      {"refusal",
+       {"--no-convert", "--info", name + "x"},
+       "",
+       "tavrin-convert: " + shown.substr(0, shown.size() - 1) + "x'"},
       {"bad usage", {"--\x1b[2J"}, "", "unknown option '$'--\\e[2J''"},
   };
   for (const auto& c : cases) {

@@ -49,7 +49,7 @@ ProcessRun Start(const std::vector<std::string>& argv, const std::string& out = 
     if (fd < 0) _exit(100);
     dup2(fd, STDOUT_FILENO);
     dup2(errFds[1], STDERR_FILENO);
-    const struct rlimit noCore {0, 0};
+    const struct rlimit noCore { 0, 0 };
     setrlimit(RLIMIT_CORE, &noCore);
     if (prepare) prepare();
     std::vector<char*> args;
@@ -317,10 +317,9 @@ TEST(SafeOutput, EverySignalThatEndsTheRunTakesTheUnfinishedFileAway) {
       writing = !writing;
       SCOPED_TRACE("signal " + std::to_string(signal) + " (" + strsignal(signal) + ") at the first " + call);
       WriteBytes(text, old);
-      const ProcessRun run =
-          Start({"strace", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", "/dev/null", "-e", std::string("trace=") + call,
-                 "-e", std::string("inject=") + call + ":signal=" + std::to_string(signal) + ":when=1", TAVRIN_CONVERT,
-                 dat});
+      const ProcessRun run = Start(
+          {"strace", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", "/dev/null", "-e", std::string("trace=") + call, "-e",
+           std::string("inject=") + call + ":signal=" + std::to_string(signal) + ":when=1", TAVRIN_CONVERT, dat});
       EXPECT_EQ(run.status, 128 + signal) << run.err;
       EXPECT_EQ(Unfinished(dir.Path()), std::vector<std::string>{});
       const std::string after = ReadBytes(text);
@@ -357,7 +356,7 @@ TEST(SafeOutput, AFileSizeLimitRefusesTheFileAsTooLarge) {
     WriteBytes(dir / "sum.dat", "the old sum");
     const ProcessRun run = Start(Converter(c.args), "/dev/null", [&c] {
       if (c.ignored) signal(SIGXFSZ, SIG_IGN);
-      const struct rlimit limit {c.limit, c.limit};
+      const struct rlimit limit { c.limit, c.limit };
       setrlimit(RLIMIT_FSIZE, &limit);
     });
     EXPECT_EQ(run.status, 1) << run.err;
@@ -371,7 +370,7 @@ TEST(SafeOutput, AFileSizeLimitRefusesTheFileAsTooLarge) {
   }
   // A limit the file fits under changes nothing.
   const ProcessRun fits = Start(Converter({dat}), "/dev/null", [] {
-    const struct rlimit limit {1 << 20, 1 << 20};
+    const struct rlimit limit { 1 << 20, 1 << 20 };
     setrlimit(RLIMIT_FSIZE, &limit);
   });
   EXPECT_EQ(fits.status, 0) << fits.err;
@@ -414,15 +413,15 @@ mode_t Mode(const std::string& path) {
 // the folder gave it, and a file whose ACL was taken away gets none back.
 TEST(SafeOutput, AReplacedFileKeepsItsExtendedAttributesAndAcl) {
   TempDir dir;
-  const std::string acl = Acl({{kOwner, 6, kNoId}, {kUser, 6, 4321}, {kOwningGroup, 4, kNoId}, {kMask, 6, kNoId},
-                               {kOthers, 0, kNoId}});
+  const std::string acl =
+      Acl({{kOwner, 6, kNoId}, {kUser, 6, 4321}, {kOwningGroup, 4, kNoId}, {kMask, 6, kNoId}, {kOthers, 0, kNoId}});
   WriteBytes(dir / "probe", "");
   if (setxattr((dir / "probe").c_str(), "user.probe", "1", 1, 0) != 0 ||
       setxattr((dir / "probe").c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
     GTEST_SKIP() << "the scratch folder's file system keeps no extended attributes or ACLs: " << std::strerror(errno);
   }
-  const std::string defaults = Acl({{kOwner, 7, kNoId}, {kUser, 7, 1234}, {kOwningGroup, 5, kNoId}, {kMask, 7, kNoId},
-                                    {kOthers, 5, kNoId}});
+  const std::string defaults =
+      Acl({{kOwner, 7, kNoId}, {kUser, 7, 1234}, {kOwningGroup, 5, kNoId}, {kMask, 7, kNoId}, {kOthers, 5, kNoId}});
   const struct {
     const char* what;
     bool folderDefault;  // the folder has a default ACL
@@ -471,9 +470,11 @@ TEST(SafeOutput, AReplacedFileKeepsItsExtendedAttributesAndAcl) {
       EXPECT_EQ(Mode(text), wantedMode);
     } else {
       // The folder's default, with the mask the creation's 0666 leaves.
-      EXPECT_EQ(Attribute(text, "system.posix_acl_access"),
-                Acl({{kOwner, 6, kNoId}, {kUser, 7, 1234}, {kOwningGroup, 5, kNoId}, {kMask, 6, kNoId},
-                     {kOthers, 4, kNoId}}));
+      EXPECT_EQ(Attribute(text, "system.posix_acl_access"), Acl({{kOwner, 6, kNoId},
+                                                                 {kUser, 7, 1234},
+                                                                 {kOwningGroup, 5, kNoId},
+                                                                 {kMask, 6, kNoId},
+                                                                 {kOthers, 4, kNoId}}));
     }
   }
 }
@@ -502,9 +503,9 @@ TEST(SafeOutput, AFileSystemWithoutLocksIsUsedWithoutThem) {
       SCOPED_TRACE(std::string(c.error) + (replacing ? ", replacing a file" : ", a new file"));
       std::remove(text.c_str());
       if (replacing) WriteBytes(text, "old");
-      const ProcessRun run = Start({"strace", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", "/dev/null", "-e",
-                                    "trace=flock", "-e", std::string("inject=flock:error=") + c.error, TAVRIN_CONVERT,
-                                    dat});
+      const ProcessRun run =
+          Start({"strace", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", "/dev/null", "-e", "trace=flock", "-e",
+                 std::string("inject=flock:error=") + c.error, TAVRIN_CONVERT, dat});
       EXPECT_EQ(run.status, c.status) << run.err;
       EXPECT_EQ(run.err, c.err);
       EXPECT_EQ(Exists(text) ? ReadBytes(text) : "-", c.status == 0 ? fresh : replacing ? "old" : "-");

@@ -604,7 +604,8 @@ TEST_F(GraphMenu, SaveRefusesTheSpectrumFileOfThePicture) {
   WriteBytes(dir / "ro.dat", SpectrumFile(600, Ramp));
   WriteBytes(dir / "ro.dat.600s.txt", "old");
   ASSERT_TRUE(MakeReadOnly(dir / "ro.dat.600s.txt"));
-  std::filesystem::create_hard_link(std::filesystem::u8path(dir / "co60.dat"), std::filesystem::u8path(dir / "hard.png"));
+  std::filesystem::create_hard_link(std::filesystem::u8path(dir / "co60.dat"),
+                                    std::filesystem::u8path(dir / "hard.png"));
   std::vector<std::string> names = {dir / "co60.dat", dir / "sub/../co60.dat", dir / "hard.png", dir / "ro.dat"};
   ASSERT_TRUE(std::filesystem::create_directory(std::filesystem::u8path(dir / "sub")));
 #ifndef _WIN32

@@ -83,8 +83,8 @@ extern "C" void RemoveUnfinishedAndEnd(int signal, siginfo_t* info, void*) {
 // take, besides the real-time ones: the interrupts and requests to end, the
 // timers and limits (SIGXFSZ, SIGXCPU), a closed pipe, and the faults.
 constexpr int kEndingSignals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,
-    SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -143,7 +143,8 @@ void CopyExtendedAttributes(int from, int to) {
     at += static_cast<ssize_t>(std::strlen(name)) + 1;
     const ssize_t size = GetAttribute(from, name, value);
     if (size < 0) continue;
-    if (::fsetxattr(to, name, value.data(), static_cast<std::size_t>(size), 0) == 0 && std::strcmp(name, kAccessAcl) == 0) {
+    if (::fsetxattr(to, name, value.data(), static_cast<std::size_t>(size), 0) == 0 &&
+        std::strcmp(name, kAccessAcl) == 0) {
       acl = true;
     }
   }
@@ -325,7 +326,8 @@ void RemoveUnfinishedFilesOnInterrupt() {
 
 bool IsSameExistingFile(const std::u16string& a, const std::u16string& b) {
   std::string nativeA, nativeB;
-  struct stat first {}, second {};
+  struct stat first {};
+  struct stat second {};
   return PathToNative(a, nativeA) && PathToNative(b, nativeB) && ::stat(nativeA.c_str(), &first) == 0 &&
          ::stat(nativeB.c_str(), &second) == 0 && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
