@@ -13,6 +13,8 @@ tavrin_test(safe_output_test cli/safe_output_test.cpp)
 target_link_libraries(safe_output_test PRIVATE convert_cli)
 target_compile_definitions(safe_output_test PRIVATE TAVRIN_CONVERT="$<TARGET_FILE:tavrin-convert>")
 add_dependencies(safe_output_test tavrin-convert)
+# Its strace-driven tests run the converter some hundreds of times.
+set_tests_properties(safe_output_test.shuffled PROPERTIES TIMEOUT 900)
 
 if(TAVRIN_WITH_QT)
   include(${CMAKE_CURRENT_LIST_DIR}/ui/ui_tests.cmake)

@@ -24,6 +24,72 @@ std::string Display(const std::u16string& path) {
   return ToUtf8(path);
 }
 
+std::string Display(const std::u16string& path, bool terminal) {
+  return terminal ? ForTerminal(Display(path)) : Display(path);
+}
+
+namespace {
+
+// The length of the UTF-8 sequence of a printable character at `at`, or 0
+// for a control character or a byte that starts no whole sequence.
+std::size_t PrintableLength(const std::string& text, std::size_t at) {
+  const auto byte = [&text](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+  const unsigned lead = byte(at);
+  if (lead < 0x20 || lead == 0x7F) return 0;
+  if (lead < 0x80) return 1;
+  const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                            : 0;
+  if (length == 0) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+  }
+  const unsigned second = byte(at + 1);
+  // Overlong forms, surrogates and values past U+10FFFF are no characters.
+  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) || (lead == 0xF0 && second < 0x90) ||
+      (lead == 0xF4 && second >= 0x90)) {
+    return 0;
+  }
+  // U+0080..U+009F, the C1 controls: a terminal may act on them as on ESC.
+  if (lead == 0xC2 && second < 0xA0) return 0;
+  return length;
+}
+
+}  // namespace
+
+std::string ForTerminal(const std::string& text) {
+  bool plain = true;
+  for (std::size_t at = 0; at < text.size() && plain;) {
+    const std::size_t length = PrintableLength(text, at);
+    plain = length > 0;
+    at += length;
+  }
+  if (plain) return text;
+  std::string quoted = "$'";
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = PrintableLength(text, at);
+    if (length > 0) {
+      const char c = text[at];
+      if (c == '\\' || c == '\'') quoted.push_back('\\');
+      quoted.append(text, at, length);
+      at += length;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(text[at++]);
+    static const char kLetters[] = "abtnvfr";  // \a (7) to \r (13)
+    if (byte >= 7 && byte <= 13) {
+      quoted += {'\\', kLetters[byte - 7]};
+    } else if (byte == 0x1B) {
+      quoted += "\\e";
+    } else {
+      quoted += {'\\', 'x', "0123456789abcdef"[byte >> 4], "0123456789abcdef"[byte & 0xF]};
+    }
+  }
+  quoted.push_back('\'');
+  return quoted;
+}
+
 std::filesystem::path FsPath(const std::u16string& path) {
 #ifdef _WIN32
   return std::filesystem::path(std::wstring(path.begin(), path.end()));

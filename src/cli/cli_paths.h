@@ -16,6 +16,22 @@ namespace convert {
 // Windows name is UTF-16 itself and goes out as UTF-8.
 std::string Display(const std::u16string& path);
 
+// Which of the converter's two outputs print to a terminal: names shown
+// there go through ForTerminal.
+struct Terminals {
+  bool out = false;
+  bool err = false;
+};
+
+// Text for a terminal that no name can take over: unchanged when it is all
+// printable UTF-8; else quoted whole as the shell's $'...', with each control
+// character (C0, DEL, C1) and each byte that is not UTF-8 escaped (\e,
+// \n, \x9b, ...), and \\ and \' for the quoting's own. Pasted into bash, zsh or
+// ksh it names the same file again.
+std::string ForTerminal(const std::string& text);
+// Display(path), through ForTerminal when it goes to a terminal.
+std::string Display(const std::u16string& path, bool terminal);
+
 // A name as the file system library takes it, and back: UTF-16 on Windows,
 // the name's own bytes elsewhere.
 std::filesystem::path FsPath(const std::u16string& path);

@@ -100,6 +100,8 @@ struct Options {
   // --sum OUT: the sum of the FILEs, and nothing else.
   std::u16string sumPath;
   bool sum = false;
+  // The outputs that print to a terminal, where names are shown escaped.
+  Terminals terminals;
 };
 
 // Plain decimal digits with a value from 1 to max.
@@ -189,7 +191,7 @@ class Runner {
  private:
   bool Refuse(const std::u16string& name, const std::string& why) {
     // One write, the progress line's erase included.
-    m_err << m_progress.Erasing() + kProgram + ": " + Display(name) + ": " + why + "\n";
+    m_err << m_progress.Erasing() + kProgram + ": " + Display(name, m_options.terminals.err) + ": " + why + "\n";
     return false;
   }
 
@@ -224,7 +226,9 @@ class Runner {
           break;
       }
       // With --csv the table is all that stdout holds, as the picture is with --png -.
-      if (m_options.convert && !m_options.csv && !m_options.pngToStdout) m_out << Display(opened.textFile) << "\n";
+      if (m_options.convert && !m_options.csv && !m_options.pngToStdout) {
+        m_out << Display(opened.textFile, m_options.terminals.out) << "\n";
+      }
       if (m_options.summary && !m_options.csv) {
         PutWithLf(m_out, FormatRegionSummary(m_options.cursorA, m_options.cursorB, record));
         m_out << "\n";
@@ -276,7 +280,7 @@ class Runner {
   void BeginBlock(const std::u16string& file) {
     if (!m_blocks) return;
     if (m_blockCount++ > 0) m_out << "\n";
-    m_out << "==> " << Display(file) << " <==\n";
+    m_out << "==> " << Display(file, m_options.terminals.out) << " <==\n";
   }
 
   // The columns of --csv: the spectrum's, and with --summary the region's too.
@@ -285,7 +289,9 @@ class Runner {
   void PutCsvHeader() { m_out << ReportHeader(CsvColumns(), ',') << "\n"; }
 
   std::string CsvRow(const std::u16string& file, const SpectrumRecord& record) const {
-    std::string row = QuoteField(Display(file), ',');
+    // The name's own bytes, for the table to name the real file; escaped
+    // only where the table shows on a terminal.
+    std::string row = QuoteField(Display(file, m_options.terminals.out), ',');
     // The region's row ends with the file's modification time: when its run ended.
     const std::optional<std::int64_t> modified =
         m_options.summary ? FileModificationTime(file) : std::optional<std::int64_t>();
@@ -317,11 +323,11 @@ int BadUsage(std::ostream& err, const std::string& message) {
 }  // namespace
 
 int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool showProgress,
-               bool outSharesTerminal) {
+               bool outSharesTerminal, const Terminals& terminals) {
   std::vector<std::u16string> text;
   text.reserve(args.size());
   for (const std::string& arg : args) text.push_back(PathFromNative(arg));
-  return RunConvert(text, out, err, showProgress, outSharesTerminal);
+  return RunConvert(text, out, err, showProgress, outSharesTerminal, terminals);
 }
 
 namespace {
@@ -340,7 +346,7 @@ std::string PictureOverlap(const Options& options) {
   for (const std::u16string& file : options.files) {
     const std::u16string picture = PicturePath(options, file);
     if (const std::u16string* input = inputs.Find(picture)) {
-      return "--png: the picture '" + Display(picture) + "' would replace the input '" + Display(*input) + "'";
+      return "--png: the picture '" + Display(picture, options.terminals.err) + "' would replace the input '" + Display(*input, options.terminals.err) + "'";
     }
     if (!options.convert) continue;
     const std::u16string from = ConvertedFrom(OwnName(picture));
@@ -348,8 +354,8 @@ std::string PictureOverlap(const Options& options) {
     const auto [first, last] = byOwnName.equal_range(from);
     for (auto named = first; named != last; ++named) {
       if (MayBeConversionFileOf(picture, *named->second)) {
-        return "--png: the picture '" + Display(picture) + "' would replace the text file written for '" +
-               Display(*named->second) + "'";
+        return "--png: the picture '" + Display(picture, options.terminals.err) + "' would replace the text file written for '" +
+               Display(*named->second, options.terminals.err) + "'";
       }
     }
   }
@@ -365,11 +371,11 @@ int RunSumOf(const Options& options, std::ostream& out, std::ostream& err) {
   const SameFileAs isSum(options.sumPath);
   for (const std::u16string& input : options.files) {
     if (isSum(input)) {
-      return BadUsage(err, "--sum: the sum '" + Display(options.sumPath) + "' would replace the input '" +
-                               Display(input) + "'");
+      return BadUsage(err, "--sum: the sum '" + Display(options.sumPath, options.terminals.err) +
+                               "' would replace the input '" + Display(input, options.terminals.err) + "'");
     }
   }
-  return RunSum(options.sumPath, options.files, out, err);
+  return RunSum(options.sumPath, options.files, out, err, options.terminals);
 }
 
 // An SPE file goes into an existing folder, one for each FILE's own name,
@@ -381,7 +387,7 @@ std::string SpeRefusal(const Options& options) {
   for (const std::u16string& file : options.files) {
     const std::u16string name = OwnName(file);
     if (!name.empty() && !names.insert(FoldCase(name)).second) {
-      return "--spe: two FILEs named '" + Display(name) + "' would write the same SPE file";
+      return "--spe: two FILEs named '" + Display(name, options.terminals.err) + "' would write the same SPE file";
     }
   }
   // A night's worth of FILEs: each name looked at once.
@@ -393,15 +399,17 @@ std::string SpeRefusal(const Options& options) {
   const FileSet picturesOfTheRun(pictures);
   for (const std::u16string& file : options.files) {
     const std::u16string spe = SpePath(options, file);
-    if (inputs.Contains(spe)) return "--spe: the SPE file '" + Display(spe) + "' would replace an input";
-    if (picturesOfTheRun.Contains(spe)) return "--spe: the SPE file '" + Display(spe) + "' would replace a picture";
+    const std::string shown = Display(spe, options.terminals.err);
+    if (inputs.Contains(spe)) return "--spe: the SPE file '" + shown + "' would replace an input";
+    if (picturesOfTheRun.Contains(spe)) return "--spe: the SPE file '" + shown + "' would replace a picture";
   }
   return {};
 }
 
 int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std::ostream& err, bool showProgress,
-                 bool outSharesTerminal) {
+                 bool outSharesTerminal, const Terminals& terminals) {
   Options options;
+  options.terminals = terminals;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::u16string& arg = args[i];
@@ -429,8 +437,9 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
         return BadUsage(err, name + " needs two cursor positions A and B");
       }
       if (!ParseCursor(args[i + 1], options.cursorA) || !ParseCursor(args[i + 2], options.cursorB)) {
-        return BadUsage(err, "cursor positions must be whole numbers from 1 to 1024, got '" + Display(args[i + 1]) +
-                                 "' '" + Display(args[i + 2]) + "'");
+        return BadUsage(err, "cursor positions must be whole numbers from 1 to 1024, got '" +
+                                 Display(args[i + 1], options.terminals.err) + "' '" +
+                                 Display(args[i + 2], options.terminals.err) + "'");
       }
       options.summary = true;
       if (arg == u"--report") {
@@ -472,7 +481,7 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
       options.graph.logarithmic = true;
       options.pictureOption = true;
     } else {
-      return BadUsage(err, "unknown option '" + Display(arg) + "'");
+      return BadUsage(err, "unknown option '" + Display(arg, options.terminals.err) + "'");
     }
   }
   if (options.files.empty()) return BadUsage(err, "no FILE given");
@@ -500,7 +509,7 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
       for (const std::u16string& file : options.files) {
         const std::u16string name = OwnName(file);
         if (!name.empty() && !names.insert(FoldCase(name)).second) {
-          return BadUsage(err, "--png: two FILEs named '" + Display(name) + "' would write the same picture");
+          return BadUsage(err, "--png: two FILEs named '" + Display(name, options.terminals.err) + "' would write the same picture");
         }
       }
     }
@@ -521,8 +530,8 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
 }  // namespace
 
 int RunConvert(const std::vector<std::u16string>& args, std::ostream& out, std::ostream& err, bool showProgress,
-               bool outSharesTerminal) {
-  const int status = RunArguments(args, out, err, showProgress, outSharesTerminal);
+               bool outSharesTerminal, const Terminals& terminals) {
+  const int status = RunArguments(args, out, err, showProgress, outSharesTerminal, terminals);
   // Every write to standard output counts: one that failed (a full disk, a
   // closed pipe) fails the run, whatever was done with the files.
   if (!out.flush()) {

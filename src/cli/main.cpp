@@ -143,7 +143,8 @@ int wmain(int argc, wchar_t** argv) {
   std::ostream out(outOnConsole ? static_cast<std::streambuf*>(&console) : &bytes);
   const bool progress = ProgressOnConsole();
   // A process has one console: stdout on a console is on stderr's.
-  return RunConvert(args, out, std::cerr, progress, progress && outOnConsole);
+  return RunConvert(args, out, std::cerr, progress, progress && outOnConsole,
+                    convert::Terminals{outOnConsole, IsConsole(GetStdHandle(STD_ERROR_HANDLE))});
 }
 
 #else
@@ -166,7 +167,10 @@ int main(int argc, char** argv) {
   OutputBuffer buffer(STDOUT_FILENO);
   std::ostream out(&buffer);
   const bool progress = isatty(STDERR_FILENO) != 0;
-  int status = RunConvert(args, out, std::cerr, progress, progress && OutSharesTerminal());
+  // Names shown on a terminal are escaped: one could hold the sequences
+  // that retitle or redraw it.
+  int status = RunConvert(args, out, std::cerr, progress, progress && OutSharesTerminal(),
+                          convert::Terminals{isatty(STDOUT_FILENO) != 0, progress});
   // The close is the last word of a file system that writes late (NFS); a
   // standard output that was never open has nothing to report.
   if (buffer.Error() == 0 && ::close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR) {

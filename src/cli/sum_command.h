@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_paths.h"
+
 // tavrin-convert --sum OUT FILE...: the spectrum file whose words are the
 // exact sums of the FILEs' words, with the first FILE's header, written at
 // OUT through the safe replace and named on `out`. Any FILE refused, or a
 // sum outside the signed 32-bit range: a line on `err` for each, OUT left
 // as it was, status 1. The caller has made sure OUT is none of the FILEs.
+// Names shown on a terminal (`terminals`) are escaped.
 int RunSum(const std::u16string& sumPath, const std::vector<std::u16string>& files, std::ostream& out,
-           std::ostream& err);
+           std::ostream& err, const convert::Terminals& terminals = {});

@@ -246,6 +246,15 @@ void MainDialog::OnSaveGraphAs() {
   proposed.append(u".").append(Extension(filter));
   const std::optional<std::u16string> chosen = m_view.AskPathToSave(filter, proposed);
   if (!chosen) return;
+  // The spectrum the picture shows is never lost to it, whatever name (or
+  // link) the dialog was given for it: refused as the converter refuses a
+  // picture over its input.
+  for (const std::u16string* spectrum : {&m_spectrumSource, &m_pictureSource}) {
+    if (!spectrum->empty() && IsSameExistingFile(*chosen, *spectrum)) {
+      m_view.ShowMessage(messages::FileError(*chosen, messages::kPictureOverSpectrum));
+      return;
+    }
+  }
   // The converter's writer: the file appears only when complete. A failure
   // is reported as every file error of a command is.
   WritePng(m_picture, *chosen);

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <functional>
 #include <sstream>
 #include <vector>
 
+#include "cli/cli_paths.h"
 #include "cli/convert_cli.h"
 #include "test_support.h"
 
@@ -184,4 +186,145 @@ TEST(HostileInputs, APictureFolderThatCannotBeWritten) {
                          dir / "b.dat <==\nDuration(s): 4\nUpper edge = 105\n");
   EXPECT_FALSE(Exists(pictures + "/a.dat.png"));
   EXPECT_FALSE(Exists(pictures + "/b.dat.png"));
+}
+
+namespace {
+
+// A name with the sequence that retitles a terminal, and one with a byte that
+// is no UTF-8 (a C1 control to a terminal that reads Latin-1).
+const std::string kRetitling = "run\x1b]0;owned\x07.dat";
+const std::string kLatin1 =
+    "caf\xe9\x9b"
+    "2J.dat";
+
+// Runs the converter with its standard output and error on one terminal (a
+// pty in raw mode, so that the bytes arrive as written), or on one pipe;
+// what both printed is `out`.
+Outcome RunOnTerminal(const std::vector<std::string>& args, bool terminal) {
+  int master = -1;
+  int pipeFds[2] = {-1, -1};
+  std::string slaveName;
+  if (terminal) {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return {-1, "", "no pty"};
+    slaveName = ptsname(master);
+  } else if (pipe(pipeFds) != 0) {
+    return {-1, "", "no pipe"};
+  }
+  const pid_t child = fork();
+  if (child < 0) return {-1, "", "no fork"};
+  if (child == 0) {
+    int to = pipeFds[1];
+    if (terminal) {
+      setsid();
+      to = open(slaveName.c_str(), O_RDWR);
+      termios raw{};
+      if (to < 0 || tcgetattr(to, &raw) != 0) _exit(100);
+      cfmakeraw(&raw);
+      tcsetattr(to, TCSANOW, &raw);
+    }
+    dup2(to, STDOUT_FILENO);
+    dup2(to, STDERR_FILENO);
+    std::vector<char*> argv{const_cast<char*>(TAVRIN_CONVERT)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(TAVRIN_CONVERT, argv.data());
+    _exit(101);
+  }
+  const int from = terminal ? master : pipeFds[0];
+  if (!terminal) close(pipeFds[1]);
+  Outcome outcome{-1, "", ""};
+  char buffer[512];
+  // Until the last holder of the other end has gone (EIO on a terminal).
+  for (ssize_t n; (n = read(from, buffer, sizeof buffer)) > 0;) outcome.out.append(buffer, static_cast<std::size_t>(n));
+  close(from);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+  return outcome;
+}
+
+}  // namespace
+
+// Control characters, C1 controls and bytes that are no UTF-8 in a name go to
+// a terminal quoted as the shell's $'...', which names the same file again;
+// a name of printable text, quotes and all, stays as it is.
+TEST(TerminalNames, ControlCharactersAreShownAsTheShellQuotesThem) {
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"plain name.dat", "plain name.dat"},
+      {"caf\xc3\xa9 'x' \\ \xe2\x82\xac \xf0\x9f\x94\xac.dat", "caf\xc3\xa9 'x' \\ \xe2\x82\xac \xf0\x9f\x94\xac.dat"},
+      {kRetitling, "$'run\\e]0;owned\\a.dat'"},
+      {"clear\x1b[2J.dat", "$'clear\\e[2J.dat'"},
+      {"tab\tit's\\.dat", "$'tab\\tit\\'s\\\\.dat'"},
+      {"line\nend\r\b\v\f.dat", "$'line\\nend\\r\\b\\v\\f.dat'"},
+      {std::string("nul\0one\x01\x7f", 9), "$'nul\\x00one\\x01\\x7f'"},
+      {"c1\xc2\x9b"
+       "31m.dat",
+       "$'c1\\xc2\\x9b31m.dat'"},
+      {kLatin1, "$'caf\\xe9\\x9b2J.dat'"},
+      {"cut\xe2\x82", "$'cut\\xe2\\x82'"},
+      {"overlong\xc0\xaf surrogate\xed\xa0\x80", "$'overlong\\xc0\\xaf surrogate\\xed\\xa0\\x80'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(convert::ForTerminal(c.name), c.shown) << c.shown;
+}
+
+// On a terminal the converter's listings and messages show such names
+// escaped; into a pipe or a file they go as the name's own bytes.
+TEST(TerminalNames, TheConverterEscapesNamesOnATerminalOnly) {
+  TempDir dir;
+  WriteBytes(dir / kRetitling, Spectrum(7));
+  const std::string text = dir / kRetitling + ".7s.txt";
+  const std::string missing = dir / kLatin1;
+  for (const bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal ? "on a terminal" : "on pipes");
+    std::remove(text.c_str());
+    const Outcome written = RunOnTerminal({dir / kRetitling}, terminal);
+    EXPECT_EQ(written.status, 0) << written.out;
+    EXPECT_EQ(written.out, terminal ? "$'" + dir.Path() + "/run\\e]0;owned\\a.dat.7s.txt'\n" : text + "\n");
+    EXPECT_TRUE(Exists(text));
+    const Outcome refused = RunOnTerminal({missing}, terminal);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "tavrin-convert: " + (terminal ? "$'" + dir.Path() + "/caf\\xe9\\x9b2J.dat'" : missing) +
+                               ": Unable to open file!\n");
+  }
+}
+
+// Every kind of output that names a file, in-process, with both outputs
+// said to be terminals: the header of a block, a CSV row, the sum's name,
+// a refusal and a bad usage.
+TEST(TerminalNames, EveryOutputThatNamesAFileEscapesOnATerminal) {
+  TempDir dir;
+  const std::string name = dir / kRetitling;
+  const std::string shown = "$'" + dir.Path() + "/run\\e]0;owned\\a.dat'";
+  WriteBytes(name, Spectrum(7));
+  WriteBytes(dir / "b.dat", Spectrum(8));
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string out, err;
+  } cases[] = {
+      {"blocks", {"--no-convert", "--info", name, dir / "b.dat"}, "==> " + shown + " <==", ""},
+      {"CSV row", {"--no-convert", "--csv", name}, "\n" + shown + ",7,", ""},
+      {"sum", {"--sum", name + ".sum", dir / "b.dat"}, "$'" + dir.Path() + "/run\\e]0;owned\\a.dat.sum'\n", ""},
+      {"refusal",
+       {"--no-convert", "--info", name + "x"},
+       "",
+       "tavrin-convert: " + shown.substr(0, shown.size() - 1) + "x'"},
+      {"bad usage", {"--\x1b[2J"}, "", "unknown option '$'--\\e[2J''"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ostringstream out, err, plainOut, plainErr;
+    RunConvert(c.args, out, err, false, false, convert::Terminals{true, true});
+    EXPECT_NE(out.str().find(c.out), std::string::npos) << out.str();
+    EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
+    EXPECT_EQ(out.str().find('\x1b'), std::string::npos);
+    EXPECT_EQ(err.str().find('\x1b'), std::string::npos);
+    // Off a terminal the name's bytes are kept: the CSV names the real file.
+    RunConvert(c.args, plainOut, plainErr, false);
+    EXPECT_NE((plainOut.str() + plainErr.str()).find('\x1b'), std::string::npos);
+  }
 }

@@ -6,19 +6,23 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cli/convert_cli.h"
@@ -37,8 +41,10 @@ struct ProcessRun {
 };
 
 // Runs `argv` (the converter, or a tool that runs it) with standard output
-// going to `out` and standard error read back.
-ProcessRun Start(const std::vector<std::string>& argv, const std::string& out = "/dev/null") {
+// going to `out` and standard error read back; `prepare` runs in the child
+// first (a limit to set). A signal that ends it leaves no core file.
+ProcessRun Start(const std::vector<std::string>& argv, const std::string& out = "/dev/null",
+                 const std::function<void()>& prepare = {}) {
   int errFds[2];
   if (pipe(errFds) != 0) return {-1, "no pipe"};
   const pid_t child = fork();
@@ -48,6 +54,9 @@ ProcessRun Start(const std::vector<std::string>& argv, const std::string& out = 
     if (fd < 0) _exit(100);
     dup2(fd, STDOUT_FILENO);
     dup2(errFds[1], STDERR_FILENO);
+    const struct rlimit noCore { 0, 0 };
+    setrlimit(RLIMIT_CORE, &noCore);
+    if (prepare) prepare();
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
@@ -110,6 +119,14 @@ std::vector<std::pair<std::string, int>> CallsFromTheOpen(const std::string& dat
   return calls;
 }
 
+// The text file the converter writes for Spectrum(7).
+std::string TextFileOfSeven() {
+  TempDir scratch;
+  WriteBytes(scratch / "s.dat", Spectrum(7));
+  if (Start(Converter({scratch / "s.dat"})).status != 0) return {};
+  return ReadBytes(scratch / "s.dat.7s.txt");
+}
+
 // The names in `folder` that the file layer gives its unfinished files.
 std::vector<std::string> Unfinished(const std::string& folder) {
   std::vector<std::string> names;
@@ -118,6 +135,26 @@ std::vector<std::string> Unfinished(const std::string& folder) {
     if (name.rfind(".tavrin-", 0) == 0) names.push_back(name);
   }
   return names;
+}
+
+// Every signal whose own action ends a program, but SIGKILL, which nothing
+// can take: all but the ones that stop, continue or are ignored by default.
+std::vector<int> EndingSignals() {
+  std::vector<int> signals;
+  for (int signal = 1; signal <= SIGRTMAX; ++signal) {
+    if (signal == SIGKILL || signal == SIGSTOP || signal == SIGTSTP || signal == SIGTTIN || signal == SIGTTOU ||
+        signal == SIGCHLD || signal == SIGCONT || signal == SIGURG || signal == SIGWINCH) {
+      continue;
+    }
+    // glibc keeps the first real-time signals for itself: no name to send.
+    if (signal > SIGSYS && signal < SIGRTMIN) continue;
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer keeps its own handler for the faults, and reports them.
+    if (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE) continue;
+#endif
+    signals.push_back(signal);
+  }
+  return signals;
 }
 
 }  // namespace
@@ -263,6 +300,230 @@ TEST(SafeOutput, AnInterruptedRunLeavesNoUnfinishedFile) {
       ASSERT_TRUE(after == old || after == fresh) << after.size() << " bytes";
     }
   }
+}
+
+// Every other signal that would end the program does the same: taken while
+// the new file is written or while it is forced out to the disk (the two
+// calls in turn), it takes that file away and ends the run as it would have
+// ended it by itself.
+TEST(SafeOutput, EverySignalThatEndsTheRunTakesTheUnfinishedFileAway) {
+  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  TempDir dir;
+  const std::string dat = dir / "a.dat";
+  WriteBytes(dat, Spectrum(7));
+  const std::string text = dir / "a.dat.7s.txt";
+  const std::string old(30000, 'o');
+  WriteBytes(text, old);
+  ASSERT_EQ(Start(Converter({dat})).status, 0);
+  const std::string fresh = ReadBytes(text);
+  bool writing = true;
+  for (const int signal : EndingSignals()) {
+    {
+      const char* call = writing ? "pwrite64" : "fsync";
+      writing = !writing;
+      SCOPED_TRACE("signal " + std::to_string(signal) + " (" + strsignal(signal) + ") at the first " + call);
+      WriteBytes(text, old);
+      const ProcessRun run = Start(
+          {"strace", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", "/dev/null", "-e", std::string("trace=") + call, "-e",
+           std::string("inject=") + call + ":signal=" + std::to_string(signal) + ":when=1", TAVRIN_CONVERT, dat});
+      EXPECT_EQ(run.status, 128 + signal) << run.err;
+      EXPECT_EQ(Unfinished(dir.Path()), std::vector<std::string>{});
+      const std::string after = ReadBytes(text);
+      ASSERT_TRUE(after == old || after == fresh) << after.size() << " bytes";
+    }
+  }
+}
+
+// A file size limit (`ulimit -f`) smaller than an output refuses that
+// output as too large, for that cause, whether or not the limit's signal is
+// ignored: the old file stays whole and no unfinished file is left.
+TEST(SafeOutput, AFileSizeLimitRefusesTheFileAsTooLarge) {
+  TempDir dir;
+  const std::string dat = dir / "a.dat";
+  WriteBytes(dat, Spectrum(7));
+  const std::string text = dir / "a.dat.7s.txt";
+  const struct {
+    const char* what;
+    rlim_t limit;
+    bool ignored;  // SIGXFSZ ignored, as a caller may leave it
+    std::vector<std::string> args;
+    std::string name;
+  } cases[] = {
+      {"text file past a limit it starts under", 1000, false, {dat}, text},
+      {"text file at a limit of 0", 0, false, {dat}, text},
+      {"text file, the signal ignored", 1000, true, {dat}, text},
+      {"picture", 200, false, {"--no-convert", "--png", dir / "a.png", dat}, dir / "a.png"},
+      {"sum", 4105, false, {"--sum", dir / "sum.dat", dat}, dir / "sum.dat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(text, "the old text file");
+    WriteBytes(dir / "a.png", "the old picture");
+    WriteBytes(dir / "sum.dat", "the old sum");
+    const ProcessRun run = Start(Converter(c.args), "/dev/null", [&c] {
+      if (c.ignored) signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit limit { c.limit, c.limit };
+      setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    EXPECT_EQ(run.status, 1) << run.err;
+    // (The picture's writer says what it was doing before the cause.)
+    EXPECT_EQ(run.err.rfind("tavrin-convert: " + c.name + ": ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.size() - run.err.find(": File too large\n"), std::strlen(": File too large\n")) << run.err;
+    EXPECT_EQ(ReadBytes(text), "the old text file");
+    EXPECT_EQ(ReadBytes(dir / "a.png"), "the old picture");
+    EXPECT_EQ(ReadBytes(dir / "sum.dat"), "the old sum");
+    EXPECT_EQ(Unfinished(dir.Path()), std::vector<std::string>{});
+  }
+  // A limit the file fits under changes nothing.
+  const ProcessRun fits = Start(Converter({dat}), "/dev/null", [] {
+    const struct rlimit limit { 1 << 20, 1 << 20 };
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  EXPECT_EQ(fits.status, 0) << fits.err;
+  EXPECT_EQ(ReadBytes(text), TextFileOfSeven());
+}
+
+namespace {
+
+// A POSIX ACL in the form the system keeps it as an extended attribute:
+// version 2, then (tag, permissions, id) for each entry, in tag order.
+std::string Acl(const std::vector<std::tuple<std::uint16_t, std::uint16_t, std::uint32_t>>& entries) {
+  std::string bytes("\x02\0\0\0", 4);
+  for (const auto& [tag, permissions, id] : entries) {
+    const std::uint16_t fields[2] = {tag, permissions};
+    bytes.append(reinterpret_cast<const char*>(fields), sizeof fields);
+    bytes.append(reinterpret_cast<const char*>(&id), sizeof id);
+  }
+  return bytes;
+}
+constexpr std::uint16_t kOwner = 0x01, kUser = 0x02, kOwningGroup = 0x04, kMask = 0x10, kOthers = 0x20;
+constexpr std::uint32_t kNoId = 0xFFFFFFFFu;
+
+// An extended attribute's value, or nothing ("-") when the file has none.
+std::string Attribute(const std::string& path, const char* name) {
+  char value[4096];
+  const ssize_t size = getxattr(path.c_str(), name, value, sizeof value);
+  return size < 0 ? "-" : std::string(value, static_cast<std::size_t>(size));
+}
+
+mode_t Mode(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+}  // namespace
+
+// A replaced file keeps its extended attributes and its ACL: a user's entry
+// and the owning group's own bits come back as they were, not the mask in
+// the group's place. A new file in a folder with a default ACL keeps what
+// the folder gave it, and a file whose ACL was taken away gets none back.
+TEST(SafeOutput, AReplacedFileKeepsItsExtendedAttributesAndAcl) {
+  TempDir dir;
+  const std::string acl =
+      Acl({{kOwner, 6, kNoId}, {kUser, 6, 4321}, {kOwningGroup, 4, kNoId}, {kMask, 6, kNoId}, {kOthers, 0, kNoId}});
+  WriteBytes(dir / "probe", "");
+  if (setxattr((dir / "probe").c_str(), "user.probe", "1", 1, 0) != 0 ||
+      setxattr((dir / "probe").c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+    GTEST_SKIP() << "the scratch folder's file system keeps no extended attributes or ACLs: " << std::strerror(errno);
+  }
+  const std::string defaults =
+      Acl({{kOwner, 7, kNoId}, {kUser, 7, 1234}, {kOwningGroup, 5, kNoId}, {kMask, 7, kNoId}, {kOthers, 5, kNoId}});
+  const struct {
+    const char* what;
+    bool folderDefault;  // the folder has a default ACL
+    bool oldFile;
+    std::string oldAcl;  // "" for none
+    std::string oldNote;
+  } cases[] = {
+      {"ACL and a user attribute", false, true, acl, "lab 7"},
+      {"a user attribute alone", false, true, "", "calibrated"},
+      {"ACL taken off a file in a folder with a default ACL", true, true, "", "-"},
+      {"a new file in a folder with a default ACL", true, false, "", "-"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir scratch;
+    const std::string folder = scratch / "runs";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    if (c.folderDefault) {
+      ASSERT_EQ(setxattr(folder.c_str(), "system.posix_acl_default", defaults.data(), defaults.size(), 0), 0);
+    }
+    const std::string dat = folder + "/a.dat";
+    const std::string text = folder + "/a.dat.7s.txt";
+    WriteBytes(dat, Spectrum(7));
+    if (c.oldFile) {
+      WriteBytes(text, "old");
+      ASSERT_EQ(chmod(text.c_str(), 0640), 0);
+      if (c.folderDefault) {
+        ASSERT_EQ(removexattr(text.c_str(), "system.posix_acl_access"), 0);
+      }
+      if (!c.oldAcl.empty()) {
+        ASSERT_EQ(setxattr(text.c_str(), "system.posix_acl_access", c.oldAcl.data(), c.oldAcl.size(), 0), 0);
+      }
+      if (c.oldNote != "-") {
+        ASSERT_EQ(setxattr(text.c_str(), "user.note", c.oldNote.data(), c.oldNote.size(), 0), 0);
+      }
+    }
+    // What the file has before, or what a new file there is given.
+    const std::string wantedAcl = c.oldFile ? Attribute(text, "system.posix_acl_access") : "";
+    const mode_t wantedMode = c.oldFile ? Mode(text) : 0;
+    const ProcessRun run = Start(Converter({dat}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadBytes(text), TextFileOfSeven());
+    EXPECT_EQ(Attribute(text, "user.note"), c.oldNote);
+    if (c.oldFile) {
+      EXPECT_EQ(Attribute(text, "system.posix_acl_access"), wantedAcl);
+      EXPECT_EQ(Mode(text), wantedMode);
+    } else {
+      // The folder's default, with the mask the creation's 0666 leaves.
+      EXPECT_EQ(Attribute(text, "system.posix_acl_access"), Acl({{kOwner, 6, kNoId},
+                                                                 {kUser, 7, 1234},
+                                                                 {kOwningGroup, 5, kNoId},
+                                                                 {kMask, 6, kNoId},
+                                                                 {kOthers, 4, kNoId}}));
+    }
+  }
+}
+
+// On a file system that cannot lock (NFS without its lock service), files
+// are read and replaced without the lock; any other failure of the lock, or
+// a file that another program holds, is still refused.
+TEST(SafeOutput, AFileSystemWithoutLocksIsUsedWithoutThem) {
+  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  TempDir dir;
+  const std::string dat = dir / "a.dat";
+  WriteBytes(dat, Spectrum(7));
+  const std::string text = dir / "a.dat.7s.txt";
+  const std::string fresh = TextFileOfSeven();
+  const struct {
+    const char* error;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"ENOLCK", 0, ""},
+      {"EOPNOTSUPP", 0, ""},
+      {"EIO", 1, "tavrin-convert: " + dat + ": Unable to open file!\n"},
+  };
+  for (const auto& c : cases) {
+    for (const bool replacing : {false, true}) {
+      SCOPED_TRACE(std::string(c.error) + (replacing ? ", replacing a file" : ", a new file"));
+      std::remove(text.c_str());
+      if (replacing) WriteBytes(text, "old");
+      const ProcessRun run =
+          Start({"strace", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", "/dev/null", "-e", "trace=flock", "-e",
+                 std::string("inject=flock:error=") + c.error, TAVRIN_CONVERT, dat});
+      EXPECT_EQ(run.status, c.status) << run.err;
+      EXPECT_EQ(run.err, c.err);
+      EXPECT_EQ(Exists(text) ? ReadBytes(text) : "-", c.status == 0 ? fresh : replacing ? "old" : "-");
+    }
+  }
+  // The old text file held by another program: refused as ever.
+  WriteBytes(text, "old");
+  const HeldByOtherProcess held(text);
+  const ProcessRun run = Start(Converter({dat}));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "tavrin-convert: " + text + ": Unable to write file!\n");
+  EXPECT_EQ(ReadBytes(text), "old");
 }
 
 // Standard output that cannot be written fails the run in every mode that

@@ -611,6 +611,49 @@ TEST_F(GraphMenu, SaveProposesANameBesideTheSpectrumAndWritesThePictureOrSaysWhy
   EXPECT_EQ(w.view.saveRequests.back().proposed, dir / "co60.dat.png");
 }
 
+// Save Graph As never puts the picture over the spectrum it shows, by any
+// name of that file; the spectrum keeps its bytes and a box says why. The
+// picture's own spectrum counts as well when a refused text file left it
+// shown beside a newer spectrum.
+TEST_F(GraphMenu, SaveRefusesTheSpectrumFileOfThePicture) {
+  TempDir dir;
+  const std::string shown = SpectrumFile(1800, PeakCounts);
+  WriteBytes(dir / "co60.dat", shown);
+  WriteBytes(dir / "ro.dat", SpectrumFile(600, Ramp));
+  WriteBytes(dir / "ro.dat.600s.txt", "old");
+  ASSERT_TRUE(MakeReadOnly(dir / "ro.dat.600s.txt"));
+  std::filesystem::create_hard_link(std::filesystem::u8path(dir / "co60.dat"),
+                                    std::filesystem::u8path(dir / "hard.png"));
+  std::vector<std::string> names = {dir / "co60.dat", dir / "sub/../co60.dat", dir / "hard.png", dir / "ro.dat"};
+  ASSERT_TRUE(std::filesystem::create_directory(std::filesystem::u8path(dir / "sub")));
+#ifndef _WIN32
+  ASSERT_EQ(symlink((dir / "co60.dat").c_str(), (dir / "link.png").c_str()), 0);
+  names.push_back(dir / "link.png");
+#endif
+  Window w;
+  w.Open(dir / "co60.dat");
+  w.Open(dir / "ro.dat");  // its text file is refused: the picture stays co60's
+  ASSERT_EQ(w.view.messages, std::vector<std::string>{"Unable to write file!"});
+  for (const std::string& target : names) {
+    SCOPED_TRACE(target);
+    w.view.messages.clear();
+    w.view.saveAnswers.push_back(target);
+    w.dialog.OnCommand(ID_GRAPH_SAVE_AS);
+    EXPECT_EQ(w.view.messages, std::vector<std::string>{"An error occurred with the file\r\n" + target +
+                                                        "\r\n\r\nA picture cannot replace the spectrum file it "
+                                                        "is drawn from."});
+    EXPECT_EQ(ReadBytes(dir / "co60.dat"), shown);
+    EXPECT_EQ(ReadBytes(dir / "ro.dat"), SpectrumFile(600, Ramp));
+  }
+  // Another file, even one the spectrum was copied to, takes the picture.
+  std::filesystem::copy_file(std::filesystem::u8path(dir / "co60.dat"), std::filesystem::u8path(dir / "copy.png"));
+  w.view.messages.clear();
+  w.view.saveAnswers.push_back(dir / "copy.png");
+  w.dialog.OnCommand(ID_GRAPH_SAVE_AS);
+  EXPECT_TRUE(w.view.messages.empty());
+  EXPECT_EQ(ReadBytes(dir / "copy.png").substr(1, 3), "PNG");
+}
+
 #ifndef _WIN32
 // Files a lab's share can hold that are no spectrum, opened through the
 // command: the right message, the earlier spectrum stays shown, no file changes.

@@ -321,13 +321,22 @@ TEST(FileWrite, AFullDiskRaisesAndKeepsTheOldFile) {
   EXPECT_EQ(full.Names(), std::vector<std::string>{"out.txt"});
 }
 
-// A file-size limit makes the kernel accept only part of a write: that counts
-// as a full disk, and the name keeps what it held (nothing, or the old file).
-TEST(FileWrite, AShortWriteCountsAsAFullDisk) {
+// A write past the file-size limit (`ulimit -f`), which the kernel would
+// take only in part or answer with SIGXFSZ, is refused as too large (EFBIG),
+// whether that signal is ignored or not; the name keeps what it held
+// (nothing, or the old file).
+TEST(FileWrite, AWritePastTheFileSizeLimitIsRefusedAsTooLarge) {
   const struct {
     const char* name;
     std::string old;
-  } cases[] = {{"a new file", ""}, {"over a longer file", std::string(1000, 'o')}};
+    bool signalIgnored;
+    std::size_t before;  // bytes written first, within the limit
+  } cases[] = {
+      {"a new file", "", true, 0},
+      {"over a longer file", std::string(1000, 'o'), true, 0},
+      {"the limit's signal not ignored", "", false, 0},
+      {"after bytes up to the limit", std::string(1000, 'o'), false, 100},
+  };
   for (const auto& c : cases) {
     TempDir dir;
     const std::string path = dir / "limited";
@@ -335,7 +344,7 @@ TEST(FileWrite, AShortWriteCountsAsAFullDisk) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      signal(SIGXFSZ, SIG_IGN);
+      if (c.signalIgnored) signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{100, 100};
       setrlimit(RLIMIT_FSIZE, &limit);
       int code = 12;
@@ -344,9 +353,10 @@ TEST(FileWrite, AShortWriteCountsAsAFullDisk) {
         if (!file.CreateForWrite(U16(path))) _exit(10);
         const std::string data(1000, 'x');
         try {
+          if (c.before > 0) file.Write(data.data(), c.before);
           file.Write(data.data(), data.size());
         } catch (const FileException& e) {
-          code = e.code() == std::errc::no_space_on_device ? 0 : 11;
+          code = e.code() == std::errc::file_too_large ? 0 : 11;
         }
       }  // gone without Close: nothing of it may stay
       _exit(code);

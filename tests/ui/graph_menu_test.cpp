@@ -147,27 +147,34 @@ TEST_F(GraphMenu, SaveProposesANameBesideTheSpectrumAndWritesExactlyThePixels) {
 }
 
 // The box of a refused save, on the real window: its lines as Qt breaks
-// them, and the frame's picture untouched. (Which names are refused, and the
+// them, and the frame's picture and the file named untouched, for a folder
+// and for the spectrum file shown. (Which names are refused, and the
 // message, are the dialog layer's.)
 TEST_F(GraphMenu, ARefusedSaveShowsItsBoxAndChangesNothing) {
   TempDir dir;
-  WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
+  const std::string spectrum = SpectrumFile(1800, PeakCounts);
+  WriteBytes(dir / "co60.dat", spectrum);
   ASSERT_EQ(mkdir((dir / "folder.png").c_str(), 0755), 0);
   Window w;
   w.Open(dir / "co60.dat");
   const QImage picture = w.frame->Picture().copy();  // its own pixels, not the live ones
-  w.saveAs = dir / "folder.png";
-  QMenu* menu = w.RightClickGraph();
-  ASSERT_NE(menu, nullptr);
-  Window::Click(menu, 1);
-  ASSERT_EQ(w.messages.size(), 1u);
-  const std::string head = "An error occurred with the file\n" + dir / "folder.png" + "\n\n";
-  EXPECT_EQ(w.messages[0].rfind(head, 0), 0u) << w.messages[0];
-  EXPECT_EQ(w.messages[0].find('\r'), std::string::npos) << "CR LF left in a Qt box";
-  EXPECT_EQ(w.frame->Picture(), picture);
+  for (const std::string& target : {dir / "folder.png", dir / "co60.dat"}) {
+    SCOPED_TRACE(target);
+    w.messages.clear();
+    w.saveAs = target;
+    QMenu* menu = w.RightClickGraph();
+    ASSERT_NE(menu, nullptr);
+    Window::Click(menu, 1);
+    ASSERT_EQ(w.messages.size(), 1u);
+    const std::string head = "An error occurred with the file\n" + target + "\n\n";
+    EXPECT_EQ(w.messages[0].rfind(head, 0), 0u) << w.messages[0];
+    EXPECT_EQ(w.messages[0].find('\r'), std::string::npos) << "CR LF left in a Qt box";
+    EXPECT_EQ(w.frame->Picture(), picture);
+  }
   struct stat info {};
   ASSERT_EQ(stat((dir / "folder.png").c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(ReadBytes(dir / "co60.dat"), spectrum);
 }
 
 TEST_F(GraphMenu, CopyRegionReportGivesTheHeaderAndTheRowOfTheShownFileAndCursors) {

@@ -3,7 +3,9 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "tavrin/file.h"
 #include "tavrin/text.h"
@@ -52,9 +55,14 @@ std::string TemporaryName() {
 // runs, so it cannot make a new file once the table has been read.
 pthread_t g_writer;
 
-extern "C" void RemoveUnfinishedAndEnd(int signal) {
+extern "C" void RemoveUnfinishedAndEnd(int signal, siginfo_t* info, void*) {
   const int saved = errno;
-  if (!pthread_equal(pthread_self(), g_writer)) {
+  // A fault of the thread itself (a bad address, a bad instruction: sent by
+  // the system, si_code above 0) is handled where it happened, where it
+  // would only recur if handed on.
+  const bool fault = info->si_code > 0 && (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE ||
+                                           signal == SIGILL || signal == SIGTRAP || signal == SIGSYS);
+  if (!fault && !pthread_equal(pthread_self(), g_writer)) {
     // Delivered to another thread (the window has a few): handed on.
     ::pthread_kill(g_writer, signal);
     errno = saved;
@@ -69,6 +77,87 @@ extern "C" void RemoveUnfinishedAndEnd(int signal) {
   sigemptyset(&plain.sa_mask);
   ::sigaction(signal, &plain, nullptr);
   ::raise(signal);
+}
+
+// Every signal whose own action ends the program and that a handler can
+// take, besides the real-time ones: the interrupts and requests to end, the
+// timers and limits (SIGXFSZ, SIGXCPU), a closed pipe, and the faults.
+constexpr int kEndingSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+void RemoveUnfinishedOn(int signal) {
+  // A signal the program was started ignoring stays ignored, and one that
+  // already has a handler (a sanitizer's, for the faults) keeps it.
+  struct sigaction old {};
+  if (::sigaction(signal, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) return;
+  struct sigaction action {};
+  action.sa_sigaction = RemoveUnfinishedAndEnd;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, nullptr);
+}
+
+// Takes the lock that keeps a file to us; false (errno set) when another
+// program holds the file. A file system that cannot lock at all (NFS
+// without its lock service) is used without: nobody can hold a lock there.
+bool LockOrNone(int fd) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  return errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOTSUP;
+}
+
+// The POSIX ACL of a file, as the system keeps it among the extended attributes.
+constexpr char kAccessAcl[] = "system.posix_acl_access";
+
+// Reads one extended attribute, or the list of their names (name null),
+// into `buffer`, growing it as the size asks; its length, or -1.
+ssize_t GetAttribute(int fd, const char* name, std::vector<char>& buffer) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const ssize_t got = name == nullptr ? ::flistxattr(fd, buffer.data(), buffer.size())
+                                        : ::fgetxattr(fd, name, buffer.data(), buffer.size());
+    if (got >= 0 || errno != ERANGE) return got;
+    const ssize_t needed = name == nullptr ? ::flistxattr(fd, nullptr, 0) : ::fgetxattr(fd, name, nullptr, 0);
+    if (needed < 0) return needed;
+    buffer.resize(static_cast<std::size_t>(needed) + 1);  // it may grow in between
+  }
+  return -1;
+}
+
+// The old file's extended attributes, its ACL among them, go to the new
+// file. What the file system has no room for, or our rights do not allow
+// (another owner's security labels), is left out: the file is still written.
+void CopyExtendedAttributes(int from, int to) {
+  std::vector<char> names(1024);
+  std::vector<char> value(1024);
+  const ssize_t length = GetAttribute(from, nullptr, names);
+  bool acl = false;
+  for (ssize_t at = 0; at < length;) {
+    const char* name = names.data() + at;
+    at += static_cast<ssize_t>(std::strlen(name)) + 1;
+    const ssize_t size = GetAttribute(from, name, value);
+    if (size < 0) continue;
+    if (::fsetxattr(to, name, value.data(), static_cast<std::size_t>(size), 0) == 0 &&
+        std::strcmp(name, kAccessAcl) == 0) {
+      acl = true;
+    }
+  }
+  // The folder's default ACL gave the new file one that the old file lacks.
+  if (!acl) static_cast<void>(::fremovexattr(to, kAccessAcl));
+}
+
+// The most bytes a file of ours may have: the limit of `ulimit -f`, past
+// which a write would end the program instead of failing.
+std::uint64_t FileSizeLimit() {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return UINT64_MAX;
+  return static_cast<std::uint64_t>(limit.rlim_cur);
 }
 
 int OpenRetrying(int folder, const char* name, int flags, mode_t mode = 0) {
@@ -145,7 +234,7 @@ bool File::OpenForReadIn(int folder, const std::u16string& path, const std::u16s
   // Lock first: the one fstat then sees the file as nobody else can change
   // it, so its length serves GetLength.
   struct stat st {};
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (!LockOrNone(fd) || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     const int error = S_ISDIR(st.st_mode) ? EISDIR : errno == EWOULDBLOCK ? EBUSY : errno;
     ::close(fd);
     return refuse(error);
@@ -212,7 +301,7 @@ bool File::CreateForWrite(const Folder& in, const std::u16string& name, std::err
         old = OpenRetrying(folder, target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
       }
       if (old < 0) return refuse(errno);
-      if (::flock(old, LOCK_EX | LOCK_NB) != 0) return refuse(errno == EWOULDBLOCK ? EBUSY : errno);
+      if (!LockOrNone(old)) return refuse(errno == EWOULDBLOCK ? EBUSY : errno);
       // Looked at again through the open file: the name may have changed.
       if (::fstat(old, &st) != 0) return refuse(errno);
       if (!S_ISREG(st.st_mode)) return refuse(EINVAL);
@@ -262,6 +351,9 @@ bool File::CreateForWrite(const Folder& in, const std::u16string& name, std::err
     if (st.st_uid != user || st.st_gid != ::getegid()) {
       static_cast<void>(::fchown(fd, user == 0 ? st.st_uid : static_cast<uid_t>(-1), st.st_gid));
     }
+    // Before the permission bits: with an ACL, they set its mask, which
+    // the old bits carry.
+    CopyExtendedAttributes(old, fd);
     if (::fchmod(fd, st.st_mode & 07777) != 0) {
       const int error = errno;
       ::close(fd);
@@ -277,6 +369,7 @@ bool File::CreateForWrite(const Folder& in, const std::u16string& name, std::err
   m_positioned = true;
   m_offset = 0;
   m_length = 0;
+  m_sizeLimit = FileSizeLimit();
   m_folder = folder;
   m_temporary = std::move(temporary);
   m_unfinished = unfinished;
@@ -287,14 +380,16 @@ bool File::CreateForWrite(const Folder& in, const std::u16string& name, std::err
 
 void RemoveUnfinishedFilesOnInterrupt() {
   g_writer = ::pthread_self();
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    struct sigaction old {};
-    if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = RemoveUnfinishedAndEnd;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(signal, &action, nullptr);
-  }
+  for (const int signal : kEndingSignals) RemoveUnfinishedOn(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) RemoveUnfinishedOn(signal);
+}
+
+bool IsSameExistingFile(const std::u16string& a, const std::u16string& b) {
+  std::string nativeA, nativeB;
+  struct stat first {};
+  struct stat second {};
+  return PathToNative(a, nativeA) && PathToNative(b, nativeB) && ::stat(nativeA.c_str(), &first) == 0 &&
+         ::stat(nativeB.c_str(), &second) == 0 && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 void File::Fail(int osError) const { throw FileException(m_name, SystemFileError(osError)); }
@@ -335,13 +430,21 @@ std::size_t File::Read(void* buffer, std::size_t count) {
 
 void File::Write(const void* buffer, std::size_t count) {
   m_flushed = false;
-  ssize_t put;
-  do {
-    put = ::pwrite(m_fd, buffer, count, static_cast<off_t>(m_offset));
-  } while (put < 0 && errno == EINTR);
-  if (put < 0) Fail(errno);
-  m_offset += static_cast<std::uint64_t>(put);
-  if (static_cast<std::size_t>(put) != count) Fail(ENOSPC);
+  // A file past `ulimit -f` is refused for that cause, before the system
+  // would end the program for it.
+  if (m_offset > m_sizeLimit || count > m_sizeLimit - m_offset) Fail(EFBIG);
+  const auto* bytes = static_cast<const char*>(buffer);
+  while (count > 0) {
+    const ssize_t put = ::pwrite(m_fd, bytes, count, static_cast<off_t>(m_offset));
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) Fail(errno);
+    // Nothing taken and no reason given: the device is full. After a short
+    // write the rest is tried again, for the system's own reason.
+    if (put == 0) Fail(ENOSPC);
+    m_offset += static_cast<std::uint64_t>(put);
+    bytes += put;
+    count -= static_cast<std::size_t>(put);
+  }
 }
 
 void File::Flush() {

@@ -253,6 +253,30 @@ void RemoveUnfinishedFilesOnInterrupt() {
   SetConsoleCtrlHandler(RemoveUnfinishedAndEnd, TRUE);
 }
 
+namespace {
+
+// The volume and file index of an existing file, read without keeping it
+// from anyone; false when there is no such file.
+bool FileIdentity(const std::u16string& path, BY_HANDLE_FILE_INFORMATION& info) {
+  const std::wstring name(path.begin(), path.end());
+  const HANDLE file =
+      CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool known = GetFileInformationByHandle(file, &info) != 0;
+  CloseHandle(file);
+  return known;
+}
+
+}  // namespace
+
+bool IsSameExistingFile(const std::u16string& a, const std::u16string& b) {
+  BY_HANDLE_FILE_INFORMATION first{}, second{};
+  return FileIdentity(a, first) && FileIdentity(b, second) &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber && first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
+
 void File::Fail(int osError) const { throw FileException(m_name, SystemFileError(osError)); }
 
 std::uint64_t File::GetLength() {

@@ -50,7 +50,7 @@ class ReadableFile {
 class WritableFile {
  public:
   virtual ~WritableFile() = default;
-  // All bytes or FileException; a short write is reported as a full disk.
+  // All bytes or FileException with the system's reason.
   virtual void Write(const void* buffer, std::size_t count) = 0;
   virtual void Flush() = 0;
   // Completes the file: only now does it appear under its name.
@@ -59,7 +59,8 @@ class WritableFile {
 };
 
 // A file opened without sharing: an exclusive flock (on Windows, share mode
-// 0) that a holder elsewhere makes fail. Opening returns a plain false, with
+// 0) that a holder elsewhere makes fail; on a file system that cannot lock
+// (NFS without its lock service) it is opened without. Opening returns a plain false, with
 // the reason as an error code for whoever asks; every later error throws
 // FileException. The file is closed when the object goes
 // away.
@@ -67,8 +68,9 @@ class WritableFile {
 // Writing never touches the file already at the name: the bytes go to a new
 // file in the same folder, which Close moves over the name once they are all
 // written and forced out. A link at the name is replaced as a name, never
-// written through; a replaced file's permission bits (and, for the
-// superuser, its owner) carry over. An error, or an object that goes away
+// written through; a replaced file's permission bits, extended attributes
+// and ACL (where the file system keeps them) and, for the superuser, its
+// owner carry over. An error, or an object that goes away
 // without Close, leaves the old file as it was and no new file behind.
 struct UnfinishedFile;  // where an interrupt finds a new file to take away
 
@@ -164,8 +166,11 @@ class File final : public ReadableFile, public WritableFile {
   std::uint64_t GetLength() override;
   void Seek(std::uint64_t offset) override;
   std::size_t Read(void* buffer, std::size_t count) override;
-  // Writes all bytes: one system call on POSIX; on Windows one WriteFile per
-  // GiB, the most one call moves. A short write is reported as a full disk.
+  // Writes all bytes: one system call on POSIX (another for the rest of a
+  // short write, which gives the system's reason); on Windows one WriteFile
+  // per GiB, the most one call moves, and a short write is a full disk.
+  // POSIX: a file that would pass the size limit (`ulimit -f`) is refused
+  // as too large (EFBIG) before the system would end the program for it.
   void Write(const void* buffer, std::size_t count) override;
   // Forces written data out to the storage device.
   void Flush() override;
@@ -196,6 +201,7 @@ class File final : public ReadableFile, public WritableFile {
   // others with plain read and write.
   bool m_positioned = false;
   std::uint64_t m_offset = 0;
+  std::uint64_t m_sizeLimit = UINT64_MAX;  // for writing: the most bytes a file may have
   // For writing: the folder, the new file's name in it, the name it goes to,
   // and the old file at that name, locked until the move.
   int m_folder = -1;
@@ -208,11 +214,17 @@ class File final : public ReadableFile, public WritableFile {
 };
 
 // From now on an interrupt (Ctrl+C; Ctrl+Break on a Windows console), a
-// hang-up or a request to terminate first takes away the new files not yet
-// moved over their names, then ends the program as it would have ended it.
-// A signal the program was started ignoring stays ignored. Called from the
-// thread that writes the files.
+// hang-up, a request to terminate, and on POSIX every other signal that
+// would end the program (a timer, a limit, a closed pipe, a fault) first
+// takes away the new files not yet moved over their names, then ends the
+// program as it would have ended it. A signal the program was started
+// ignoring stays ignored, and one that already has a handler keeps it.
+// Called from the thread that writes the files.
 void RemoveUnfinishedFilesOnInterrupt();
+
+// Whether both names lead to one existing file (links followed), by the
+// file system's identity of it; false when either does not exist.
+bool IsSameExistingFile(const std::u16string& a, const std::u16string& b);
 
 }  // namespace tavrin
 

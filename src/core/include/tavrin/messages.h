@@ -30,6 +30,10 @@ inline constexpr std::u16string_view kUnableToWrite = u"Unable to write file!";
 // A command, or one file of a run, that could not get the memory it needs.
 inline constexpr std::u16string_view kNotEnoughMemory = u"Not enough memory";
 
+// The cause given for a picture that Save Graph As would put over the
+// spectrum file it shows.
+inline constexpr std::string_view kPictureOverSpectrum = "A picture cannot replace the spectrum file it is drawn from";
+
 // The report of an operating-system error on a file: its name and the cause
 // (UTF-8), as "An error occurred with the file\r\n<name>\r\n\r\n<cause>.".
 std::u16string FileError(std::u16string_view fileName, std::string_view cause);
