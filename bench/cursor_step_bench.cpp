@@ -59,7 +59,7 @@ struct Window {
     QApplication::processEvents();
     if (kind == Kind::WithReport) {
       dialog.Dialog().OnCommand(ID_GRAPH_REPORT_WINDOW);
-      if (dialog.ReportWindow() == nullptr || !QTest::qWaitForWindowExposed(dialog.ReportWindow())) std::exit(1);
+      if (dialog.ReportWindow() == nullptr || !QTest::qWaitForWindowExposed(dialog.ReportWindow(), 60000)) std::exit(1);
       QApplication::processEvents();
     }
   }
@@ -67,6 +67,7 @@ struct Window {
   // Microseconds for one step: the slider's paint, then the rounds of events
   // until one paints nothing more (a step that leaves the graph's picture as
   // it was repaints no part of it).
+  // Kept out of line, so that a profiler can collect exactly the steps.
   [[gnu::noinline]] double Step(int position) {
     const int before = counter.sliderPaints;
     const auto start = std::chrono::steady_clock::now();

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPlainTextDocumentLayout>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QRegion>
 #include <QStringList>
 #include <QTextBlock>
@@ -12,6 +13,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 
 std::optional<QString> PastableText(const QMimeData* source, qsizetype maxLength) {
   if (source == nullptr) return std::nullopt;
@@ -26,17 +28,38 @@ std::optional<QString> PastableText(const QMimeData* source, qsizetype maxLength
 }
 
 void SafeTextEdit::paintEvent(QPaintEvent* event) {
-  // The base paints every line that meets the bounding rectangle of the
-  // region: two changed lines far apart would repaint all between them.
-  // Each part of the region is painted on its own instead.
   const QRegion region = event->region();
-  if (region.rectCount() <= 1 || region.rectCount() > kMaxPaintParts) {
+  if (region.rectCount() > kMaxPaintParts) {
     QPlainTextEdit::paintEvent(event);
     return;
   }
-  for (const QRect& part : region) {
-    QPaintEvent partEvent(part);
-    QPlainTextEdit::paintEvent(&partEvent);
+  // While the box shows nothing but its lines (no cursor, selection or
+  // placeholder), each line with pixels in the region is drawn once, clipped
+  // to the region. The base paints every line that meets the bounding
+  // rectangle of the region, and every line whose edge touches it: a changed
+  // line's update, a pixel larger on each side, draws its two neighbours too.
+  if (hasFocus() || textCursor().hasSelection() || !extraSelections().isEmpty() || document()->isEmpty()) {
+    for (const QRect& part : region) {
+      QPaintEvent partEvent(part);
+      QPlainTextEdit::paintEvent(&partEvent);
+    }
+    return;
+  }
+  QPainter painter(viewport());
+  painter.setPen(palette().color(QPalette::Text));
+  painter.setClipRegion(region);
+  QPointF offset = contentOffset();
+  const int width = viewport()->width();
+  for (QTextBlock line = firstVisibleBlock(); line.isValid() && offset.y() < region.boundingRect().bottom() + 1;
+       line = line.next()) {
+    const QRectF box = blockBoundingRect(line).translated(offset);
+    // The line's rows: offset.y() up to, not including, box.bottom().
+    const int top = static_cast<int>(std::floor(box.top()));
+    const int bottom = static_cast<int>(std::ceil(box.bottom()));
+    if (line.isVisible() && region.intersects(QRect(0, top, width, bottom - top))) {
+      line.layout()->draw(&painter, offset, {}, region.boundingRect());
+    }
+    offset.ry() += box.height();
   }
 }
 
