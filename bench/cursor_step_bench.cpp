@@ -40,7 +40,9 @@ class PaintCounter : public QObject {
 
 struct Window {
   enum class Kind { Full, Bare, WithReport };
-  explicit Window(const QString& spectrum, Kind kind) {
+  // At `at` on the screen: the windows side by side, none covering another
+  // (the X server clips the drawing of a covered one, which then costs less).
+  Window(const QString& spectrum, Kind kind, QPoint at) {
     const bool handler = kind != Kind::Bare;
     dialog.SetFileDialog([spectrum] { return std::optional<QString>(spectrum); });
     dialog.SetMessageBox([](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
@@ -54,6 +56,7 @@ struct Window {
       FindControl(dialog, IDC_CURSOR_B)->removeEventFilter(&dialog);
     }
     dialog.show();
+    dialog.move(at);
     if (!QTest::qWaitForWindowExposed(&dialog)) std::exit(1);
     FindControl(dialog, IDC_OPEN)->metaObject()->invokeMethod(FindControl(dialog, IDC_OPEN), "click");
     QApplication::processEvents();
@@ -105,9 +108,11 @@ int main(int argc, char** argv) {
   // (valgrind --tool=callgrind --toggle-collect='*Window::Step*').
   const std::string only = argc > 3 ? argv[3] : "";
   const QString spectrum = QString::fromLocal8Bit(argv[1]);
-  Window withHandler(spectrum, Window::Kind::Full);
-  Window sliderOnly(spectrum, Window::Kind::Bare);
-  Window withReport(spectrum, Window::Kind::WithReport);
+  // Two windows above, the one with the report window below, its report
+  // window beside it.
+  Window withHandler(spectrum, Window::Kind::Full, QPoint(0, 0));
+  Window sliderOnly(spectrum, Window::Kind::Bare, QPoint(withHandler.dialog.frameGeometry().width(), 0));
+  Window withReport(spectrum, Window::Kind::WithReport, QPoint(0, withHandler.dialog.frameGeometry().height()));
   std::vector<double> full, bare, report;
   for (int i = 0; i < steps; ++i) {
     const int position = 2 + i % 1000;
