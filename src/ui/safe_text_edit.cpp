@@ -117,10 +117,9 @@ class LineEditLayout : public QPlainTextDocumentLayout {
   int m_lines;
 };
 
-// Replaces the text of `block` by `line`: only the part between what both
-// begin and end with, in one edit.
-void ReplaceLine(QTextCursor& edit, const QTextBlock& block, const QString& line) {
-  const QString old = block.text();
+// Replaces `old`, the line at `position`, by `line`: only the part between
+// what both begin and end with, in one edit.
+void ReplaceLine(QTextCursor& edit, int position, QStringView old, QStringView line) {
   qsizetype prefix = 0;
   while (prefix < old.size() && prefix < line.size() && old[prefix] == line[prefix]) ++prefix;
   qsizetype suffix = 0;
@@ -128,10 +127,10 @@ void ReplaceLine(QTextCursor& edit, const QTextBlock& block, const QString& line
          old[old.size() - 1 - suffix] == line[line.size() - 1 - suffix]) {
     ++suffix;
   }
-  const int start = block.position() + static_cast<int>(prefix);
+  const int start = position + static_cast<int>(prefix);
   edit.setPosition(start);
   edit.setPosition(start + static_cast<int>(old.size() - prefix - suffix), QTextCursor::KeepAnchor);
-  edit.insertText(line.mid(prefix, line.size() - prefix - suffix));
+  edit.insertText(line.mid(prefix, line.size() - prefix - suffix).toString());
 }
 
 // Whether the document's raw text (lines ended by paragraph separators) is
@@ -144,12 +143,13 @@ bool SameLines(const QString& raw, const QString& text) {
   return true;
 }
 
-// Sets the lines of `box` to those of `text`, editing only the lines that
-// differ when the count matches; leaves no history.
-void EditChangedLines(SafeTextEdit& box, const QString& text) {
+// Sets the lines of `box`, whose raw text is `raw`, to those of `text`,
+// editing only the lines that differ when the count matches; leaves no
+// history. The lines are compared in place, as views of the two texts.
+void EditChangedLines(SafeTextEdit& box, const QString& raw, const QString& text) {
   QTextDocument* document = box.document();
-  const QStringList lines = text.split(u'\n');
-  if (document->blockCount() != lines.size()) {
+  const qsizetype lines = text.count(u'\n') + 1;
+  if (document->blockCount() != lines || raw.count(QChar::ParagraphSeparator) + 1 != lines) {
     box.setPlainText(text);
     return;
   }
@@ -158,12 +158,22 @@ void EditChangedLines(SafeTextEdit& box, const QString& text) {
   const bool undo = document->isUndoRedoEnabled();
   document->setUndoRedoEnabled(false);
   QTextCursor edit(document);
-  QTextBlock block = document->firstBlock();
-  for (const QString& line : lines) {
+  qsizetype oldAt = 0;
+  qsizetype newAt = 0;
+  int position = 0;  // of the line in the document as edited so far
+  for (qsizetype i = 0; i < lines; ++i) {
+    qsizetype oldEnd = raw.indexOf(QChar::ParagraphSeparator, oldAt);
+    if (oldEnd < 0) oldEnd = raw.size();
+    qsizetype newEnd = text.indexOf(u'\n', newAt);
+    if (newEnd < 0) newEnd = text.size();
+    const QStringView old = QStringView(raw).mid(oldAt, oldEnd - oldAt);
+    const QStringView line = QStringView(text).mid(newAt, newEnd - newAt);
     // One edit per line, not one block around all of them: each edit lays
     // out only its own line again.
-    if (block.text() != line) ReplaceLine(edit, block, line);
-    block = block.next();
+    if (old != line) ReplaceLine(edit, position, old, line);
+    position += static_cast<int>(line.size()) + 1;
+    oldAt = oldEnd + 1;
+    newAt = newEnd + 1;
   }
   document->setUndoRedoEnabled(undo);
 }
@@ -183,8 +193,9 @@ void ReplaceChangedLines(SafeTextEdit& box, const QString& text) {
   QTextDocument* document = box.document();
   // An update that changes nothing costs one comparison. With any history
   // left the lines are gone through, which clears it.
-  if (document->isUndoAvailable() || document->isRedoAvailable() || !SameLines(document->toRawText(), text)) {
-    EditChangedLines(box, text);
+  const QString raw = document->toRawText();
+  if (document->isUndoAvailable() || document->isRedoAvailable() || !SameLines(raw, text)) {
+    EditChangedLines(box, raw, text);
   }
   // A line layout keeps its shaped glyphs only when asked to; otherwise
   // every paint shapes every line again, changed or not.
