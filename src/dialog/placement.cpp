@@ -29,11 +29,28 @@ ScreenPoint CentredWithin(const ScreenRect& over, std::int32_t width, std::int32
 }
 
 ScreenPoint BesideWithin(const ScreenRect& owner, std::int32_t width, std::int32_t height, const ScreenRect& area) {
+  const std::int64_t areaRight = std::int64_t{area.x} + area.width;
+  const std::int64_t areaBottom = std::int64_t{area.y} + area.height;
   const std::int64_t right = std::int64_t{owner.x} + owner.width;
-  const std::int64_t left = std::int64_t{owner.x} - width;
+  const std::int64_t bottom = std::int64_t{owner.y} + owner.height;
   std::int64_t x = right;
-  if (right + width > std::int64_t{area.x} + area.width) x = left >= area.x ? left : std::int64_t{area.x} + area.width - width;
-  return {Within(x, width, area.x, area.width), Within(owner.y, height, area.y, area.height)};
+  std::int64_t y = owner.y;
+  if (right + width > areaRight) {
+    if (std::int64_t{owner.x} - width >= area.x) {
+      x = std::int64_t{owner.x} - width;  // on the left
+    } else {
+      // Below, or else above, its right edge level with the owner's.
+      x = right - width;
+      if (bottom + height <= areaBottom) {
+        y = bottom;
+      } else if (std::int64_t{owner.y} - height >= area.y) {
+        y = std::int64_t{owner.y} - height;
+      } else {
+        x = areaRight - width;  // nowhere free: against the area's right edge
+      }
+    }
+  }
+  return {Within(x, width, area.x, area.width), Within(y, height, area.y, area.height)};
 }
 
 }  // namespace tavrin

@@ -388,8 +388,11 @@ TEST_F(GraphMenu, RegionReportWindowFollowsTheCursorKeys) {
   // On the screen's free area; beside the main window where there is room.
   const QRect area = w.dlg.screen()->availableGeometry();
   EXPECT_TRUE(area.contains(report->frameGeometry()));
-  if (area.width() >= w.dlg.frameGeometry().width() + report->frameGeometry().width()) {
-    EXPECT_FALSE(report->frameGeometry().intersects(w.dlg.frameGeometry()));
+  const QRect over = w.dlg.frameGeometry();
+  const QRect placed = report->frameGeometry();
+  if (over.right() + placed.width() <= area.right() || over.left() - placed.width() >= area.left() ||
+      over.bottom() + placed.height() <= area.bottom() || over.top() - placed.height() >= area.top()) {
+    EXPECT_FALSE(placed.intersects(over));
   }
 
   // The keys move cursor A; the window follows each step.

@@ -729,14 +729,24 @@ TEST(Window, RegionReportWindowFollowsTheCursorKeys) {
   EXPECT_NE(GetWindowLongPtrW(text, GWL_STYLE) & ES_READONLY, 0);
   program.Settle();
   EXPECT_TRUE(TextOf(text) == expected(1, 1024));
-  // Beside the main window, not over it.
+  // Within the work area; beside the main window where the area has room.
   RECT over{};
   RECT placed{};
   RECT both{};
   ASSERT_TRUE(GetWindowRect(program.main, &over));
   ASSERT_TRUE(GetWindowRect(report, &placed));
-  EXPECT_FALSE(IntersectRect(&both, &over, &placed) && (both.right - both.left) * (both.bottom - both.top) >
-                                                           (placed.right - placed.left) * (placed.bottom - placed.top) / 2);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(program.main, MONITOR_DEFAULTTONEAREST), &monitor));
+  const RECT& area = monitor.rcWork;
+  EXPECT_TRUE(placed.left >= area.left && placed.top >= area.top && placed.right <= area.right &&
+              placed.bottom <= area.bottom);
+  const LONG width = placed.right - placed.left;
+  const LONG height = placed.bottom - placed.top;
+  if (over.right + width <= area.right || over.left - width >= area.left || over.bottom + height <= area.bottom ||
+      over.top - height >= area.top) {
+    EXPECT_FALSE(IntersectRect(&both, &over, &placed));
+  }
 
   for (int i = 0; i < 30; ++i) program.Key(IDC_CURSOR_A, VK_NEXT);  // channel 301
   program.Key(IDC_CURSOR_A, VK_RIGHT);
