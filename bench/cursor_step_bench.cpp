@@ -1,8 +1,9 @@
 // One cursor step in the real window: the slider moves one channel, and its
 // paint updates the graph, the position box and the Result, until everything
 // the step changed is painted; beside it, the same step with our handler
-// taken off the slider (only the slider repaints). Steps alternate between
-// the two windows; medians over 1,000 steps each.
+// taken off the slider (only the slider repaints), and the full step with
+// the Region Report window open, which follows it. Steps alternate between
+// the three windows; medians over 1,000 steps each.
 #include <QApplication>
 #include <QCheckBox>
 #include <QSlider>
@@ -38,7 +39,11 @@ class PaintCounter : public QObject {
 };
 
 struct Window {
-  explicit Window(const QString& spectrum, bool handler) {
+  enum class Kind { Full, Bare, WithReport };
+  // At `at` on the screen: the windows side by side, none covering another
+  // (the X server clips the drawing of a covered one, which then costs less).
+  Window(const QString& spectrum, Kind kind, QPoint at) {
+    const bool handler = kind != Kind::Bare;
     dialog.SetFileDialog([spectrum] { return std::optional<QString>(spectrum); });
     dialog.SetMessageBox([](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
     Control<QCheckBox>(dialog, IDC_CONVERT_ON_OPEN)->setChecked(false);
@@ -51,15 +56,22 @@ struct Window {
       FindControl(dialog, IDC_CURSOR_B)->removeEventFilter(&dialog);
     }
     dialog.show();
+    dialog.move(at);
     if (!QTest::qWaitForWindowExposed(&dialog)) std::exit(1);
     FindControl(dialog, IDC_OPEN)->metaObject()->invokeMethod(FindControl(dialog, IDC_OPEN), "click");
     QApplication::processEvents();
+    if (kind == Kind::WithReport) {
+      dialog.Dialog().OnCommand(ID_GRAPH_REPORT_WINDOW);
+      if (dialog.ReportWindow() == nullptr || !QTest::qWaitForWindowExposed(dialog.ReportWindow(), 60000)) std::exit(1);
+      QApplication::processEvents();
+    }
   }
 
   // Microseconds for one step: the slider's paint, then the rounds of events
   // until one paints nothing more (a step that leaves the graph's picture as
   // it was repaints no part of it).
-  double Step(int position) {
+  // Kept out of line, so that a profiler can collect exactly the steps.
+  [[gnu::noinline]] double Step(int position) {
     const int before = counter.sliderPaints;
     const auto start = std::chrono::steady_clock::now();
     slider->setValue(position);
@@ -92,25 +104,32 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int steps = argc > 2 ? std::atoi(argv[2]) : 1000;
-  // "full" or "bare": only that window's steps, for a profiler to count
+  // "full", "bare" or "report": only that window's steps, for a profiler to count
   // (valgrind --tool=callgrind --toggle-collect='*Window::Step*').
   const std::string only = argc > 3 ? argv[3] : "";
   const QString spectrum = QString::fromLocal8Bit(argv[1]);
-  Window withHandler(spectrum, true);
-  Window sliderOnly(spectrum, false);
-  std::vector<double> full, bare;
+  // Two windows above, the one with the report window below, its report
+  // window beside it.
+  Window withHandler(spectrum, Window::Kind::Full, QPoint(0, 0));
+  Window sliderOnly(spectrum, Window::Kind::Bare, QPoint(withHandler.dialog.frameGeometry().width(), 0));
+  Window withReport(spectrum, Window::Kind::WithReport, QPoint(0, withHandler.dialog.frameGeometry().height()));
+  std::vector<double> full, bare, report;
   for (int i = 0; i < steps; ++i) {
     const int position = 2 + i % 1000;
-    if (only != "bare") full.push_back(withHandler.Step(position));
-    if (only != "full") bare.push_back(sliderOnly.Step(position));
+    if (only.empty() || only == "full") full.push_back(withHandler.Step(position));
+    if (only.empty() || only == "bare") bare.push_back(sliderOnly.Step(position));
+    if (only.empty() || only == "report") report.push_back(withReport.Step(position));
   }
   if (!only.empty()) {
-    std::printf("%s steps=%d: %.1f us\n", only.c_str(), steps, Median(only == "full" ? full : bare));
+    std::printf("%s steps=%d: %.1f us\n", only.c_str(), steps,
+                Median(only == "full" ? full : only == "bare" ? bare : report));
     return 0;
   }
   std::printf("platform=%s steps=%d (alternating)\n", qPrintable(QGuiApplication::platformName()), steps);
   std::printf("one cursor step, slider + graph + Result painted: %.1f us\n", Median(full));
   std::printf("the slider's own repaint, no handler:            %.1f us\n", Median(bare));
+  std::printf("the step with the Region Report window open:      %.1f us\n", Median(report));
   std::printf("ratio: %.2f\n", Median(full) / Median(bare));
+  std::printf("report window ratio (with it / without it): %.2f\n", Median(report) / Median(full));
   return 0;
 }

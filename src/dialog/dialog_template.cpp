@@ -78,6 +78,7 @@ constexpr MenuItemTemplate kGraphMenuItems[] = {
     {ID_GRAPH_LOG_SCALE, u"&Logarithmic Scale"},
     {ID_GRAPH_SET_CURSORS, u"Set C&ursors..."},
     {ID_GRAPH_ENERGY_CALIBRATION, u"&Energy Calibration..."},
+    {ID_GRAPH_REPORT_WINDOW, u"Region Report &Window"},
 };
 constexpr MenuTemplate kGraphMenu{kGraphMenuItems, sizeof kGraphMenuItems / sizeof kGraphMenuItems[0]};
 

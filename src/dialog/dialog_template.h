@@ -20,6 +20,7 @@ enum ControlFlag : unsigned {
   kRightAligned = 1u << 5,
   kDefaultButton = 1u << 6,
   kStaticEdge = 1u << 7,  // a sunken edge, for a thin rule
+  kReadOnly = 1u << 8,    // an edit box the user reads and copies from only
 };
 
 struct ControlTemplate {
@@ -40,6 +41,8 @@ struct DialogTemplate {
   // The font the dialog units are measured in, on the platform that has it.
   std::u16string_view fontName;
   int fontPoints;
+  // A tool window of the main window: a small title bar, no taskbar entry.
+  bool toolWindow = false;
 };
 
 // An item of a menu the program adds: its command and its text, "&" marking

@@ -86,6 +86,12 @@ class DialogView {
   // Repaints these columns of the picture at the next paint.
   virtual void ShowColumns(const std::int32_t* x, int count) = 0;
 
+  // The Region Report window (RegionReportDialogTemplate), a tool window of
+  // this one, made when first shown; its text goes through SetText and
+  // RewriteText as IDC_REGION_REPORT_TEXT. Its close box and Esc hide it.
+  virtual void ShowReportWindow(bool shown) = 0;
+  virtual bool IsReportWindowShown() const = 0;
+
   // Puts a copy of the picture, or of the text, on the clipboard.
   virtual void PutPictureOnClipboard(const Canvas& picture) = 0;
   virtual void PutTextOnClipboard(std::u16string_view text) = 0;

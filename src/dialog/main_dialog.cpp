@@ -4,6 +4,7 @@
 
 #include "dialog/dialog_template.h"
 #include "dialog/region_report_text.h"
+#include "dialog/region_report_window.h"
 #include "dialog/resource.h"
 #include "tavrin/file.h"
 #include "tavrin/file_time.h"
@@ -82,6 +83,9 @@ void MainDialog::OnCommand(int id) {
       case ID_GRAPH_ENERGY_CALIBRATION:
         OnEnergyCalibration();
         break;
+      case ID_GRAPH_REPORT_WINDOW:
+        OnRegionReportWindow();
+        break;
       default:  // IDC_CONVERT_ON_OPEN only toggles its own mark
         break;
     }
@@ -143,6 +147,7 @@ void MainDialog::OnBnClickedOpen() {
   m_view.SetText(IDC_FILE_PATH, path);
   m_graphCurrent = false;  // the spectrum may change from here on
   m_summaryCurrent = false;
+  m_reportCurrent = false;
 
   const OpenResult opened =
       OpenSpectrumFile(path, Spectrum, {m_view.IsChecked(IDC_CONVERT_ON_OPEN), true},
@@ -156,10 +161,12 @@ void MainDialog::OnBnClickedOpen() {
                        },
                        m_openSpectrum);
   if (opened.outcome != OpenOutcome::Opened) {
+    UpdateReportWindow();  // the spectrum shown may be the earlier one, or none
     m_view.ShowMessage(OpenMessage(opened.outcome));
     return;
   }
   DrawGraph();
+  UpdateReportWindow();
 }
 
 void MainDialog::OnGraphOptionClicked() { DrawGraph(); }
@@ -174,11 +181,13 @@ void MainDialog::ShowPosition(int slider, int box, std::int32_t& shown) {
 void MainDialog::OnCustomDrawCursorA() {
   ShowPosition(IDC_CURSOR_A, IDC_CURSOR_A_POS, m_shownA);
   MoveGraphCursors();
+  UpdateReportWindow();
 }
 
 void MainDialog::OnCustomDrawCursorB() {
   ShowPosition(IDC_CURSOR_B, IDC_CURSOR_B_POS, m_shownB);
   MoveGraphCursors();
+  UpdateReportWindow();
 }
 
 void MainDialog::MoveGraphCursors() {
@@ -233,6 +242,41 @@ void MainDialog::UpdateRegionSummary() {
   m_summaryA = a;
   m_summaryB = b;
   m_summaryCurrent = true;
+}
+
+void MainDialog::SetEnergyCalibration(const std::optional<Calibration>& calibration) {
+  m_calibration = calibration;
+  m_reportCurrent = false;
+  UpdateReportWindow();
+}
+
+void MainDialog::OnRegionReportWindow() {
+  if (m_view.IsReportWindowShown()) {
+    m_view.ShowReportWindow(false);
+    return;
+  }
+  // Whatever it showed when it was hidden, it shows what is current now.
+  m_reportCurrent = false;
+  m_reportText.clear();
+  m_view.ShowReportWindow(true);
+  UpdateReportWindow();
+}
+
+void MainDialog::UpdateReportWindow() {
+  if (!m_view.IsReportWindowShown()) return;
+  const std::int32_t a = m_view.SliderPosition(IDC_CURSOR_A);
+  const std::int32_t b = m_view.SliderPosition(IDC_CURSOR_B);
+  if (m_reportCurrent && a == m_reportA && b == m_reportB) return;
+  std::u16string text = RegionReportWindowText(a, b, Spectrum.loaded ? &Spectrum : nullptr, m_calibration);
+  m_reportA = a;
+  m_reportB = b;
+  m_reportCurrent = true;
+  // A step often leaves the text as it was (the other cursor's side, or a
+  // paint without a move): then nothing is repainted.
+  if (text == m_reportText) return;
+  // A step changes some of its lines.
+  m_view.RewriteText(IDC_REGION_REPORT_TEXT, text);
+  m_reportText = std::move(text);
 }
 
 void MainDialog::OnCopyGraph() {

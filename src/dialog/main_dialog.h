@@ -57,7 +57,8 @@ class MainDialog {
   // The energy calibration the user set, kept until the program ends;
   // nothing while none is set. The caller has checked it.
   const std::optional<Calibration>& EnergyCalibration() const { return m_calibration; }
-  void SetEnergyCalibration(const std::optional<Calibration>& calibration) { m_calibration = calibration; }
+  // A new calibration shows at once in the Region Report window.
+  void SetEnergyCalibration(const std::optional<Calibration>& calibration);
 
   // Seam for tests: how Open opens a spectrum file (unset, the file layer's).
   void SetSpectrumOpener(SpectrumOpener open) { m_openSpectrum = std::move(open); }
@@ -77,6 +78,7 @@ class MainDialog {
   void OnLogarithmicScale();
   void OnSetCursors();
   void OnEnergyCalibration();
+  void OnRegionReportWindow();
 
   // Draws the whole picture anew for the loaded spectrum and the controls as
   // they stand, then updates Result. Nothing before a spectrum is loaded.
@@ -86,6 +88,9 @@ class MainDialog {
   void MoveGraphCursors();
   // Result's text for the loaded spectrum and the cursors as they stand.
   void UpdateRegionSummary();
+  // The Region Report window's text, while it is shown, for the spectrum,
+  // the cursors and the calibration as they stand.
+  void UpdateReportWindow();
   // The picture's options as the check boxes and sliders stand now.
   GraphOptions CurrentGraphOptions() const;
 
@@ -127,6 +132,14 @@ class MainDialog {
   bool m_logScale = false;
   // The graph menu's "Energy Calibration": none at start, never kept.
   std::optional<Calibration> m_calibration;
+  // The Region Report window shows the report for these cursors, the
+  // spectrum and calibration as they were, while m_reportCurrent holds
+  // (cleared by an open, a calibration and every opening of the window);
+  // m_reportText is its text, so that only a change is written.
+  std::int32_t m_reportA = 0;
+  std::int32_t m_reportB = 0;
+  bool m_reportCurrent = false;
+  std::u16string m_reportText;
   // The slider the pointer drags on the graph, 0 while none.
   int m_draggedCursor = 0;
 };

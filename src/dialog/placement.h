@@ -19,4 +19,11 @@ struct ScreenPoint {
 // the About box over the main window within that window's work area.
 ScreenPoint CentredWithin(const ScreenRect& over, std::int32_t width, std::int32_t height, const ScreenRect& area);
 
+// Where a tool window of the main window opens, leaving the main window in
+// sight: beside `owner`, top edges level, on its right where the area has
+// room, else on its left; else below it, else above it, right edges level;
+// else against the area's right edge. Then moved the least that keeps it
+// inside `area`, its top-left corner first.
+ScreenPoint BesideWithin(const ScreenRect& owner, std::int32_t width, std::int32_t height, const ScreenRect& area);
+
 }  // namespace tavrin

@@ -64,6 +64,7 @@ QWidget* CreateControl(QDialog& dialog, const ControlTemplate& control, const QI
                                                                           : Qt::ScrollBarAlwaysOff);
       edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
       if (!(control.flags & tavrin::kBorder)) edit->setFrameShape(QFrame::NoFrame);
+      edit->setReadOnly((control.flags & tavrin::kReadOnly) != 0);
       return edit;
     }
     case ControlKind::Text: {
@@ -110,7 +111,9 @@ DialogUnits DialogUnitsFor(const QFont& font) {
 }
 
 Qt::WindowFlags DialogWindowFlags(const DialogTemplate& dialogTemplate) {
-  Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  // A tool window has no taskbar entry and stays above the window it belongs to.
+  Qt::WindowFlags flags = (dialogTemplate.toolWindow ? Qt::Tool : Qt::Dialog) | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   if (dialogTemplate.minimizeBox) flags |= Qt::WindowMinimizeButtonHint;
   return flags;
 }

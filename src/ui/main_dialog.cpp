@@ -25,6 +25,7 @@
 #include "ui/graph_frame.h"
 #include "ui/modal_box.h"
 #include "ui/platform_dialogs.h"
+#include "ui/region_report_window.h"
 #include "ui/safe_text_edit.h"
 
 using tavrin::ControlKind;
@@ -254,6 +255,10 @@ bool CTavrindataprocessorDlg::eventFilter(QObject* watched, QEvent* event) {
 // The view's side of the dialog layer.
 
 void CTavrindataprocessorDlg::SetText(int id, std::u16string_view text) {
+  if (id == IDC_REGION_REPORT_TEXT) {
+    if (m_reportWindow != nullptr) m_reportWindow->SetText(text);
+    return;
+  }
   const auto found = m_controls.find(id);
   if (found == m_controls.end()) return;
   QWidget* widget = found->second.widget;
@@ -280,6 +285,10 @@ void CTavrindataprocessorDlg::SetText(int id, std::u16string_view text) {
 }
 
 void CTavrindataprocessorDlg::RewriteText(int id, std::u16string_view text) {
+  if (id == IDC_REGION_REPORT_TEXT) {
+    SetText(id, text);  // the window redoes only the lines that changed
+    return;
+  }
   const auto found = m_controls.find(id);
   if (found == m_controls.end()) return;
   if (found->second.kind == ControlKind::MultiLineEdit) {
@@ -369,6 +378,22 @@ void CTavrindataprocessorDlg::ShowPicture(const tavrin::Canvas& picture) {
 
 void CTavrindataprocessorDlg::ShowColumns(const std::int32_t* x, int count) {
   for (int i = 0; i < count; ++i) m_graphFrame->ColumnChanged(x[i]);
+}
+
+QDialog* CTavrindataprocessorDlg::ReportWindow() const { return m_reportWindow; }
+
+void CTavrindataprocessorDlg::ShowReportWindow(bool shown) {
+  if (!shown) {
+    if (m_reportWindow != nullptr) m_reportWindow->hide();
+    return;
+  }
+  if (m_reportWindow == nullptr) m_reportWindow = new CRegionReportWnd(this);
+  m_reportWindow->PlaceBesideOwner();
+  m_reportWindow->show();
+}
+
+bool CTavrindataprocessorDlg::IsReportWindowShown() const {
+  return m_reportWindow != nullptr && m_reportWindow->isVisible();
 }
 
 void CTavrindataprocessorDlg::PutPictureOnClipboard(const tavrin::Canvas& picture) {

@@ -14,6 +14,7 @@
 #include "dialog/main_dialog.h"
 #include "ui/dialog_builder.h"
 
+class CRegionReportWnd;
 class QMenu;
 class QSlider;
 class SafeTextEdit;
@@ -49,6 +50,8 @@ class CTavrindataprocessorDlg : public QDialog, private tavrin::DialogView {
 
   // The window menu: the platform's items, then what the dialog adds.
   QMenu* SystemMenu() const { return m_systemMenu; }
+  // The Region Report window, once it was first shown; nullptr before.
+  QDialog* ReportWindow() const;
 
   // Enter and Esc, the close box: the dialog's IDOK and IDCANCEL.
   void accept() override;
@@ -79,6 +82,8 @@ class CTavrindataprocessorDlg : public QDialog, private tavrin::DialogView {
   tavrin::DeviceSize GraphDeviceSize() const override;
   void ShowPicture(const tavrin::Canvas& picture) override;
   void ShowColumns(const std::int32_t* x, int count) override;
+  void ShowReportWindow(bool shown) override;
+  bool IsReportWindowShown() const override;
   void PutPictureOnClipboard(const tavrin::Canvas& picture) override;
   void PutTextOnClipboard(std::u16string_view text) override;
 
@@ -109,6 +114,7 @@ class CTavrindataprocessorDlg : public QDialog, private tavrin::DialogView {
   QSlider* m_cursorA = nullptr;
   QSlider* m_cursorB = nullptr;
   GraphFrame* m_graphFrame = nullptr;
+  CRegionReportWnd* m_reportWindow = nullptr;  // a child: goes with this window
 
   QMenu* m_systemMenu = nullptr;
   // Where the window was last centred, and with which frame.

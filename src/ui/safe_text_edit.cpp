@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPlainTextDocumentLayout>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QRegion>
 #include <QStringList>
 #include <QTextBlock>
@@ -12,6 +13,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 
 std::optional<QString> PastableText(const QMimeData* source, qsizetype maxLength) {
   if (source == nullptr) return std::nullopt;
@@ -26,17 +28,38 @@ std::optional<QString> PastableText(const QMimeData* source, qsizetype maxLength
 }
 
 void SafeTextEdit::paintEvent(QPaintEvent* event) {
-  // The base paints every line that meets the bounding rectangle of the
-  // region: two changed lines far apart would repaint all between them.
-  // Each part of the region is painted on its own instead.
   const QRegion region = event->region();
-  if (region.rectCount() <= 1 || region.rectCount() > kMaxPaintParts) {
+  if (region.rectCount() > kMaxPaintParts) {
     QPlainTextEdit::paintEvent(event);
     return;
   }
-  for (const QRect& part : region) {
-    QPaintEvent partEvent(part);
-    QPlainTextEdit::paintEvent(&partEvent);
+  // While the box shows nothing but its lines (no cursor, selection or
+  // placeholder), each line with pixels in the region is drawn once, clipped
+  // to the region. The base paints every line that meets the bounding
+  // rectangle of the region, and every line whose edge touches it: a changed
+  // line's update, a pixel larger on each side, draws its two neighbours too.
+  if (hasFocus() || textCursor().hasSelection() || !extraSelections().isEmpty() || document()->isEmpty()) {
+    for (const QRect& part : region) {
+      QPaintEvent partEvent(part);
+      QPlainTextEdit::paintEvent(&partEvent);
+    }
+    return;
+  }
+  QPainter painter(viewport());
+  painter.setPen(palette().color(QPalette::Text));
+  painter.setClipRegion(region);
+  QPointF offset = contentOffset();
+  const int width = viewport()->width();
+  for (QTextBlock line = firstVisibleBlock(); line.isValid() && offset.y() < region.boundingRect().bottom() + 1;
+       line = line.next()) {
+    const QRectF box = blockBoundingRect(line).translated(offset);
+    // The line's rows: offset.y() up to, not including, box.bottom().
+    const int top = static_cast<int>(std::floor(box.top()));
+    const int bottom = static_cast<int>(std::ceil(box.bottom()));
+    if (line.isVisible() && region.intersects(QRect(0, top, width, bottom - top))) {
+      line.layout()->draw(&painter, offset, {}, region.boundingRect());
+    }
+    offset.ry() += box.height();
   }
 }
 
@@ -94,10 +117,9 @@ class LineEditLayout : public QPlainTextDocumentLayout {
   int m_lines;
 };
 
-// Replaces the text of `block` by `line`: only the part between what both
-// begin and end with, in one edit.
-void ReplaceLine(QTextCursor& edit, const QTextBlock& block, const QString& line) {
-  const QString old = block.text();
+// Replaces `old`, the line at `position`, by `line`: only the part between
+// what both begin and end with, in one edit.
+void ReplaceLine(QTextCursor& edit, int position, QStringView old, QStringView line) {
   qsizetype prefix = 0;
   while (prefix < old.size() && prefix < line.size() && old[prefix] == line[prefix]) ++prefix;
   qsizetype suffix = 0;
@@ -105,10 +127,10 @@ void ReplaceLine(QTextCursor& edit, const QTextBlock& block, const QString& line
          old[old.size() - 1 - suffix] == line[line.size() - 1 - suffix]) {
     ++suffix;
   }
-  const int start = block.position() + static_cast<int>(prefix);
+  const int start = position + static_cast<int>(prefix);
   edit.setPosition(start);
   edit.setPosition(start + static_cast<int>(old.size() - prefix - suffix), QTextCursor::KeepAnchor);
-  edit.insertText(line.mid(prefix, line.size() - prefix - suffix));
+  edit.insertText(line.mid(prefix, line.size() - prefix - suffix).toString());
 }
 
 // Whether the document's raw text (lines ended by paragraph separators) is
@@ -121,12 +143,13 @@ bool SameLines(const QString& raw, const QString& text) {
   return true;
 }
 
-// Sets the lines of `box` to those of `text`, editing only the lines that
-// differ when the count matches; leaves no history.
-void EditChangedLines(SafeTextEdit& box, const QString& text) {
+// Sets the lines of `box`, whose raw text is `raw`, to those of `text`,
+// editing only the lines that differ when the count matches; leaves no
+// history. The lines are compared in place, as views of the two texts.
+void EditChangedLines(SafeTextEdit& box, const QString& raw, const QString& text) {
   QTextDocument* document = box.document();
-  const QStringList lines = text.split(u'\n');
-  if (document->blockCount() != lines.size()) {
+  const qsizetype lines = text.count(u'\n') + 1;
+  if (document->blockCount() != lines || raw.count(QChar::ParagraphSeparator) + 1 != lines) {
     box.setPlainText(text);
     return;
   }
@@ -135,12 +158,22 @@ void EditChangedLines(SafeTextEdit& box, const QString& text) {
   const bool undo = document->isUndoRedoEnabled();
   document->setUndoRedoEnabled(false);
   QTextCursor edit(document);
-  QTextBlock block = document->firstBlock();
-  for (const QString& line : lines) {
+  qsizetype oldAt = 0;
+  qsizetype newAt = 0;
+  int position = 0;  // of the line in the document as edited so far
+  for (qsizetype i = 0; i < lines; ++i) {
+    qsizetype oldEnd = raw.indexOf(QChar::ParagraphSeparator, oldAt);
+    if (oldEnd < 0) oldEnd = raw.size();
+    qsizetype newEnd = text.indexOf(u'\n', newAt);
+    if (newEnd < 0) newEnd = text.size();
+    const QStringView old = QStringView(raw).mid(oldAt, oldEnd - oldAt);
+    const QStringView line = QStringView(text).mid(newAt, newEnd - newAt);
     // One edit per line, not one block around all of them: each edit lays
     // out only its own line again.
-    if (block.text() != line) ReplaceLine(edit, block, line);
-    block = block.next();
+    if (old != line) ReplaceLine(edit, position, old, line);
+    position += static_cast<int>(line.size()) + 1;
+    oldAt = oldEnd + 1;
+    newAt = newEnd + 1;
   }
   document->setUndoRedoEnabled(undo);
 }
@@ -160,8 +193,9 @@ void ReplaceChangedLines(SafeTextEdit& box, const QString& text) {
   QTextDocument* document = box.document();
   // An update that changes nothing costs one comparison. With any history
   // left the lines are gone through, which clears it.
-  if (document->isUndoAvailable() || document->isRedoAvailable() || !SameLines(document->toRawText(), text)) {
-    EditChangedLines(box, text);
+  const QString raw = document->toRawText();
+  if (document->isUndoAvailable() || document->isRedoAvailable() || !SameLines(raw, text)) {
+    EditChangedLines(box, raw, text);
   }
   // A line layout keeps its shaped glyphs only when asked to; otherwise
   // every paint shapes every line again, changed or not.

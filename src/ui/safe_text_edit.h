@@ -29,7 +29,8 @@ class SafeTextEdit : public QPlainTextEdit {
   // program shows is 1024 lines of at most 18 characters.
   static constexpr qsizetype kMaxPasteLength = 65536;
   // A region of more parts than this is painted as one rectangle: a few
-  // separate lines are worth painting apart, a ragged region is not.
+  // separate lines are worth painting apart, a ragged region is not. Each
+  // part draws only the lines that have pixels in it.
   static constexpr int kMaxPaintParts = 8;
 
  protected:

@@ -72,6 +72,7 @@ ControlStyles StylesOf(const ControlTemplate& control) {
     case ControlKind::MultiLineEdit:
       style |= ES_MULTILINE | ES_AUTOHSCROLL;
       if (flags & tavrin::kVerticalScroll) style |= WS_VSCROLL;
+      if (flags & tavrin::kReadOnly) style |= ES_READONLY;
       break;
     case ControlKind::Text:
       style |= WS_GROUP | SS_LEFT;
@@ -98,6 +99,8 @@ std::vector<std::uint16_t> BuildDialogResource(const DialogTemplate& dialog) {
     style |= WS_VISIBLE | WS_MINIMIZEBOX;
     exStyle |= WS_EX_APPWINDOW;
   }
+  // A tool window: the small title bar, never a taskbar button.
+  if (dialog.toolWindow) exStyle |= WS_EX_TOOLWINDOW;
   out.Word(1);       // version
   out.Word(0xFFFF);  // an extended template
   out.DoubleWord(0);  // help context

@@ -8,6 +8,7 @@
 
 #include "dialog/dialog_template.h"
 #include "dialog/placement.h"
+#include "dialog/region_report_window.h"
 #include "dialog/resource.h"
 #include "tavrin/canvas.h"
 #include "tavrin/messages.h"
@@ -26,6 +27,38 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   }
   if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
     EndDialog(dialog, LOWORD(wParam));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// The report window's text: Esc hides the window. The main window's modal
+// loop does not run this modeless window's keys through the dialog manager,
+// so the box itself turns Esc into the window's Cancel, as the dialog manager
+// would; Ctrl+C and the rest stay the box's.
+LRESULT CALLBACK ReportTextProc(HWND text, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  if ((message == WM_KEYDOWN || message == WM_CHAR) && wParam == VK_ESCAPE) {
+    if (message == WM_KEYDOWN) {
+      PostMessageW(GetParent(text), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+    return 0;
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(text, ReportTextProc, 1);
+  return DefSubclassProc(text, message, wParam, lParam);
+}
+
+// The Region Report window: its close box and Esc hide it, to be shown
+// again from the graph menu.
+INT_PTR CALLBACK ReportProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) {
+    const HWND text = GetDlgItem(window, IDC_REGION_REPORT_TEXT);
+    const INT stop = tavrin::kRegionReportTabStop;
+    SendMessageW(text, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
+    SetWindowSubclass(text, ReportTextProc, 1, 0);
+    return FALSE;  // opened without taking the focus from the main window
+  }
+  if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {  // Esc, the close box
+    ShowWindow(window, SW_HIDE);
     return TRUE;
   }
   return FALSE;
@@ -100,7 +133,9 @@ void CentreWindow(HWND window, HWND owner) {
   SetWindowPos(window, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Win32View::SetText(int id, std::u16string_view text) { SetDlgItemTextW(m_dialog, id, Wide(text).c_str()); }
+void Win32View::SetText(int id, std::u16string_view text) {
+  SetDlgItemTextW(id == IDC_REGION_REPORT_TEXT ? m_report : m_dialog, id, Wide(text).c_str());
+}
 
 bool Win32View::IsChecked(int id) const { return IsDlgButtonChecked(m_dialog, id) == BST_CHECKED; }
 
@@ -200,6 +235,36 @@ bool Win32View::PaintGraph(HDC dc) const {
                     0, static_cast<UINT>(m_picture->Height()), m_picture->Pixels(), &info, DIB_RGB_COLORS);
   return true;
 }
+
+void Win32View::ShowReportWindow(bool shown) {
+  if (!shown) {
+    if (m_report != nullptr) ShowWindow(m_report, SW_HIDE);
+    return;
+  }
+  if (m_report == nullptr) {
+    const std::vector<std::uint16_t> resource = BuildDialogResource(tavrin::RegionReportDialogTemplate());
+    m_report = CreateDialogIndirectParamW(m_instance, reinterpret_cast<const DLGTEMPLATE*>(resource.data()), m_dialog,
+                                          ReportProc, 0);
+    if (m_report == nullptr) return;
+  }
+  // Beside the main window, which stays in sight, within its work area.
+  RECT owner{};
+  RECT own{};
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (GetWindowRect(m_dialog, &owner) && GetWindowRect(m_report, &own) &&
+      GetMonitorInfoW(MonitorFromWindow(m_dialog, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    const RECT& area = monitor.rcWork;
+    const tavrin::ScreenPoint at =
+        tavrin::BesideWithin({owner.left, owner.top, owner.right - owner.left, owner.bottom - owner.top},
+                             own.right - own.left, own.bottom - own.top,
+                             {area.left, area.top, area.right - area.left, area.bottom - area.top});
+    SetWindowPos(m_report, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  ShowWindow(m_report, SW_SHOWNA);  // the keys stay with the main window's cursors
+}
+
+bool Win32View::IsReportWindowShown() const { return m_report != nullptr && IsWindowVisible(m_report) != FALSE; }
 
 void Win32View::PutPictureOnClipboard(const tavrin::Canvas& picture) {
   // CF_DIB: the header, then the rows bottom up, as every program reads it.

@@ -30,6 +30,8 @@ class Win32View final : public tavrin::DialogView {
   tavrin::DeviceSize GraphDeviceSize() const override;
   void ShowPicture(const tavrin::Canvas& picture) override;
   void ShowColumns(const std::int32_t* x, int count) override;
+  void ShowReportWindow(bool shown) override;
+  bool IsReportWindowShown() const override;
   void PutPictureOnClipboard(const tavrin::Canvas& picture) override;
   void PutTextOnClipboard(std::u16string_view text) override;
 
@@ -47,6 +49,9 @@ class Win32View final : public tavrin::DialogView {
   HWND m_dialog;
   HINSTANCE m_instance;
   const tavrin::Canvas* m_picture = nullptr;
+  // The Region Report window, once first shown: owned by the dialog, which
+  // takes it down with itself.
+  HWND m_report = nullptr;
 };
 
 // Places a window that is opening: centred over its owner, within the

@@ -33,3 +33,33 @@ TEST(CentredWithin, CentresOverTheOwnerAndKeepsInsideTheArea) {
     EXPECT_EQ(at.y, c.at.y) << c.what;
   }
 }
+
+TEST(BesideWithin, BesideTheOwnerWhereThereIsRoomAndInsideTheArea) {
+  const ScreenRect area{0, 0, 1920, 1040};
+  const struct {
+    const char* what;
+    ScreenRect owner;
+    std::int32_t width, height;
+    ScreenRect area;
+    ScreenPoint at;
+  } cases[] = {
+      {"on the right, tops level", {300, 200, 640, 480}, 250, 150, area, {940, 200}},
+      {"just fits on the right", {1000, 200, 670, 480}, 250, 150, area, {1670, 200}},
+      {"no room on the right: on the left", {1300, 200, 640, 480}, 250, 150, area, {1050, 200}},
+      {"no room on either side: below, right edges level", {100, 200, 1700, 480}, 250, 150, area, {1550, 680}},
+      {"no room below either: above", {100, 800, 1700, 200}, 250, 150, area, {1550, 650}},
+      {"no room anywhere: against the right edge", {100, 100, 1700, 900}, 250, 150, area, {1670, 100}},
+      {"an owner low on the screen: pulled up", {300, 950, 640, 480}, 250, 150, area, {940, 890}},
+      {"an owner above the top: pulled down", {300, -100, 640, 480}, 250, 150, area, {940, 0}},
+      {"a work area that does not start at 0", {-1500, 100, 640, 480}, 250, 150, {-1920, 0, 1920, 1080},
+       {-860, 100}},
+      {"larger than the area: its top left kept", {300, 200, 640, 480}, 2000, 1200, area, {0, 0}},
+      {"far coordinates do not overflow", {INT32_MAX - 50, INT32_MAX - 50, 40, 40}, 10, 10,
+       {INT32_MAX - 100, INT32_MAX - 100, 100, 100}, {INT32_MAX - 10, INT32_MAX - 50}},
+  };
+  for (const auto& c : cases) {
+    const ScreenPoint at = BesideWithin(c.owner, c.width, c.height, c.area);
+    EXPECT_EQ(at.x, c.at.x) << c.what;
+    EXPECT_EQ(at.y, c.at.y) << c.what;
+  }
+}

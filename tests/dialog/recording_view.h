@@ -66,6 +66,10 @@ class RecordingView : public tavrin::DialogView {
   };
   std::vector<BoxRun> boxRuns;
   std::optional<int> endedWith;
+  // The Region Report window: shown or not (a test hides it as its close
+  // box would), and how many times it was shown.
+  bool reportShown = false;
+  int reportShows = 0;
 
   // --- the clipboard
   std::vector<tavrin::Color> clipboardPicture;
@@ -170,6 +174,11 @@ class RecordingView : public tavrin::DialogView {
       }
     }
   }
+  void ShowReportWindow(bool show) override {
+    if (show && !reportShown) ++reportShows;
+    reportShown = show;
+  }
+  bool IsReportWindowShown() const override { return reportShown; }
   void PutPictureOnClipboard(const tavrin::Canvas& picture) override { clipboardPicture = Copy(picture); }
   void PutTextOnClipboard(std::u16string_view text) override { clipboardText = tavrin::ToUtf8(text); }
 

@@ -10,9 +10,11 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSlider>
 #include <QTest>
 
+#include "dialog/region_report_window.h"
 #include "tavrin/region_report.h"
 #include "tavrin/render_graph.h"
 #include "test_support.h"
@@ -86,7 +88,7 @@ TEST_F(GraphMenu, GreyedBeforeASpectrumThenCopiesExactlyThePicture) {
   QMenu* menu = w.RightClickGraph();
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu, w.frame->ContextMenu());  // the graph's menu, not the window's
-  ASSERT_EQ(menu->actions().size(), 6);
+  ASSERT_EQ(menu->actions().size(), 7);
   EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("&Copy Graph"));
   EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("&Save Graph As..."));
   EXPECT_EQ(menu->actions()[2]->text(), QStringLiteral("Copy Region &Report"));
@@ -101,6 +103,10 @@ TEST_F(GraphMenu, GreyedBeforeASpectrumThenCopiesExactlyThePicture) {
   EXPECT_EQ(menu->actions()[5]->text(), QStringLiteral("&Energy Calibration..."));
   EXPECT_TRUE(menu->actions()[5]->isEnabled());  // a calibration belongs to the detector
   EXPECT_FALSE(menu->actions()[5]->isCheckable());
+  EXPECT_EQ(menu->actions()[6]->text(), QStringLiteral("Region Report &Window"));
+  EXPECT_TRUE(menu->actions()[6]->isEnabled());
+  EXPECT_TRUE(menu->actions()[6]->isCheckable());
+  EXPECT_FALSE(menu->actions()[6]->isChecked());
   Window::Click(menu, 0);  // greyed: nothing happens
   Window::Click(menu, 1);
   Window::Click(menu, 2);
@@ -467,4 +473,78 @@ TEST_F(GraphMenu, EnergyCalibrationIsKeptAndSetCursorsThenTakesAnEnergy) {
   ASSERT_TRUE(w.dlg.Dialog().EnergyCalibration().has_value());
   EXPECT_EQ(w.dlg.Dialog().EnergyCalibration()->a1, 0.5);
   EXPECT_EQ(w.messages.size(), 1u);
+}
+
+// The Region Report window from the menu: a tool window of the main one
+// that follows the cursor keys and a new calibration, hidden by Esc and
+// shown again from the menu, while Result stays as it is.
+TEST_F(GraphMenu, RegionReportWindowFollowsTheCursorKeys) {
+  TempDir dir;
+  WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
+  Window w;
+  w.Open(dir / "co60.dat");
+  const auto expected = [](std::int32_t a, std::int32_t b, const std::optional<tavrin::Calibration>& calibration) {
+    return QString::fromStdU16String(tavrin::RegionReportWindowText(a, b, &tavrin::Spectrum, calibration))
+        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  };
+  QMenu* menu = w.RightClickGraph();
+  ASSERT_NE(menu, nullptr);
+  Window::Click(menu, 6);
+  QDialog* report = w.dlg.ReportWindow();
+  ASSERT_NE(report, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return report->isVisible(); }));
+  EXPECT_EQ(report->windowTitle(), QStringLiteral("Region Report"));
+  EXPECT_EQ(report->parentWidget(), &w.dlg);
+  EXPECT_EQ(report->windowType(), Qt::Tool);  // no taskbar entry
+  EXPECT_FALSE(report->isModal());
+  auto* text = Control<QPlainTextEdit>(*report, IDC_REGION_REPORT_TEXT);
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->isReadOnly());
+  EXPECT_EQ(text->toPlainText(), expected(1, 1024, std::nullopt));
+  // On the screen's free area; beside the main window where there is room.
+  const QRect area = w.dlg.screen()->availableGeometry();
+  EXPECT_TRUE(area.contains(report->frameGeometry()));
+  const QRect over = w.dlg.frameGeometry();
+  const QRect placed = report->frameGeometry();
+  if (over.right() + placed.width() <= area.right() || over.left() - placed.width() >= area.left() ||
+      over.bottom() + placed.height() <= area.bottom() || over.top() - placed.height() >= area.top()) {
+    EXPECT_FALSE(placed.intersects(over));
+  }
+
+  // The keys move cursor A; the window follows each step.
+  auto* cursorA = Control<QSlider>(w.dlg, IDC_CURSOR_A);
+  ASSERT_NE(cursorA, nullptr);
+  cursorA->setFocus();
+  for (int i = 0; i < 30; ++i) QTest::keyClick(cursorA, Qt::Key_PageUp);  // 301
+  QTest::keyClick(cursorA, Qt::Key_Right);
+  QApplication::processEvents();
+  ASSERT_EQ(cursorA->value(), 302);
+  EXPECT_EQ(text->toPlainText(), expected(302, 1024, std::nullopt));
+  EXPECT_EQ(Control<QPlainTextEdit>(w.dlg, IDC_RESULT)->toPlainText(), ShownSummary(302, 1024));
+  // A calibration shows at once.
+  const tavrin::Calibration calibration{-1, 2.5, 0};
+  w.dlg.Dialog().SetEnergyCalibration(calibration);
+  EXPECT_EQ(text->toPlainText(), expected(302, 1024, calibration));
+  EXPECT_TRUE(text->toPlainText().startsWith(QStringLiteral("Left:\t302\t754.00 keV\n")));
+
+  menu = w.RightClickGraph();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->actions()[6]->isChecked());
+  QTest::keyClick(menu, Qt::Key_Escape);
+  EXPECT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+  // Esc in the window hides it; steps then leave it alone.
+  QTest::keyClick(text, Qt::Key_Escape);
+  EXPECT_FALSE(report->isVisible());
+  cursorA->setFocus();
+  QTest::keyClick(cursorA, Qt::Key_Right);
+  EXPECT_EQ(text->toPlainText(), expected(302, 1024, calibration));
+  // Shown again by its access key: current.
+  menu = w.RightClickGraph();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(menu->actions()[6]->isChecked());
+  QTest::keyClick(menu, Qt::Key_W);
+  ASSERT_TRUE(WaitFor([&] { return report->isVisible(); }));
+  EXPECT_EQ(w.dlg.ReportWindow(), report);
+  EXPECT_EQ(text->toPlainText(), expected(303, 1024, calibration));
+  EXPECT_TRUE(w.messages.empty());
 }

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QBackingStore>
 #include <QScrollBar>
 #include <QWindow>
 #include <QTest>
@@ -417,4 +418,38 @@ TEST_F(SafeTextEditTest, AMoveWithTheButtonDownStillSelectsAndDrags) {
   QTest::mouseMove(window, to);
   QTest::mouseRelease(window, Qt::LeftButton, {}, to);
   EXPECT_EQ(box.handedOver, 1);
+}
+
+// Lines rewritten one or a few at a time are painted alone, each part of the
+// update with only the lines that have pixels in it: what the window holds
+// is what a whole paint draws, for lines whose glyphs reach their edges
+// (descenders, accents, tabs), with the box's cursor and selection off.
+TEST_F(SafeTextEditTest, LinesPaintedAloneLeaveTheBoxAsAWholePaintDrawsIt) {
+  SafeTextEdit box;
+  box.setFont(DialogFont());
+  box.document()->setDefaultFont(DialogFont());
+  box.setLineWrapMode(QPlainTextEdit::NoWrap);
+  box.resize(220, 200);
+  QWidget other;  // takes the focus, so that no cursor blinks in the box
+  ShowActive(other);
+  box.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+  const QString words[] = {QStringLiteral("gypsy jig"), QStringLiteral("ÉÅÎ Ôg"), QStringLiteral("Net\tqp 12"),
+                           QStringLiteral("1024"), QStringLiteral("-"), QStringLiteral("(gÿ)|")};
+  std::mt19937 random(3);
+  QStringList lines;
+  for (int i = 0; i < 10; ++i) lines << words[static_cast<std::size_t>(i) % std::size(words)];
+  ReplaceChangedLines(box, lines.join(u'\n'));
+  for (int step = 0; step < 60; ++step) {
+    const int changes = 1 + static_cast<int>(random() % 3);
+    for (int i = 0; i < changes; ++i) lines[static_cast<qsizetype>(random() % 10)] = words[random() % std::size(words)];
+    ReplaceChangedLines(box, lines.join(u'\n'));
+    QApplication::processEvents();
+  }
+  QPaintDevice* store = box.backingStore()->paintDevice();
+  ASSERT_EQ(store->devType(), QInternal::Image);
+  const QImage held = static_cast<const QImage*>(store)->convertToFormat(QImage::Format_RGB32);
+  const QImage fresh = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(held.size(), fresh.size());
+  EXPECT_EQ(held, fresh);
 }

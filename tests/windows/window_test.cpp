@@ -16,6 +16,7 @@
 
 #include "dialog/dialog_template.h"
 #include "dialog/region_report_text.h"
+#include "dialog/region_report_window.h"
 #include "dialog/resource.h"
 #include "tavrin/canvas.h"
 #include "tavrin/region_report.h"
@@ -784,4 +785,78 @@ TEST(Window, EnergyCalibrationThenCursorsByEnergyAndTheReportInKeV) {
       RegionReportClipboardText(std::u16string(shownPath.begin(), shownPath.end()), 662, 20, Record(dir / "run.dat"),
                                 1709210096, Calibration{0, 0.5, 0});
   EXPECT_TRUE(copied == std::wstring(expected.begin(), expected.end()));
+}
+
+// The Region Report window from the graph menu's command: a tool window
+// owned by the main one, its text following the cursor keys; Esc hides it,
+// the command shows it again, current.
+TEST(Window, RegionReportWindowFollowsTheCursorKeys) {
+  TempDir dir;
+  WriteBytes(dir / "run.dat", PeakSpectrum(60));
+  Program program;
+  ASSERT_NE(program.main, nullptr);
+  program.Open(dir / "run.dat");
+  const SpectrumRecord record = Record(dir / "run.dat");
+  const auto expected = [&](std::int32_t a, std::int32_t b) {
+    const std::u16string text = RegionReportWindowText(a, b, &record, std::nullopt);
+    return std::wstring(text.begin(), text.end());
+  };
+  PostMessageW(program.main, WM_COMMAND, MAKEWPARAM(ID_GRAPH_REPORT_WINDOW, 0), 0);
+  const HWND report = program.WaitForWindow(L"Region Report");
+  ASSERT_NE(report, nullptr) << "no Region Report window";
+  EXPECT_EQ(GetWindow(report, GW_OWNER), program.main);
+  EXPECT_NE(GetWindowLongPtrW(report, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+  const HWND text = GetDlgItem(report, IDC_REGION_REPORT_TEXT);
+  ASSERT_NE(text, nullptr);
+  EXPECT_NE(GetWindowLongPtrW(text, GWL_STYLE) & ES_READONLY, 0);
+  program.Settle();
+  EXPECT_TRUE(TextOf(text) == expected(1, 1024));
+  // Within the work area; beside the main window where the area has room.
+  RECT over{};
+  RECT placed{};
+  RECT both{};
+  ASSERT_TRUE(GetWindowRect(program.main, &over));
+  ASSERT_TRUE(GetWindowRect(report, &placed));
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(program.main, MONITOR_DEFAULTTONEAREST), &monitor));
+  const RECT& area = monitor.rcWork;
+  EXPECT_TRUE(placed.left >= area.left && placed.top >= area.top && placed.right <= area.right &&
+              placed.bottom <= area.bottom);
+  const LONG width = placed.right - placed.left;
+  const LONG height = placed.bottom - placed.top;
+  if (over.right + width <= area.right || over.left - width >= area.left || over.bottom + height <= area.bottom ||
+      over.top - height >= area.top) {
+    EXPECT_FALSE(IntersectRect(&both, &over, &placed));
+  }
+
+  for (int i = 0; i < 30; ++i) program.Key(IDC_CURSOR_A, VK_NEXT);  // channel 301
+  program.Key(IDC_CURSOR_A, VK_RIGHT);
+  program.Settle();
+  EXPECT_TRUE(program.Text(IDC_CURSOR_A_POS) == L"302");
+  EXPECT_TRUE(TextOf(text) == expected(302, 1024));
+  const std::u16string summary = FormatRegionSummary(302, 1024, record);
+  EXPECT_TRUE(program.Text(IDC_RESULT) == std::wstring(summary.begin(), summary.end()));
+
+  // Esc in the window hides it; a step leaves it alone.
+  PostMessageW(text, WM_KEYDOWN, VK_ESCAPE, 1);
+  PostMessageW(text, WM_KEYUP, VK_ESCAPE, 0xC0000001);
+  program.Settle();
+  for (int i = 0; i < 100 && IsWindowVisible(report); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(IsWindowVisible(report));
+  EXPECT_TRUE(program.Running());
+  program.Key(IDC_CURSOR_A, VK_RIGHT);
+  program.Settle();
+  EXPECT_TRUE(TextOf(text) == expected(302, 1024));
+  // Shown again from the menu's command: current.
+  PostMessageW(program.main, WM_COMMAND, MAKEWPARAM(ID_GRAPH_REPORT_WINDOW, 0), 0);
+  program.Settle();
+  EXPECT_TRUE(IsWindowVisible(report));
+  EXPECT_TRUE(TextOf(text) == expected(303, 1024));
+  // Its close box hides it as well.
+  PostMessageW(report, WM_SYSCOMMAND, SC_CLOSE, 0);
+  program.Settle();
+  for (int i = 0; i < 100 && IsWindowVisible(report); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(IsWindowVisible(report));
+  EXPECT_TRUE(program.Running());
 }
