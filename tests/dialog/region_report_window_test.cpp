@@ -214,7 +214,7 @@ TEST_F(ReportWindow, FollowsEveryStepOpenAndCalibrationAndRepaintsOnlyAChange) {
   w.dialog.OnGraphPress(w.view.graphSize.width / 2);
   w.dialog.OnGraphRelease();
   EXPECT_EQ(w.Shown(), w.Expected());
-  w.view.setCursorsAnswers.push_back({{"301", "319"}});
+  w.view.boxAnswers.push_back({{{IDC_SET_CURSOR_A, "301"}, {IDC_SET_CURSOR_B, "319"}}});
   w.dialog.OnCommand(ID_GRAPH_SET_CURSORS);
   EXPECT_EQ(w.Shown(), Text(301, 319, &Spectrum));
   // Another spectrum.
