@@ -13,6 +13,7 @@
 #include "cli/output_buffer.h"
 #include "cli/progress_line.h"
 #include "cli/sum_command.h"
+#include "tavrin/calibration.h"
 #include "tavrin/canvas.h"
 #include "tavrin/conversion.h"
 #include "tavrin/file.h"
@@ -51,6 +52,15 @@ constexpr const char* kUsage =
     "                   net area per second with its uncertainty, and the file's\n"
     "                   modification time (UTC)\n"
     "  --report A B     the same as --no-convert --csv --summary A B\n"
+    "  --calib A0,A1[,A2]\n"
+    "                   the energy calibration E(n) = A0 + A1*n + A2*n^2 keV of\n"
+    "                   channels n = 1..1024 (A2 is 0 when left out); the region's\n"
+    "                   report then ends with left_keV, right_keV, centroid_keV\n"
+    "                   and fwhm_keV, and --spe files carry it\n"
+    "  --fit-calib CH=KEV,CH=KEV[,...]\n"
+    "                   print the calibration A0,A1,A2 through the points, which\n"
+    "                   --calib takes: the line through two, the quadratic of\n"
+    "                   least squares through three or more\n"
     "  --png OUT        draw the graph of one FILE into OUT, or of each FILE into\n"
     "                   OUT/<FILE's own name>.png when OUT is an existing folder\n"
     "                   (it must be one with several FILEs), with:\n"
@@ -97,6 +107,8 @@ struct Options {
   // --sum OUT: the sum of the FILEs, and nothing else.
   std::u16string sumPath;
   bool sum = false;
+  // --calib: the energies of the report's columns and of the SPE files.
+  std::optional<Calibration> calibration;
 };
 
 // Plain decimal digits with a value from 1 to max.
@@ -264,14 +276,17 @@ class Runner {
   // The columns of --csv: the spectrum's, and with --summary the region's too.
   ReportColumns CsvColumns() const { return m_options.summary ? ReportColumns::WithRegion : ReportColumns::SpectrumOnly; }
 
-  void PutCsvHeader() { m_out << ReportHeader(CsvColumns(), ',') << "\n"; }
+  const Calibration* CalibrationOrNone() const { return m_options.calibration ? &*m_options.calibration : nullptr; }
+
+  void PutCsvHeader() { m_out << ReportHeader(CsvColumns(), ',', CalibrationOrNone()) << "\n"; }
 
   std::string CsvRow(const std::u16string& file, const SpectrumRecord& record) const {
     std::string row = QuoteField(Display(file), ',');
     // The region's row ends with the file's modification time: when its run ended.
     const std::optional<std::int64_t> modified =
         m_options.summary ? FileModificationTime(file) : std::optional<std::int64_t>();
-    AppendReportFields(row, CsvColumns(), ',', m_options.cursorA, m_options.cursorB, record, modified);
+    AppendReportFields(row, CsvColumns(), ',', m_options.cursorA, m_options.cursorB, record, modified,
+                       CalibrationOrNone());
     row.push_back('\n');
     return row;
   }
@@ -290,6 +305,25 @@ int BadUsage(std::ostream& err, const std::string& message) {
   err << kProgram << ": " << message << "\n"
       << "Try 'tavrin-convert --help' for more information.\n";
   return 2;
+}
+
+// A calibration or points that cannot be used: one line with what was given
+// and why, and the status of bad usage.
+int RefuseValue(std::ostream& err, const char* option, const std::u16string& value, const std::string& why) {
+  err << kProgram << ": " << option << " '" << Display(value) << "': " << why << "\n";
+  return 2;
+}
+
+// --fit-calib: the calibration through the points, as --calib takes it.
+int RunFit(const std::u16string& text, std::ostream& out, std::ostream& err) {
+  std::vector<CalibrationPoint> points;
+  Calibration fitted;
+  std::string why;
+  if (!ParseCalibrationPoints(ToUtf8(text), points, why) || !FitCalibration(points, fitted, why)) {
+    return RefuseValue(err, "--fit-calib", text, why);
+  }
+  out << FormatCalibration(fitted) << "\n";
+  return 0;
 }
 
 }  // namespace
@@ -406,6 +440,18 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
         options.convert = false;
       }
       i += 2;
+    } else if (arg == u"--calib") {
+      if (i + 1 >= args.size()) return BadUsage(err, "--calib needs A0,A1[,A2]");
+      Calibration calibration;
+      std::string why;
+      if (!ParseCalibration(ToUtf8(args[i + 1]), calibration, why)) return RefuseValue(err, "--calib", args[i + 1], why);
+      options.calibration = calibration;
+      ++i;
+    } else if (arg == u"--fit-calib") {
+      if (i + 1 >= args.size()) return BadUsage(err, "--fit-calib needs CH=KEV,CH=KEV[,...]");
+      // A question of its own: the answer is the whole output.
+      if (args.size() != 2) return BadUsage(err, "--fit-calib takes its points alone, with no FILE or other option");
+      return RunFit(args[i + 1], out, err);
     } else if (arg == u"--spe") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return BadUsage(err, "--spe needs an output folder");
       options.spe = true;
@@ -443,6 +489,10 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
   }
   if (options.files.empty()) return BadUsage(err, "no FILE given");
   if (options.pictureOption && !options.png) return BadUsage(err, "picture options need --png OUT");
+  // A calibration that nothing uses would look as if it had been applied.
+  if (options.calibration && !(options.csv && options.summary) && !options.spe) {
+    return BadUsage(err, "--calib is for --report, --csv --summary and --spe");
+  }
   if (options.sum) return RunSumOf(options, out, err);
   if (options.csv) {
     if (options.listing) return BadUsage(err, "--csv prints only its table: it cannot go with --stdout");
