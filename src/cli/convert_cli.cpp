@@ -259,7 +259,8 @@ class Runner {
     const std::optional<std::int64_t> modified = FileModificationTime(path);
     const std::optional<std::int64_t> start =
         modified ? MeasurementStart(*modified, record.words[0]) : std::optional<std::int64_t>();
-    if (!WriteSpeFile(spe, FormatSpe(OwnName(path), kProgram + std::string(" ") + TAVRIN_VERSION, start, record))) {
+    if (!WriteSpeFile(spe, FormatSpe(OwnName(path), kProgram + std::string(" ") + TAVRIN_VERSION, start, record,
+                                     CalibrationOrNone()))) {
       return Refuse(spe, ToUtf8(messages::kUnableToWrite));
     }
     return true;
