@@ -153,14 +153,6 @@ std::u16string PicturePath(const Options& options, const std::u16string& file) {
   return options.pngPath + (endsWithSlash ? u"" : u"/") + OwnName(file) + u".png";
 }
 
-// A file refused for its length, and the length found: the loader's view,
-// which is 0 for a FIFO or a device. A file gone since has no size to name.
-std::string WrongLengthReason(const std::u16string& path) {
-  File file;
-  if (!file.OpenForRead(path)) return ToUtf8(messages::kWrongLength);
-  return ToUtf8(messages::WrongLength(file.GetLength()));
-}
-
 // Where --spe puts the SPE file of `file`.
 std::u16string SpePath(const Options& options, const std::u16string& file) {
   return InFolder(options.spePath, OwnName(file) + u".spe");
@@ -206,12 +198,8 @@ class Runner {
     try {
       const OpenResult opened = OpenSpectrumFile(
           path, record, {m_options.convert, m_options.listing},
-          [this, &path, &row](const SpectrumRecord& loaded, const std::u16string& listing) {
-            if (m_options.csv) {
-              row = CsvRow(path, loaded);
-            } else {
-              BeginBlock(path);
-            }
+          [this, &path](const SpectrumRecord& loaded, const std::u16string& listing) {
+            if (!m_options.csv) BeginBlock(path);
             if (m_options.info && !m_options.csv) {
               m_out << ToUtf8(messages::kDurationLabel) << ' ' << loaded.words[0] << "\n"
                     << ToUtf8(messages::UpperEdge(loaded.upperEdge)) << "\n";
@@ -222,12 +210,15 @@ class Runner {
         case OpenOutcome::CannotOpen:
           return Refuse(path, ToUtf8(OpenMessage(opened.outcome)));
         case OpenOutcome::WrongLength:
-          return Refuse(path, WrongLengthReason(path));
+          // The length the loader saw (0 for a FIFO or a device).
+          return Refuse(path, ToUtf8(messages::WrongLength(opened.length)));
         case OpenOutcome::CannotWrite:
           return Refuse(opened.textFile, ToUtf8(OpenMessage(opened.outcome)));
         case OpenOutcome::Opened:
           break;
       }
+      // The row takes the file's time from the open too: one look at one file.
+      if (m_options.csv) row = CsvRow(path, record, opened.modified);
       // With --csv the table is all that stdout holds.
       if (m_options.convert && !m_options.csv) m_out << Display(opened.textFile) << "\n";
       if (m_options.summary && !m_options.csv) {
@@ -242,7 +233,7 @@ class Runner {
         RenderGraph(*m_canvas, record, m_options.graph);
         m_encoder.Write(*m_canvas, picture);
       }
-      if (m_options.spe && !WriteSpe(path, record)) return false;
+      if (m_options.spe && !WriteSpe(path, record, opened.modified)) return false;
     } catch (const FileException& e) {
       return Refuse(e.FileName(), e.Cause());
     } catch (const std::bad_alloc&) {
@@ -254,9 +245,8 @@ class Runner {
   }
 
   // The IAEA SPE file of one FILE, its start worked out from the file's time.
-  bool WriteSpe(const std::u16string& path, const SpectrumRecord& record) {
+  bool WriteSpe(const std::u16string& path, const SpectrumRecord& record, std::optional<std::int64_t> modified) {
     const std::u16string spe = SpePath(m_options, path);
-    const std::optional<std::int64_t> modified = FileModificationTime(path);
     const std::optional<std::int64_t> start =
         modified ? MeasurementStart(*modified, record.words[0]) : std::optional<std::int64_t>();
     if (!WriteSpeFile(spe, FormatSpe(OwnName(path), kProgram + std::string(" ") + TAVRIN_VERSION, start, record,
@@ -281,11 +271,10 @@ class Runner {
 
   void PutCsvHeader() { m_out << ReportHeader(CsvColumns(), ',', CalibrationOrNone()) << "\n"; }
 
-  std::string CsvRow(const std::u16string& file, const SpectrumRecord& record) const {
+  // The region's row ends with the file's modification time: when its run ended.
+  std::string CsvRow(const std::u16string& file, const SpectrumRecord& record,
+                     std::optional<std::int64_t> modified) const {
     std::string row = QuoteField(Display(file), ',');
-    // The region's row ends with the file's modification time: when its run ended.
-    const std::optional<std::int64_t> modified =
-        m_options.summary ? FileModificationTime(file) : std::optional<std::int64_t>();
     AppendReportFields(row, CsvColumns(), ',', m_options.cursorA, m_options.cursorB, record, modified,
                        CalibrationOrNone());
     row.push_back('\n');

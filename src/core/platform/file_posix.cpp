@@ -116,6 +116,7 @@ bool File::OpenForRead(const std::u16string& path, std::error_code& why) {
   // FIFOs and character devices report no length and so are never read.
   m_positioned = S_ISREG(st.st_mode);
   m_length = m_positioned ? static_cast<std::uint64_t>(st.st_size) : 0u;
+  m_modified = static_cast<std::int64_t>(st.st_mtime);
   m_offset = 0;
   return true;
 }
@@ -250,6 +251,11 @@ void File::Discard() noexcept {
 }
 
 std::uint64_t File::GetLength() { return m_length; }
+
+std::optional<std::int64_t> File::ModificationTime() {
+  if (m_fd < 0 || m_writing) return std::nullopt;
+  return m_modified;
+}
 
 void File::Seek(std::uint64_t offset) {
   if (offset > static_cast<std::uint64_t>(INT64_MAX)) Fail(EINVAL);

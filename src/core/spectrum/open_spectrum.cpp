@@ -7,33 +7,48 @@ namespace tavrin {
 
 namespace {
 
-LoadOutcome Load(const std::u16string& path, SpectrumRecord& record, const SpectrumOpener& open) {
-  if (!open) return LoadSpectrumFile(path, record);
-  const std::unique_ptr<ReadableFile> file = open(path);
-  return file ? LoadSpectrumFile(*file, record) : LoadOutcome::CannotOpen;
+LoadOutcome Load(const std::u16string& path, SpectrumRecord& record, const SpectrumOpener& open, OpenResult& facts) {
+  File own;
+  std::unique_ptr<ReadableFile> given;
+  ReadableFile* file = nullptr;
+  if (open) {
+    given = open(path);
+    file = given.get();
+  } else if (own.OpenForRead(path)) {
+    file = &own;
+  }
+  if (file == nullptr) return LoadOutcome::CannotOpen;
+  facts.length = file->GetLength();
+  facts.modified = file->ModificationTime();
+  return LoadSpectrumFile(*file, record);
 }
 
 }  // namespace
 
 OpenResult OpenSpectrumFile(const std::u16string& path, SpectrumRecord& record, const OpenRequest& request,
                             const LoadedFn& loaded, const SpectrumOpener& open) {
-  switch (Load(path, record, open)) {
+  OpenResult result{};
+  result.outcome = OpenOutcome::Opened;
+  switch (Load(path, record, open, result)) {
     case LoadOutcome::CannotOpen:
-      return {OpenOutcome::CannotOpen, {}};
+      result.outcome = OpenOutcome::CannotOpen;
+      return result;
     case LoadOutcome::WrongLength:
-      return {OpenOutcome::WrongLength, {}};
+      result.outcome = OpenOutcome::WrongLength;
+      return result;
     case LoadOutcome::Loaded:
       break;
   }
   const std::u16string listing =
       request.convert || request.listing ? FormatRawListing(record.words) : std::u16string();
   if (loaded) loaded(record, listing);
-  if (!request.convert) return {OpenOutcome::Opened, {}};
+  if (!request.convert) return result;
   const std::int32_t duration = record.words[0];
-  const OpenOutcome outcome = WriteConversionFile(path, duration, listing) == WriteOutcome::CannotCreate
-                                  ? OpenOutcome::CannotWrite
-                                  : OpenOutcome::Opened;
-  return {outcome, ConversionFileName(path, duration)};
+  if (WriteConversionFile(path, duration, listing) == WriteOutcome::CannotCreate) {
+    result.outcome = OpenOutcome::CannotWrite;
+  }
+  result.textFile = ConversionFileName(path, duration);
+  return result;
 }
 
 std::u16string_view OpenMessage(OpenOutcome outcome) {
