@@ -695,7 +695,9 @@ TEST(ConvertCli, FitCalibrationThroughTwoThreeAndMorePoints) {
       ASSERT_TRUE(in && in.eof()) << fields[k];
       got[k] = value;
     }
-    if (c.points.size() == 2) EXPECT_EQ(fields[2], "0");
+    if (c.points.size() == 2) {
+      EXPECT_EQ(fields[2], "0");
+    }
     // Three channels settle a quadratic: compare the energies over 1..1024.
     for (const long double n : {1.0L, 256.0L, 512.0L, 768.0L, 1024.0L}) {
       const long double e = want[0] + want[1] * n + want[2] * n * n;
