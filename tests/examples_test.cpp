@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "example_spectra.h"
+#include "tavrin/calibration.h"
 #include "tavrin/region_report.h"
 #include "tavrin/spectrum.h"
 #include "tavrin/text.h"
@@ -34,5 +35,28 @@ TEST(BundledExamples, ReadmeRegionReportExampleIsCurrent) {
   AppendReportFields(row, ReportColumns::WithRegion, ',', 300, 362, record, 1795155242);
   const std::string readme = ReadBytes(TAVRIN_README);
   const std::string example = "$ tavrin-convert --no-convert --report 300 362 single-peak.dat\n" + header + "\n" + row + "\n";
+  EXPECT_NE(readme.find(example), std::string::npos) << "expected in README.md:\n" << example;
+}
+
+// The README's example in keV: the fit it shows is what the program prints,
+// and the report with its calibration what the core gives.
+TEST(BundledExamples, ReadmeEnergyExamplesAreCurrent) {
+  const std::string readme = ReadBytes(TAVRIN_README);
+  const char* const points = "228.0=661.657,404.4=1173.228,459.3=1332.492";
+  std::vector<CalibrationPoint> read;
+  Calibration fitted;
+  std::string why;
+  ASSERT_TRUE(ParseCalibrationPoints(points, read, why)) << why;
+  ASSERT_TRUE(FitCalibration(read, fitted, why)) << why;
+  const std::string fit = std::string("$ tavrin-convert --fit-calib ") + points + "\n" + FormatCalibration(fitted) + "\n";
+  EXPECT_NE(readme.find(fit), std::string::npos) << "expected in README.md:\n" << fit;
+
+  SpectrumRecord record{};
+  ASSERT_EQ(LoadSpectrumFile(U16(std::string(TAVRIN_EXAMPLES_DIR) + "/single-peak.dat"), record), LoadOutcome::Loaded);
+  const Calibration calibration{0.5, 2.9, 0};
+  std::string row = "single-peak.dat";
+  AppendReportFields(row, ReportColumns::WithRegion, ',', 300, 362, record, 1795155242, &calibration);
+  const std::string example = "$ tavrin-convert --no-convert --report 300 362 --calib 0.5,2.9 single-peak.dat\n" +
+                              ReportHeader(ReportColumns::WithRegion, ',', &calibration) + "\n" + row + "\n";
   EXPECT_NE(readme.find(example), std::string::npos) << "expected in README.md:\n" << example;
 }

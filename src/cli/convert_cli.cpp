@@ -14,6 +14,7 @@
 #include "cli/output_buffer.h"
 #include "cli/progress_line.h"
 #include "cli/sum_command.h"
+#include "tavrin/calibration.h"
 #include "tavrin/canvas.h"
 #include "tavrin/conversion.h"
 #include "tavrin/file.h"
@@ -52,6 +53,15 @@ constexpr const char* kUsage =
     "                   net area per second with its uncertainty, and the file's\n"
     "                   modification time (UTC)\n"
     "  --report A B     the same as --no-convert --csv --summary A B\n"
+    "  --calib A0,A1[,A2]\n"
+    "                   the energy calibration E(n) = A0 + A1*n + A2*n^2 keV of\n"
+    "                   channels n = 1..1024 (A2 is 0 when left out); the region's\n"
+    "                   report then ends with left_keV, right_keV, centroid_keV\n"
+    "                   and fwhm_keV, and --spe files carry it\n"
+    "  --fit-calib CH=KEV,CH=KEV[,...]\n"
+    "                   print the calibration A0,A1,A2 through the points, which\n"
+    "                   --calib takes: the line through two, the quadratic of\n"
+    "                   least squares through three or more\n"
     "  --png OUT        draw the graph of one FILE into OUT, or of each FILE into\n"
     "                   OUT/<FILE's own name>.png when OUT is an existing folder\n"
     "                   (it must be one with several FILEs); --png - puts the\n"
@@ -102,6 +112,8 @@ struct Options {
   bool sum = false;
   // The outputs that print to a terminal, where names are shown escaped.
   Terminals terminals;
+  // --calib: the energies of the report's columns and of the SPE files.
+  std::optional<Calibration> calibration;
 };
 
 // Plain decimal digits with a value from 1 to max.
@@ -144,14 +156,6 @@ std::u16string PicturePath(const Options& options, const std::u16string& file) {
   if (!options.pngIntoFolder) return options.pngPath;
   const bool endsWithSlash = options.pngPath.back() == u'/';
   return options.pngPath + (endsWithSlash ? u"" : u"/") + OwnName(file) + u".png";
-}
-
-// A file refused for its length, and the length found: the loader's view,
-// which is 0 for a FIFO or a device. A file gone since has no size to name.
-std::string WrongLengthReason(const std::u16string& path) {
-  File file;
-  if (!file.OpenForRead(path)) return ToUtf8(messages::kWrongLength);
-  return ToUtf8(messages::WrongLength(file.GetLength()));
 }
 
 // Where --spe puts the SPE file of `file`.
@@ -203,12 +207,8 @@ class Runner {
     try {
       const OpenResult opened = OpenSpectrumFile(
           path, record, {m_options.convert, m_options.listing},
-          [this, &path, &row](const SpectrumRecord& loaded, const std::u16string& listing) {
-            if (m_options.csv) {
-              row = CsvRow(path, loaded);
-            } else {
-              BeginBlock(path);
-            }
+          [this, &path](const SpectrumRecord& loaded, const std::u16string& listing) {
+            if (!m_options.csv) BeginBlock(path);
             if (m_options.info && !m_options.csv) {
               m_out << ToUtf8(messages::kDurationLabel) << ' ' << loaded.words[0] << "\n"
                     << ToUtf8(messages::UpperEdge(loaded.upperEdge)) << "\n";
@@ -219,12 +219,15 @@ class Runner {
         case OpenOutcome::CannotOpen:
           return Refuse(path, ToUtf8(OpenMessage(opened.outcome)));
         case OpenOutcome::WrongLength:
-          return Refuse(path, WrongLengthReason(path));
+          // The length the loader saw (0 for a FIFO or a device).
+          return Refuse(path, ToUtf8(messages::WrongLength(opened.length)));
         case OpenOutcome::CannotWrite:
           return Refuse(opened.textFile, ToUtf8(OpenMessage(opened.outcome)));
         case OpenOutcome::Opened:
           break;
       }
+      // The row takes the file's time from the open too: one look at one file.
+      if (m_options.csv) row = CsvRow(path, record, opened.modified);
       // With --csv the table is all that stdout holds, as the picture is with --png -.
       if (m_options.convert && !m_options.csv && !m_options.pngToStdout) {
         m_out << Display(opened.textFile, m_options.terminals.out) << "\n";
@@ -250,7 +253,7 @@ class Runner {
           m_encoder.Write(*m_canvas, picture);
         }
       }
-      if (m_options.spe && !WriteSpe(path, record)) return false;
+      if (m_options.spe && !WriteSpe(path, record, opened.modified)) return false;
     } catch (const FileException& e) {
       return Refuse(e.FileName(), e.Cause());
     } catch (const std::bad_alloc&) {
@@ -262,14 +265,14 @@ class Runner {
   }
 
   // The IAEA SPE file of one FILE, its start worked out from the file's time.
-  bool WriteSpe(const std::u16string& path, const SpectrumRecord& record) {
+  bool WriteSpe(const std::u16string& path, const SpectrumRecord& record, std::optional<std::int64_t> modified) {
     const std::u16string spe = SpePath(m_options, path);
-    const std::optional<std::int64_t> modified = FileModificationTime(path);
     const std::optional<std::int64_t> start =
         modified ? MeasurementStart(*modified, record.words[0]) : std::optional<std::int64_t>();
     if (!m_speFolder.IsOpen() ||
         !WriteSpeFile(m_speFolder, OwnName(path) + u".spe",
-                      FormatSpe(OwnName(path), kProgram + std::string(" ") + TAVRIN_VERSION, start, record))) {
+                      FormatSpe(OwnName(path), kProgram + std::string(" ") + TAVRIN_VERSION, start, record,
+                                CalibrationOrNone()))) {
       return Refuse(spe, ToUtf8(messages::kUnableToWrite));
     }
     return true;
@@ -286,16 +289,18 @@ class Runner {
   // The columns of --csv: the spectrum's, and with --summary the region's too.
   ReportColumns CsvColumns() const { return m_options.summary ? ReportColumns::WithRegion : ReportColumns::SpectrumOnly; }
 
-  void PutCsvHeader() { m_out << ReportHeader(CsvColumns(), ',') << "\n"; }
+  const Calibration* CalibrationOrNone() const { return m_options.calibration ? &*m_options.calibration : nullptr; }
 
-  std::string CsvRow(const std::u16string& file, const SpectrumRecord& record) const {
+  void PutCsvHeader() { m_out << ReportHeader(CsvColumns(), ',', CalibrationOrNone()) << "\n"; }
+
+  // The region's row ends with the file's modification time: when its run ended.
+  std::string CsvRow(const std::u16string& file, const SpectrumRecord& record,
+                     std::optional<std::int64_t> modified) const {
     // The name's own bytes, for the table to name the real file; escaped
     // only where the table shows on a terminal.
     std::string row = QuoteField(Display(file, m_options.terminals.out), ',');
-    // The region's row ends with the file's modification time: when its run ended.
-    const std::optional<std::int64_t> modified =
-        m_options.summary ? FileModificationTime(file) : std::optional<std::int64_t>();
-    AppendReportFields(row, CsvColumns(), ',', m_options.cursorA, m_options.cursorB, record, modified);
+    AppendReportFields(row, CsvColumns(), ',', m_options.cursorA, m_options.cursorB, record, modified,
+                       CalibrationOrNone());
     row.push_back('\n');
     return row;
   }
@@ -318,6 +323,25 @@ int BadUsage(std::ostream& err, const std::string& message) {
   err << kProgram << ": " << message << "\n"
       << "Try 'tavrin-convert --help' for more information.\n";
   return 2;
+}
+
+// A calibration or points that cannot be used: one line with what was given
+// and why, and the status of bad usage.
+int RefuseValue(std::ostream& err, const char* option, const std::u16string& value, const std::string& why) {
+  err << kProgram << ": " << option << " '" << Display(value) << "': " << why << "\n";
+  return 2;
+}
+
+// --fit-calib: the calibration through the points, as --calib takes it.
+int RunFit(const std::u16string& text, std::ostream& out, std::ostream& err) {
+  std::vector<CalibrationPoint> points;
+  Calibration fitted;
+  std::string why;
+  if (!ParseCalibrationPoints(ToUtf8(text), points, why) || !FitCalibration(points, fitted, why)) {
+    return RefuseValue(err, "--fit-calib", text, why);
+  }
+  out << FormatCalibration(fitted) << "\n";
+  return 0;
 }
 
 }  // namespace
@@ -449,6 +473,18 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
         options.convert = false;
       }
       i += 2;
+    } else if (arg == u"--calib") {
+      if (i + 1 >= args.size()) return BadUsage(err, "--calib needs A0,A1[,A2]");
+      Calibration calibration;
+      std::string why;
+      if (!ParseCalibration(ToUtf8(args[i + 1]), calibration, why)) return RefuseValue(err, "--calib", args[i + 1], why);
+      options.calibration = calibration;
+      ++i;
+    } else if (arg == u"--fit-calib") {
+      if (i + 1 >= args.size()) return BadUsage(err, "--fit-calib needs CH=KEV,CH=KEV[,...]");
+      // A question of its own: the answer is the whole output.
+      if (args.size() != 2) return BadUsage(err, "--fit-calib takes its points alone, with no FILE or other option");
+      return RunFit(args[i + 1], out, err);
     } else if (arg == u"--spe") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return BadUsage(err, "--spe needs an output folder");
       options.spe = true;
@@ -486,6 +522,10 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
   }
   if (options.files.empty()) return BadUsage(err, "no FILE given");
   if (options.pictureOption && !options.png) return BadUsage(err, "picture options need --png OUT");
+  // A calibration that nothing uses would look as if it had been applied.
+  if (options.calibration && !(options.csv && options.summary) && !options.spe) {
+    return BadUsage(err, "--calib is for --report, --csv --summary and --spe");
+  }
   if (options.sum) return RunSumOf(options, out, err);
   if (options.csv) {
     if (options.listing) return BadUsage(err, "--csv prints only its table: it cannot go with --stdout");

@@ -154,12 +154,18 @@ void MainDialog::OnBnClickedOpen() {
                        [this, &path](const SpectrumRecord& record, const std::u16string& listing) {
                          // The new spectrum's texts show even when its text file cannot be written.
                          m_spectrumSource = path;
-                         m_spectrumModified = FileModificationTime(path);
+                         // Its time comes with the open's result below; until then
+                         // (a text file failing part-way) it is unknown, never the
+                         // previous file's.
+                         m_spectrumModified = std::nullopt;
                          m_view.SetText(IDC_UPPER_EDGE, messages::UpperEdge(record.upperEdge));
                          m_view.SetText(IDC_DURATION, Decimal(record.words[0]));
                          m_view.SetText(IDC_RAW_DATA, listing);
                        },
                        m_openSpectrum);
+  if (opened.outcome == OpenOutcome::Opened || opened.outcome == OpenOutcome::CannotWrite) {
+    m_spectrumModified = opened.modified;  // from the look that read the file
+  }
   if (opened.outcome != OpenOutcome::Opened) {
     UpdateReportWindow();  // the spectrum shown may be the earlier one, or none
     m_view.ShowMessage(OpenMessage(opened.outcome));

@@ -52,6 +52,9 @@ expect "the report's second cursor" "" tavrin-convert --report 3 ""
 expect "files after the report's cursors" "$(printf '%s\n' "a b.dat")" tavrin-convert --report 3 1 a
 expect "a size" "" tavrin-convert --size ""
 expect "cursors" "" tavrin-convert --png out --cursors ""
+expect "a calibration" "" tavrin-convert --report 1 5 --calib ""
+expect "points to fit" "" tavrin-convert --fit-calib ""
+expect "files after a calibration" "$(printf '%s\n' "a b.dat")" tavrin-convert --calib 1,2 a
 expect "a file named like an option after --" "-dash.dat" tavrin-convert -- -d
 
 ((failures == 0)) && echo "completion offers the right words"

@@ -6,8 +6,15 @@
 #include <unistd.h>
 #endif
 
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <locale>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "tavrin/spectrum.h"
 #include "tavrin/text.h"
@@ -456,4 +463,306 @@ TEST(CliPaths, ATextFilesNameGivesItsSpectrumsOwnName) {
   EXPECT_EQ(convert::ConvertedFrom(u"X.DAT.600S.TXT"), u"");
   EXPECT_NE(convert::FoldCase(u"Run7.dat"), convert::FoldCase(u"RUN7.Dat"));
 #endif
+}
+
+namespace {
+
+// A triangle of net counts 10, 20, 10 at 201..203 on 10 a channel: between
+// cursors 198 and 206 its centroid is 202 and its FWHM 2 channels.
+std::string TriangleFile(std::int32_t duration) {
+  return SpectrumFile(duration, [](int n) { return n >= 200 && n <= 204 ? 10 + 10 * (2 - std::abs(n - 202)) : 10; });
+}
+
+// The parts of a line between commas.
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = line.find(',', start);
+    fields.push_back(line.substr(start, end - start));
+    if (end == std::string::npos) return fields;
+    start = end + 1;
+  }
+}
+
+// The lines of a text, each without its LF.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+// With --calib the table is the same table with the energies after mtime:
+// E(198), E(206), E(202) and E(203) - E(201), worked out here for each
+// calibration (coefficients of few binary digits, so every value is exact).
+TEST(ConvertCli, CalibrationAppendsTheEnergyColumns) {
+  TempDir dir;
+  WriteStamped(dir / "t.dat", TriangleFile(600));
+  WriteStamped(dir / "ramp.dat", RampFile(60, 0));
+  const struct {
+    const char* calibration;
+    const char* triangle;  // the energies of the triangle's row
+    const char* ramp;      // and of the ramp's, which has neither centroid nor width
+  } cases[] = {
+      // E(n) = 1.5 + 2n.
+      {"1.5,2", ",397.5,413.5,405.5,4", ",397.5,413.5,,"},
+      {"1.5,2,0", ",397.5,413.5,405.5,4", ",397.5,413.5,,"},
+      {" +1.5 , 2e0 ", ",397.5,413.5,405.5,4", ",397.5,413.5,,"},
+      // E(n) = 10 + n/2 + n^2/512: 109 + 39204/512, 113 + 42436/512,
+      // 111 + 40804/512, and 1 + 808/512.
+      {"10,0.5,0.001953125", ",185.5703125,195.8828125,190.6953125,2.578125",
+       ",185.5703125,195.8828125,,"},
+      {"1e1,.5,1.953125E-3", ",185.5703125,195.8828125,190.6953125,2.578125",
+       ",185.5703125,195.8828125,,"},
+      // A negative offset and a slope that falls but stays positive to 1024:
+      // E(n) = -20 + 3n - n^2/1024; E(203) - E(201) = 6 - 808/1024.
+      {"-20,3,-0.0009765625", ",535.71484375,556.55859375,546.15234375,5.2109375",
+       ",535.71484375,556.55859375,,"},
+  };
+  const CliRun plain = Convert({"--report", "198", "206", dir / "t.dat", dir / "ramp.dat"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const std::vector<std::string> lines = Lines(plain.out);
+  ASSERT_EQ(lines.size(), 3u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.calibration);
+    const CliRun run = Convert({"--report", "198", "206", "--calib", c.calibration, dir / "t.dat", dir / "ramp.dat"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, lines[0] + ",left_keV,right_keV,centroid_keV,fwhm_keV\n" + lines[1] + c.triangle + "\n" +
+                           lines[2] + c.ramp + "\n");
+    // --csv --summary gives the same table, and still writes the text files.
+    const CliRun csv = Convert({"--calib", c.calibration, "--csv", "--summary", "206", "198", dir / "t.dat", dir / "ramp.dat"});
+    EXPECT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.out, run.out);
+    EXPECT_TRUE(Exists(dir / "t.dat.600s.txt"));
+    EXPECT_TRUE(Exists(dir / "ramp.dat.60s.txt"));
+  }
+}
+
+// A calibration that cannot be used is bad usage: one line with what was
+// given and why, and nothing written.
+TEST(ConvertCli, RefusedCalibrationsWriteNothing) {
+  TempDir dir;
+  ASSERT_TRUE(std::filesystem::create_directory(std::filesystem::u8path(dir / "spe")));
+  WriteBytes(dir / "a.dat", RampFile(1, 0));
+  const struct {
+    const char* calibration;
+    const char* why;
+  } cases[] = {
+      // Falling, or flat, from the start.
+      {"1,-2", "the energy does not rise from channel 1 to 2"},
+      {"5,0", "the energy does not rise from channel 1 to 2"},
+      {"0,-1,0.01", "the energy does not rise from channel 1 to 2"},
+      // Rising at first, turning over inside 1..1024 (1 - 2047/1000 < 0).
+      {"0,1,-0.001", "the energy does not rise from channel 1023 to 1024"},
+      // Non-finite.
+      {"nan,1", "a coefficient is not a finite number"},
+      {"0,inf", "a coefficient is not a finite number"},
+      {"0,1,-infinity", "a coefficient is not a finite number"},
+      {"0,1,1e308", "the energy is not a finite number over channels 1 to 1024"},
+      // Malformed.
+      {"1", "it needs two or three numbers, A0,A1[,A2]"},
+      {"1,2,3,4", "it needs two or three numbers, A0,A1[,A2]"},
+      {"", "it needs two or three numbers, A0,A1[,A2]"},
+      {"1;2", "it needs two or three numbers, A0,A1[,A2]"},
+      {"1,,2", "a1 is not a number: \"\""},
+      {"x,1", "a0 is not a number: \"x\""},
+      {"0x1,2", "a0 is not a number: \"0x1\""},
+      {"1,2 keV", "a1 is not a number: \"2 keV\""},
+      {"1,2,1e999", "a2 is not a number: \"1e999\""},
+      {"1,+-2", "a1 is not a number: \"+-2\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.calibration);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--calib", c.calibration, "--csv", "--summary", "1", "5", dir / "a.dat"},
+          std::vector<std::string>{"--spe", dir / "spe", dir / "a.dat", "--calib", c.calibration}}) {
+      const CliRun run = Convert(args);
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, std::string("tavrin-convert: --calib '") + c.calibration + "': " + c.why + "\n");
+      EXPECT_FALSE(Exists(dir / "a.dat.1s.txt"));
+      EXPECT_FALSE(Exists(dir / "spe/a.dat.spe"));
+    }
+  }
+}
+
+TEST(ConvertCli, CalibrationUsageErrorsWriteNothing) {
+  TempDir dir;
+  WriteBytes(dir / "a.dat", RampFile(1, 0));
+  const std::string file = dir / "a.dat";
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{file, "--report", "1", "5", "--calib"}, "--calib needs A0,A1[,A2]"},
+      // Nothing would use it.
+      {{"--calib", "1,2", file}, "--calib is for --report, --csv --summary and --spe"},
+      {{"--calib", "1,2", "--summary", "1", "5", file}, "--calib is for"},
+      {{"--calib", "1,2", "--csv", file}, "--calib is for"},
+      {{"--calib", "1,2", "--info", "--no-convert", file}, "--calib is for"},
+      {{"--calib", "1,2", "--sum", dir / "sum.dat", file}, "--calib is for"},
+      {{"--fit-calib"}, "--fit-calib needs CH=KEV,CH=KEV[,...]"},
+      {{"--fit-calib", "1=1,2=2", file}, "--fit-calib takes its points alone"},
+      {{"--report", "1", "5", "--fit-calib", "1=1,2=2"}, "--fit-calib takes its points alone"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    const CliRun run = Convert(c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind(std::string("tavrin-convert: ") + c.says, 0), 0u) << run.err;
+    EXPECT_FALSE(Exists(dir / "a.dat.1s.txt"));
+    EXPECT_FALSE(Exists(dir / "sum.dat"));
+  }
+}
+
+namespace {
+
+// The fit of least squares through `points`, worked out apart from the
+// program's: the normal equations of 1, m, m^2 in long double, with m the
+// channel less the points' mean channel so that they stay well
+// conditioned, solved by Cramer's rule, then moved back to the channel
+// n = m + mean.
+std::array<long double, 3> NormalEquationsFit(const std::vector<std::pair<double, double>>& points) {
+  long double mean = 0;
+  for (const auto& point : points) mean += point.first;
+  mean /= static_cast<long double>(points.size());
+  long double s[5] = {0, 0, 0, 0, 0};  // sums of m^k
+  long double t[3] = {0, 0, 0};        // sums of E m^k
+  for (const auto& [channel, energy] : points) {
+    const long double m = static_cast<long double>(channel) - mean;
+    long double power = 1;
+    for (int k = 0; k < 5; ++k) {
+      s[k] += power;
+      if (k < 3) t[k] += power * energy;
+      power *= m;
+    }
+  }
+  const auto det = [](long double a, long double b, long double c, long double d, long double e, long double f,
+                      long double g, long double h, long double i) {
+    return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+  };
+  const long double d = det(s[0], s[1], s[2], s[1], s[2], s[3], s[2], s[3], s[4]);
+  const long double c0 = det(t[0], s[1], s[2], t[1], s[2], s[3], t[2], s[3], s[4]) / d;
+  const long double c1 = det(s[0], t[0], s[2], s[1], t[1], s[3], s[2], t[2], s[4]) / d;
+  const long double c2 = det(s[0], s[1], t[0], s[1], s[2], t[1], s[2], s[3], t[2]) / d;
+  // c0 + c1 (n - mean) + c2 (n - mean)^2.
+  return {c0 - mean * c1 + mean * mean * c2, c1 - 2 * mean * c2, c2};
+}
+
+// "CH=KEV,..." with each number as the shortest decimal that reads back.
+std::string PointsText(const std::vector<std::pair<double, double>>& points) {
+  std::string text;
+  const auto append = [&text](double value) {
+    char digits[32];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  };
+  for (const auto& [channel, energy] : points) {
+    if (!text.empty()) text.push_back(',');
+    append(channel);
+    text.push_back('=');
+    append(energy);
+  }
+  return text;
+}
+
+}  // namespace
+
+// --fit-calib prints A0,A1,A2 that --calib takes; checked by the energies it
+// gives over the channels against calibrations worked out here.
+TEST(ConvertCli, FitCalibrationThroughTwoThreeAndMorePoints) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<double, double>> points;
+    std::array<long double, 3> want;  // empty name: by the normal equations
+  } cases[] = {
+      // Two points: the line through them, A2 exactly 0.
+      {"line", {{100, 50}, {300, 150}}, {0, 0.5L, 0}},
+      {"line, points given right to left", {{662.5, 661.657}, {120.25, 121.78}},
+       {121.78L - 120.25L * (661.657L - 121.78L) / (662.5L - 120.25L), (661.657L - 121.78L) / (662.5L - 120.25L), 0}},
+      // Three points of E = 2 + n/2 + n^2/10^4: the quadratic through them.
+      {"three on a quadratic", {{100, 53}, {500, 277}, {900, 533}}, {2, 0.5L, 0.0001L}},
+      {"three, one channel fractional", {{100.5, 2 + 50.25 + 1.010025}, {500, 277}, {1024, 2 + 512 + 104.8576}},
+       {2, 0.5L, 0.0001L}},
+      // Four on the same quadratic: least squares finds it exactly.
+      {"four on a quadratic", {{10, 7.01}, {300, 161}, {640, 362.96}, {1000, 602}}, {2, 0.5L, 0.0001L}},
+      // Points off any quadratic: the normal equations' answer.
+      {"", {{120, 60.3}, {340, 172.1}, {560, 283.2}, {780, 396.0}, {1000, 509.5}}, {}},
+      {"", {{59.5, 26.3}, {122, 59.5}, {344.3, 176.2}, {661.7, 344.6}, {778.9, 406.4}, {964.1, 504.8}}, {}},
+      {"", {{1, 3}, {2, 4.6}, {3, 6.1}, {4, 7.75}}, {}},
+  };
+  for (const auto& c : cases) {
+    const std::string points = PointsText(c.points);
+    SCOPED_TRACE(points);
+    const std::array<long double, 3> want = *c.name ? c.want : NormalEquationsFit(c.points);
+    const CliRun run = Convert({"--fit-calib", points});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 1u) << run.out;
+    ASSERT_EQ(run.out.back(), '\n');
+    const std::vector<std::string> fields = Fields(lines[0]);
+    ASSERT_EQ(fields.size(), 3u) << run.out;
+    std::array<long double, 3> got{};
+    for (std::size_t k = 0; k < 3; ++k) {
+      std::istringstream in(fields[k]);
+      in.imbue(std::locale::classic());
+      double value = 0;
+      in >> value;
+      ASSERT_TRUE(in && in.eof()) << fields[k];
+      got[k] = value;
+    }
+    if (c.points.size() == 2) {
+      EXPECT_EQ(fields[2], "0");
+    }
+    // Three channels settle a quadratic: compare the energies over 1..1024.
+    for (const long double n : {1.0L, 256.0L, 512.0L, 768.0L, 1024.0L}) {
+      const long double e = want[0] + want[1] * n + want[2] * n * n;
+      EXPECT_NEAR(static_cast<double>(got[0] + got[1] * n + got[2] * n * n), static_cast<double>(e),
+                  1e-9 * (1 + std::fabs(static_cast<double>(e))))
+          << "channel " << static_cast<double>(n);
+    }
+    // And --calib takes what it printed.
+    TempDir dir;
+    WriteBytes(dir / "a.dat", RampFile(1, 0));
+    const CliRun report = Convert({"--report", "1", "5", "--calib", lines[0], dir / "a.dat"});
+    EXPECT_EQ(report.status, 0) << report.err;
+  }
+}
+
+TEST(ConvertCli, FitCalibrationRefusals) {
+  const struct {
+    const char* points;
+    const char* why;
+  } cases[] = {
+      {"100=50", "a fit needs at least two points"},
+      {"100=50,100=60", "a channel is given twice"},
+      {"100=50,300=150,100.0=51", "a channel is given twice"},
+      // Falling, and a quadratic that turns over inside 1..1024.
+      {"100=50,300=40", "the fitted calibration cannot be used: the energy does not rise from channel 1 to 2"},
+      {"100=100,500=300,900=310",
+       "the fitted calibration cannot be used: the energy does not rise from channel 1023 to 1024"},
+      // Malformed points.
+      {"", "\"\" is not CHANNEL=KEV with two finite numbers"},
+      {"100=50,", "\"\" is not CHANNEL=KEV with two finite numbers"},
+      {"100:50,200=60", "\"100:50\" is not CHANNEL=KEV with two finite numbers"},
+      {"100=50,200=inf", "\"200=inf\" is not CHANNEL=KEV with two finite numbers"},
+      {"100=50,x=60", "\"x=60\" is not CHANNEL=KEV with two finite numbers"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.points);
+    const CliRun run = Convert({"--fit-calib", c.points});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string("tavrin-convert: --fit-calib '") + c.points + "': " + c.why + "\n");
+  }
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <locale>
 #include <map>
 #include <sstream>
 #include <string>
@@ -207,4 +209,78 @@ TEST(Spe, AnSpeFileThatCannotBeWrittenRefusesItsFileOnly) {
   EXPECT_EQ(run.out, "file,duration_s,upper_edge\n" + dir / "b.dat,6,6\n");  // the duration is the largest word
   EXPECT_EQ(ReadBytes(dir / "a.dat.spe"), "old");
   EXPECT_EQ(ParseSpe(ReadBytes(dir / "b.dat.spe")).sections.at("DATA").back(), "-1024");
+}
+
+// With --calib the file ends with the calibration moved to SPE's channels
+// from 0: b0 = a0 + a1 + a2, b1 = a1 + 2 a2, b2 = a2, the line also under
+// its older key. The whole text, byte for byte.
+TEST(Spe, CalibrationFollowsTheData) {
+  const struct {
+    const char* calibration;
+    const char* keys;  // what follows the counts
+  } cases[] = {
+      {"1.5,2", "$ENER_FIT:\r\n3.5 2\r\n$MCA_CAL:\r\n3\r\n3.5 2 0 keV\r\n"},
+      {"-0.25,0.5,0", "$ENER_FIT:\r\n0.25 0.5\r\n$MCA_CAL:\r\n3\r\n0.25 0.5 0 keV\r\n"},
+      // A quadratic has no line to give: 10 + 1/2 + 1/512, 1/2 + 2/512, 1/512.
+      {"10,0.5,0.001953125", "$MCA_CAL:\r\n3\r\n10.501953125 0.50390625 0.001953125 keV\r\n"},
+      // The sums in doubles, each written with the digits that read back as it:
+      // 0.1 + 0.2 + 0.3 is 0.6000000000000001 there.
+      {"0.1,0.2,0.3", "$MCA_CAL:\r\n3\r\n0.6000000000000001 0.8 0.3 keV\r\n"},
+      {"-1e3,3e-3", "$ENER_FIT:\r\n-999.997 0.003\r\n$MCA_CAL:\r\n3\r\n-999.997 0.003 0 keV\r\n"},
+  };
+  std::string counts;
+  for (int n = 1; n <= 1024; ++n) counts += std::to_string(n % 7 == 0 ? -n : 5 * n) + "\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.calibration);
+    TempDir dir;
+    WriteBytes(dir / "run.dat", SpectrumFile(3600, [](int n) { return n % 7 == 0 ? -n : 5 * n; }));
+    ASSERT_TRUE(SetModificationTime(dir / "run.dat", 1709210096));
+    const CliRun run = Convert({"--no-convert", "--calib", c.calibration, "--spe", dir.Path(), dir / "run.dat"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadBytes(dir / "run.dat.spe"), "$SPEC_ID:\r\nrun.dat\r\n$SPEC_REM:\r\ntavrin-convert " TAVRIN_VERSION
+                                              "\r\n$DATE_MEA:\r\n02/29/2024 11:34:56\r\n$MEAS_TIM:\r\n3600 3600\r\n"
+                                              "$DATA:\r\n0 1023\r\n" +
+                                                  counts + c.keys);
+  }
+}
+
+// Read back as another program would, E(k) = b0 + b1 k + b2 k^2 of the SPE
+// channel k is the energy of our channel k + 1.
+TEST(Spe, CalibrationReadsBackAsTheSameEnergies) {
+  const struct {
+    const char* calibration;
+    double a0, a1, a2;
+  } cases[] = {
+      {"-3.25,0.7321,1.5e-6", -3.25, 0.7321, 1.5e-6},
+      {"12,2.9", 12, 2.9, 0},
+      {"0.5,0.25,-0.0001", 0.5, 0.25, -0.0001},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.calibration);
+    TempDir dir;
+    WriteBytes(dir / "a.dat", SpectrumFile(5, [](int n) { return n; }));
+    const CliRun run = Convert({"--no-convert", "--spe", dir.Path(), "--calib", c.calibration, dir / "a.dat"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Spe spe = ParseSpe(ReadBytes(dir / "a.dat.spe"));
+    const std::vector<std::string>& cal = spe.sections.at("MCA_CAL");
+    ASSERT_EQ(cal.size(), 2u);
+    EXPECT_EQ(cal[0], "3");
+    std::istringstream terms(cal[1]);
+    terms.imbue(std::locale::classic());
+    double b[3];
+    std::string unit;
+    terms >> b[0] >> b[1] >> b[2] >> unit;
+    ASSERT_TRUE(terms) << cal[1];
+    EXPECT_EQ(unit, "keV");
+    EXPECT_EQ(spe.sections.count("ENER_FIT"), c.a2 == 0 ? 1u : 0u);
+    if (c.a2 == 0) {
+      EXPECT_EQ(spe.sections.at("ENER_FIT"), std::vector<std::string>{cal[1].substr(0, cal[1].rfind(' ', cal[1].size() - 5))});
+    }
+    for (const int k : {0, 1, 511, 1023}) {
+      const double n = k + 1;
+      const double want = c.a0 + c.a1 * n + c.a2 * n * n;
+      EXPECT_NEAR(b[0] + b[1] * k + b[2] * k * k, want, 1e-12 * (1 + std::fabs(want))) << "SPE channel " << k;
+    }
+  }
 }

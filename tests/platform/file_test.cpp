@@ -21,7 +21,9 @@
 #endif
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "test_support.h"
@@ -647,3 +649,31 @@ TEST(FileWrite, AFullDiskRaisesWithTheNameAndTheSystemsTextAndKeepsTheOldFile) {
   std::remove(path.c_str());
 }
 #endif
+
+// The time of the open file, from the same look as its length; nothing for
+// a file not open for reading.
+TEST(FileRead, ModificationTimeIsTheOpenFilesOwn) {
+  TempDir dir;
+  const std::string path = dir / "f";
+  WriteBytes(path, "0123456789");
+  for (const std::int64_t modified : {std::int64_t{1709210096}, std::int64_t{0}, std::int64_t{-1}}) {
+    SCOPED_TRACE(modified);
+    ASSERT_TRUE(SetModificationTime(path, modified));
+    File file;
+    EXPECT_EQ(file.ModificationTime(), std::nullopt);
+    ASSERT_TRUE(file.OpenForRead(U16(path)));
+    EXPECT_EQ(file.ModificationTime(), modified);
+    EXPECT_EQ(file.GetLength(), 10u);
+#ifndef _WIN32
+    // Another file under the name since: the open one keeps its own time.
+    WriteBytes(dir / "next", "x");
+    ASSERT_TRUE(SetModificationTime(dir / "next", 86400));
+    ASSERT_EQ(::rename((dir / "next").c_str(), path.c_str()), 0);
+    EXPECT_EQ(file.ModificationTime(), modified);
+    WriteBytes(path, "0123456789");
+#endif
+  }
+  File writing;
+  ASSERT_TRUE(writing.CreateForWrite(U16(dir / "out")));
+  EXPECT_EQ(writing.ModificationTime(), std::nullopt);
+}

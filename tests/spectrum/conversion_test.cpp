@@ -9,10 +9,12 @@
 #include <climits>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tavrin/file.h"
+#include "tavrin/file_time.h"
 #include "tavrin/open_spectrum.h"
 #include "tavrin/spectrum.h"
 #include "tavrin/text.h"
@@ -247,4 +249,63 @@ TEST(OpenSpectrumFile, TheTextFileGoesWhereTheSpectrumWasRead) {
     EXPECT_TRUE(swapped);  // the POSIX layer never holds a folder against a move
 #endif
   }
+}
+
+// The length a refusal names and the time a report shows are those of the
+// file that was opened and read, from that one look: a file put in its place
+// since, as an acquisition replaces a run's file, is not described instead.
+TEST(OpenSpectrumFile, TheLengthAndTimeAreThoseOfTheFileOpened) {
+  TempDir dir;
+  const std::string spectrum = SpectrumFile(60, [](int n) { return n; });
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::int64_t modified;
+    bool replaced;  // another file takes its name between the open and the load
+    OpenOutcome outcome;
+  } cases[] = {
+      {"good.dat", spectrum, 1709210096, false, OpenOutcome::Opened},
+      {"old.dat", spectrum, -86400, false, OpenOutcome::Opened},
+      {"half.dat", std::string(2048, '\1'), 951782400, false, OpenOutcome::WrongLength},
+      {"empty.dat", "", 0, false, OpenOutcome::WrongLength},
+#ifndef _WIN32  // a file open without sharing cannot be replaced on Windows
+      {"good replaced.dat", spectrum, 1709210096, true, OpenOutcome::Opened},
+      {"half replaced.dat", std::string(2048, '\1'), 951782400, true, OpenOutcome::WrongLength},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir / c.name;
+    WriteBytes(path, c.bytes);
+    ASSERT_TRUE(SetModificationTime(path, c.modified));
+    for (const bool convert : {false, true}) {
+      SpectrumRecord record{};
+      const OpenResult result = OpenSpectrumFile(
+          U16(path), record, {convert, false}, {}, [&](const std::u16string& name) -> std::unique_ptr<ReadableFile> {
+            auto file = std::make_unique<File>();
+            if (!file->OpenForRead(name)) return nullptr;
+            if (c.replaced) {
+              // A file of another length and time under the name, the opened one still read.
+              WriteBytes(dir / "next", std::string(4106 - 1, '\2'));
+              EXPECT_TRUE(SetModificationTime(dir / "next", 86400));
+              std::filesystem::rename(std::filesystem::u8path(dir / "next"), std::filesystem::u8path(path));
+            }
+            return file;
+          });
+      EXPECT_EQ(result.outcome, c.outcome);
+      EXPECT_EQ(result.length, c.bytes.size());
+      EXPECT_EQ(result.modified, c.modified);
+      if (c.replaced) {
+        EXPECT_EQ(FileModificationTime(U16(path)), 86400);  // a look by name would have seen this one
+        WriteBytes(path, c.bytes);  // the case's file again, for the next round
+        ASSERT_TRUE(SetModificationTime(path, c.modified));
+      }
+    }
+  }
+  // Nothing opened: nothing to describe.
+  SpectrumRecord record{};
+  const OpenResult missing = OpenSpectrumFile(U16(dir / "missing.dat"), record, {false, false}, {});
+  EXPECT_EQ(missing.outcome, OpenOutcome::CannotOpen);
+  EXPECT_EQ(missing.length, 0u);
+  EXPECT_EQ(missing.modified, std::nullopt);
 }

@@ -244,6 +244,7 @@ bool File::OpenForReadIn(int folder, const std::u16string& path, const std::u16s
   // FIFOs and character devices report no length and so are never read.
   m_positioned = S_ISREG(st.st_mode);
   m_length = m_positioned ? static_cast<std::uint64_t>(st.st_size) : 0u;
+  m_modified = static_cast<std::int64_t>(st.st_mtime);
   m_offset = 0;
   return true;
 }
@@ -406,6 +407,11 @@ void File::Discard() noexcept {
 }
 
 std::uint64_t File::GetLength() { return m_length; }
+
+std::optional<std::int64_t> File::ModificationTime() {
+  if (m_fd < 0 || m_writing) return std::nullopt;
+  return m_modified;
+}
 
 void File::Seek(std::uint64_t offset) {
   if (offset > static_cast<std::uint64_t>(INT64_MAX)) Fail(EINVAL);

@@ -288,6 +288,18 @@ std::uint64_t File::GetLength() {
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
+std::optional<std::int64_t> File::ModificationTime() {
+  // The handle is held without sharing: nobody can write the file between
+  // this and the length.
+  FILETIME written{};
+  if (m_handle == nullptr || m_writing || !GetFileTime(Native(m_handle), nullptr, nullptr, &written)) {
+    return std::nullopt;
+  }
+  // 100-nanosecond steps since 1601-01-01, which was 11644473600 s before 1970.
+  const std::uint64_t ticks = (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+  return static_cast<std::int64_t>(ticks / 10000000u) - 11644473600;
+}
+
 void File::Seek(std::uint64_t offset) {
   if (offset > static_cast<std::uint64_t>(INT64_MAX)) Fail(ERROR_NEGATIVE_SEEK);
   LARGE_INTEGER to{};

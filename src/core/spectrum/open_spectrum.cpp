@@ -7,16 +7,28 @@ namespace tavrin {
 
 namespace {
 
-LoadOutcome Load(const std::u16string& path, SpectrumRecord& record, const SpectrumOpener& open) {
-  if (!open) return LoadSpectrumFile(path, record);
-  const std::unique_ptr<ReadableFile> file = open(path);
-  return file ? LoadSpectrumFile(*file, record) : LoadOutcome::CannotOpen;
+LoadOutcome Load(const std::u16string& path, SpectrumRecord& record, const SpectrumOpener& open, OpenResult& facts) {
+  File own;
+  std::unique_ptr<ReadableFile> given;
+  ReadableFile* file = nullptr;
+  if (open) {
+    given = open(path);
+    file = given.get();
+  } else if (own.OpenForRead(path)) {
+    file = &own;
+  }
+  if (file == nullptr) return LoadOutcome::CannotOpen;
+  facts.length = file->GetLength();
+  facts.modified = file->ModificationTime();
+  return LoadSpectrumFile(*file, record);
 }
 
-LoadOutcome LoadIn(const Folder& folder, const std::u16string& name, SpectrumRecord& record) {
+LoadOutcome LoadIn(const Folder& folder, const std::u16string& name, SpectrumRecord& record, OpenResult& facts) {
   File file;
   std::error_code why;
   if (!file.OpenForRead(folder, name, why)) return LoadOutcome::CannotOpen;
+  facts.length = file.GetLength();
+  facts.modified = file.ModificationTime();
   return LoadSpectrumFile(file, record);
 }
 
@@ -27,6 +39,8 @@ OpenResult OpenSpectrumFile(const std::u16string& path, SpectrumRecord& record, 
   // With a text file to write, the spectrum's folder is looked up once: the
   // spectrum is read in it and the text file made in it, so whoever can
   // change the path meanwhile cannot send the text file elsewhere.
+  OpenResult result{};
+  result.outcome = OpenOutcome::CannotOpen;
   const bool inFolder = request.convert && !open;
   Folder folder;
   std::u16string name;
@@ -34,27 +48,29 @@ OpenResult OpenSpectrumFile(const std::u16string& path, SpectrumRecord& record, 
     std::u16string folderPath;
     SplitPath(path, folderPath, name);
     std::error_code why;
-    if (!folder.Open(folderPath, why)) return {OpenOutcome::CannotOpen, {}};
+    if (!folder.Open(folderPath, why)) return result;
   }
-  switch (inFolder ? LoadIn(folder, name, record) : Load(path, record, open)) {
+  switch (inFolder ? LoadIn(folder, name, record, result) : Load(path, record, open, result)) {
     case LoadOutcome::CannotOpen:
-      return {OpenOutcome::CannotOpen, {}};
+      result.outcome = OpenOutcome::CannotOpen;
+      return result;
     case LoadOutcome::WrongLength:
-      return {OpenOutcome::WrongLength, {}};
+      result.outcome = OpenOutcome::WrongLength;
+      return result;
     case LoadOutcome::Loaded:
+      result.outcome = OpenOutcome::Opened;
       break;
   }
   const std::u16string listing =
       request.convert || request.listing ? FormatRawListing(record.words) : std::u16string();
   if (loaded) loaded(record, listing);
-  if (!request.convert) return {OpenOutcome::Opened, {}};
+  if (!request.convert) return result;
   const std::int32_t duration = record.words[0];
   const WriteOutcome written =
       inFolder ? WriteConversionFile(folder, name, duration, listing) : WriteConversionFile(path, duration, listing);
-  const OpenOutcome outcome = written == WriteOutcome::CannotCreate
-                                  ? OpenOutcome::CannotWrite
-                                  : OpenOutcome::Opened;
-  return {outcome, ConversionFileName(path, duration)};
+  if (written == WriteOutcome::CannotCreate) result.outcome = OpenOutcome::CannotWrite;
+  result.textFile = ConversionFileName(path, duration);
+  return result;
 }
 
 std::u16string_view OpenMessage(OpenOutcome outcome) {

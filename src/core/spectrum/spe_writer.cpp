@@ -1,5 +1,8 @@
 #include "tavrin/spe_writer.h"
 
+#include <charconv>
+#include <system_error>
+
 #include "tavrin/file.h"
 #include "tavrin/file_time.h"
 #include "tavrin/text.h"
@@ -32,6 +35,14 @@ void AppendTwoDigits(std::string& out, int value) {
   out.push_back(static_cast<char>('0' + value % 10));
 }
 
+// The shortest decimal that reads back as the same double, as the region
+// report writes its numbers.
+void AppendShortest(std::string& out, double value) {
+  char digits[32];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, end.ptr);
+}
+
 }  // namespace
 
 std::int64_t MeasurementStart(std::int64_t modified, std::int32_t duration) {
@@ -39,7 +50,7 @@ std::int64_t MeasurementStart(std::int64_t modified, std::int32_t duration) {
 }
 
 std::string FormatSpe(std::u16string_view id, std::string_view remark, std::optional<std::int64_t> start,
-                      const SpectrumRecord& spectrum) {
+                      const SpectrumRecord& spectrum, const Calibration* calibration) {
   std::string text;
   text.reserve(12 * kChannelCount + 256);
   text.append("$SPEC_ID:\r\n");
@@ -74,6 +85,25 @@ std::string FormatSpe(std::u16string_view id, std::string_view remark, std::opti
   for (int n = 1; n <= kChannelCount; ++n) {
     AppendDecimal(text, spectrum.words[n]);
     text.append("\r\n");
+  }
+  if (calibration) {
+    // SPE counts channels from 0: E at k = n - 1.
+    const double b[3] = {calibration->a0 + calibration->a1 + calibration->a2, calibration->a1 + 2 * calibration->a2,
+                         calibration->a2};
+    // The older key holds a line only; readers that know the newer take its three terms.
+    if (calibration->a2 == 0) {
+      text.append("$ENER_FIT:\r\n");
+      AppendShortest(text, b[0]);
+      text.push_back(' ');
+      AppendShortest(text, b[1]);
+      text.append("\r\n");
+    }
+    text.append("$MCA_CAL:\r\n3\r\n");
+    for (const double term : b) {
+      AppendShortest(text, term);
+      text.push_back(' ');
+    }
+    text.append("keV\r\n");
   }
   return text;
 }

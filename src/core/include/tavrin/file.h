@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -43,6 +44,9 @@ class ReadableFile {
   virtual std::size_t Read(void* buffer, std::size_t count) = 0;
   virtual void Close() = 0;
   virtual const std::u16string& Name() const = 0;
+  // When the open file was last written, in seconds since 1970 UTC as
+  // FileModificationTime gives it; none when the system cannot say.
+  virtual std::optional<std::int64_t> ModificationTime() { return std::nullopt; }
 };
 
 // What writing a whole file needs. A seam like ReadableFile, so that the
@@ -164,6 +168,9 @@ class File final : public ReadableFile, public WritableFile {
 
   // The length when the file was opened and locked; 0 for FIFOs and devices.
   std::uint64_t GetLength() override;
+  // From the same look at the open file as the length, so the two always
+  // describe one file.
+  std::optional<std::int64_t> ModificationTime() override;
   void Seek(std::uint64_t offset) override;
   std::size_t Read(void* buffer, std::size_t count) override;
   // Writes all bytes: one system call on POSIX (another for the rest of a
@@ -197,6 +204,7 @@ class File final : public ReadableFile, public WritableFile {
 #else
   int m_fd = -1;
   std::uint64_t m_length = 0;
+  std::int64_t m_modified = 0;  // for reading: st_mtime of the open's fstat
   // Regular files are read and written at m_offset with pread and pwrite;
   // others with plain read and write.
   bool m_positioned = false;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,12 @@ struct OpenResult {
   // With a conversion asked for: the text file written, or the one that
   // could not be created.
   std::u16string textFile;
+  // The opened file as the one look at it saw it (nothing for CannotOpen),
+  // so that a file replaced since is never described by another's facts:
+  // its length (0 for a FIFO or a device; the size a WrongLength names) and
+  // when it was last written (none when the system cannot say).
+  std::uint64_t length = 0;
+  std::optional<std::int64_t> modified;
 };
 
 struct OpenRequest {

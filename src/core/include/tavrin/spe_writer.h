@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "tavrin/calibration.h"
 #include "tavrin/spectrum.h"
 
 namespace tavrin {
@@ -20,9 +21,14 @@ class Folder;
 //   $MEAS_TIM:  "D D", live and real time, both the duration
 //   $DATA:      "0 1023", then the 1024 counts a line each: SPE channel k
 //               holds our channel k+1; negative counts as they are
+// and, with a calibration E(n) = a0 + a1 n + a2 n^2 (n = 1..1024), the same
+// moved to SPE's channels k = n - 1: b0 = a0 + a1 + a2, b1 = a1 + 2 a2,
+// b2 = a2, each the shortest decimal that reads back as the same double:
+//   $ENER_FIT:  "b0 b1", only for a line (a2 = 0)
+//   $MCA_CAL:   "3", then "b0 b1 b2 keV"
 // Characters of `id` and `remark` outside printable ASCII become '_'.
 std::string FormatSpe(std::u16string_view id, std::string_view remark, std::optional<std::int64_t> start,
-                      const SpectrumRecord& spectrum);
+                      const SpectrumRecord& spectrum, const Calibration* calibration = nullptr);
 
 // When a run that ended at `modified` (seconds since 1970 UTC, the file's
 // time) began: `modified` less the duration, or `modified` itself when the
