@@ -120,6 +120,12 @@ TEST(Calibration, FitsThroughTwoThreeAndMorePoints) {
   ASSERT_TRUE(FitCalibration({{100, 200}, {300, 600}}, fit, why)) << why;
   ExpectClose(fit, {0, 2, 0});
   EXPECT_EQ(fit.a2, 0);
+  // A round line gives back its round numbers, which the user then types
+  // into --calib or the window (a centred fit left an offset of -3e-13).
+  ASSERT_TRUE(FitCalibration({{100, 290}, {400, 1160}}, fit, why)) << why;
+  EXPECT_EQ(FormatCalibration(fit), "0,2.9,0");
+  ASSERT_TRUE(FitCalibration({{400, 1160}, {100, 290}}, fit, why)) << why;
+  EXPECT_EQ(FormatCalibration(fit), "0,2.9,0");
   ASSERT_TRUE(FitCalibration({{477.5, 662}, {918.25, 1332.5}}, fit, why)) << why;
   EXPECT_NEAR(Energy(fit, 477.5), 662, 1e-9);
   EXPECT_NEAR(Energy(fit, 918.25), 1332.5, 1e-9);

@@ -167,6 +167,21 @@ bool FitCalibration(const std::vector<CalibrationPoint>& points, Calibration& ca
     why = "a channel is given twice";
     return false;
   }
+  // Two points: the line through both, solved directly, so that points on a
+  // line with a round slope give back its round numbers (the centred fit
+  // below would leave rounding noise such as an offset of -3e-13).
+  if (points.size() == 2) {
+    const CalibrationPoint& p = points[0];
+    const CalibrationPoint& q = points[1];
+    const double slope = (q.energy - p.energy) / (q.channel - p.channel);
+    const Calibration line{p.energy - slope * p.channel, slope, 0};
+    if (const std::optional<std::string> fault = CalibrationFault(line)) {
+      why = "the fitted calibration cannot be used: " + *fault;
+      return false;
+    }
+    calibration = line;
+    return true;
+  }
   // Channels centred on their mean and scaled to -1..1: the columns 1, x and
   // x^2 are then far from dependent, whatever the channels' size.
   double mean = 0;
