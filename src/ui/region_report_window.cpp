@@ -8,13 +8,20 @@
 #include "dialog/resource.h"
 #include "ui/app_icon.h"
 #include "ui/dialog_builder.h"
-#include "ui/safe_text_edit.h"
+#include "ui/report_view.h"
 
 CRegionReportWnd::CRegionReportWnd(QWidget* owner)
     : QDialog(owner, DialogWindowFlags(tavrin::RegionReportDialogTemplate())) {
   BuildDialog(*this, tavrin::RegionReportDialogTemplate(), AppIcon());
-  m_text = Control<SafeTextEdit>(*this, IDC_REGION_REPORT_TEXT);
-  m_text->setTabStopDistance(DialogUnitsFor(font()).X(tavrin::kRegionReportTabStop));
+  // The template's read-only text box is shown by a report view in its place
+  // and under its identifier: the report changes at every cursor step.
+  QWidget* box = FindControl(*this, IDC_REGION_REPORT_TEXT);
+  m_text = new ReportView(this);
+  m_text->setGeometry(box->geometry());
+  m_text->setObjectName(box->objectName());
+  m_text->setProperty("controlId", box->property("controlId"));
+  delete box;
+  m_text->SetTabStop(DialogUnitsFor(font()).X(tavrin::kRegionReportTabStop));
   // Opened from the main window's menu, it leaves the keys there: the
   // cursors go on moving while it follows them.
   setAttribute(Qt::WA_ShowWithoutActivating);
@@ -23,7 +30,7 @@ CRegionReportWnd::CRegionReportWnd(QWidget* owner)
 void CRegionReportWnd::SetText(std::u16string_view text) {
   QString shown = FromView(text);
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  ReplaceChangedLines(*m_text, shown);
+  m_text->SetText(shown);
 }
 
 void CRegionReportWnd::PlaceBesideOwner() {

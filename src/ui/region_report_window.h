@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <string_view>
 
-class SafeTextEdit;
+class ReportView;
 
 // The Region Report window on Qt: a tool window of the main window (no
 // taskbar entry of its own), built from its template, holding one read-only
@@ -13,12 +13,12 @@ class CRegionReportWnd : public QDialog {
  public:
   explicit CRegionReportWnd(QWidget* owner);
 
-  // The text, only its changed lines laid out and repainted again.
+  // The text, only its changed cells laid out and repainted again.
   void SetText(std::u16string_view text);
   // Beside the owner's frame, on its right where the screen has room, else
   // on its left, within the screen's free area.
   void PlaceBesideOwner();
 
  private:
-  SafeTextEdit* m_text = nullptr;
+  ReportView* m_text = nullptr;
 };

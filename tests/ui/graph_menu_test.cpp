@@ -21,6 +21,7 @@
 #include "ui/dialog_builder.h"
 #include "ui/graph_frame.h"
 #include "ui/main_dialog.h"
+#include "ui/report_view.h"
 #include "dialog/resource.h"
 #include "ui_test_support.h"
 
@@ -497,10 +498,9 @@ TEST_F(GraphMenu, RegionReportWindowFollowsTheCursorKeys) {
   EXPECT_EQ(report->parentWidget(), &w.dlg);
   EXPECT_EQ(report->windowType(), Qt::Tool);  // no taskbar entry
   EXPECT_FALSE(report->isModal());
-  auto* text = Control<QPlainTextEdit>(*report, IDC_REGION_REPORT_TEXT);
+  auto* text = Control<ReportView>(*report, IDC_REGION_REPORT_TEXT);
   ASSERT_NE(text, nullptr);
-  EXPECT_TRUE(text->isReadOnly());
-  EXPECT_EQ(text->toPlainText(), expected(1, 1024, std::nullopt));
+  EXPECT_EQ(text->Text(), expected(1, 1024, std::nullopt));
   // On the screen's free area; beside the main window where there is room.
   const QRect area = w.dlg.screen()->availableGeometry();
   EXPECT_TRUE(area.contains(report->frameGeometry()));
@@ -519,13 +519,13 @@ TEST_F(GraphMenu, RegionReportWindowFollowsTheCursorKeys) {
   QTest::keyClick(cursorA, Qt::Key_Right);
   QApplication::processEvents();
   ASSERT_EQ(cursorA->value(), 302);
-  EXPECT_EQ(text->toPlainText(), expected(302, 1024, std::nullopt));
+  EXPECT_EQ(text->Text(), expected(302, 1024, std::nullopt));
   EXPECT_EQ(Control<QPlainTextEdit>(w.dlg, IDC_RESULT)->toPlainText(), ShownSummary(302, 1024));
   // A calibration shows at once.
   const tavrin::Calibration calibration{-1, 2.5, 0};
   w.dlg.Dialog().SetEnergyCalibration(calibration);
-  EXPECT_EQ(text->toPlainText(), expected(302, 1024, calibration));
-  EXPECT_TRUE(text->toPlainText().startsWith(QStringLiteral("Left:\t302\t754.00 keV\n")));
+  EXPECT_EQ(text->Text(), expected(302, 1024, calibration));
+  EXPECT_TRUE(text->Text().startsWith(QStringLiteral("Left:\t302\t754.00 keV\n")));
 
   menu = w.RightClickGraph();
   ASSERT_NE(menu, nullptr);
@@ -537,7 +537,7 @@ TEST_F(GraphMenu, RegionReportWindowFollowsTheCursorKeys) {
   EXPECT_FALSE(report->isVisible());
   cursorA->setFocus();
   QTest::keyClick(cursorA, Qt::Key_Right);
-  EXPECT_EQ(text->toPlainText(), expected(302, 1024, calibration));
+  EXPECT_EQ(text->Text(), expected(302, 1024, calibration));
   // Shown again by its access key: current.
   menu = w.RightClickGraph();
   ASSERT_NE(menu, nullptr);
@@ -545,6 +545,6 @@ TEST_F(GraphMenu, RegionReportWindowFollowsTheCursorKeys) {
   QTest::keyClick(menu, Qt::Key_W);
   ASSERT_TRUE(WaitFor([&] { return report->isVisible(); }));
   EXPECT_EQ(w.dlg.ReportWindow(), report);
-  EXPECT_EQ(text->toPlainText(), expected(303, 1024, calibration));
+  EXPECT_EQ(text->Text(), expected(303, 1024, calibration));
   EXPECT_TRUE(w.messages.empty());
 }

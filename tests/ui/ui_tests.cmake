@@ -60,6 +60,13 @@ add_test(NAME graph_menu_density_2 COMMAND graph_menu_test --gtest_shuffle --gte
 set_tests_properties(graph_menu_density_2 PROPERTIES TIMEOUT 120 RESOURCE_LOCK dev_full ENVIRONMENT
   "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=2")
 tavrin_ui_test(safe_text_edit_test ui/safe_text_edit_test.cpp)
+tavrin_ui_test(report_view_test ui/report_view_test.cpp)
+# A changed cell's band starts between device pixels at fractional densities.
+foreach(ratio 1.25 1.5 2)
+  add_test(NAME report_view_density_${ratio} COMMAND report_view_test --gtest_shuffle --gtest_repeat=2)
+  set_tests_properties(report_view_density_${ratio} PROPERTIES TIMEOUT 120 RESOURCE_LOCK dev_full ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=${ratio}")
+endforeach()
 
 add_executable(screen_graph_check ui/screen_graph_check.cpp)
 target_link_libraries(screen_graph_check PRIVATE app_object tavrin_warnings)
