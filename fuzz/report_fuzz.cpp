@@ -1,18 +1,22 @@
 // The region report with any words and cursors: every number is finite and
 // within what its definition allows, or its field is empty; the row's
 // fields read back as exactly the report's doubles; the clipboard text is
-// the header and that row, TAB-separated.
+// the header and that row, TAB-separated. With a calibration the keV fields
+// follow, each the energy its definition gives, or empty without a source.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "dialog/region_report_text.h"
 #include "region_input.h"
+#include "tavrin/calibration.h"
 #include "tavrin/region_report.h"
 
 using namespace tavrin;
@@ -40,6 +44,33 @@ void CheckField(const std::string& field, const std::optional<double>& value) {
   const std::from_chars_result end = std::from_chars(field.data(), field.data() + field.size(), back);
   Check(end.ec == std::errc() && end.ptr == field.data() + field.size() && back == *value);
 }
+
+// The energy at a channel, in long double: the reference the keV fields are
+// held to.
+long double EnergyAt(const Calibration& c, long double channel) {
+  return c.a0 + c.a1 * channel + c.a2 * channel * channel;
+}
+
+// A field holds a finite value within `tolerance` of `expected`, or is empty
+// where the value has no source.
+void CheckEnergy(const std::string& field, const std::optional<long double>& expected, long double tolerance) {
+  if (!expected) {
+    Check(field.empty());
+    return;
+  }
+  if (field.empty()) {  // beyond the doubles: left empty, not "inf"
+    Check(std::fabs(*expected) > 1e300L);
+    return;
+  }
+  double back = 0;
+  const std::from_chars_result end = std::from_chars(field.data(), field.data() + field.size(), back);
+  Check(end.ec == std::errc() && end.ptr == field.data() + field.size() && std::isfinite(back));
+  Check(std::fabs(static_cast<long double>(back) - *expected) <= tolerance);
+}
+
+// Calibrations a detector may have: a line with an offset below zero, a
+// gentle curve, and a huge offset that cancels out of every width.
+const Calibration kCalibrations[] = {{-1.5, 2.9, 0}, {0.25, 0.5, 1e-4}, {1e6, 1e-3, 0}};
 
 }  // namespace
 
@@ -88,5 +119,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string clip = RegionReportClipboardText(u"f", a, b, record);
   const std::string ascii(clip.begin(), clip.end());  // all ASCII with this name
   Check(ascii == ReportHeader(ReportColumns::WithRegion, '\t') + "\r\n" + tabbed + "\r\n");
+
+  // The same row with a calibration: the fields above, then the keV ones.
+  const Calibration& calibration = kCalibrations[static_cast<std::uint32_t>(a ^ b) % std::size(kCalibrations)];
+  Check(!CalibrationFault(calibration));
+  std::string calibrated = "f";
+  AppendReportFields(calibrated, ReportColumns::WithRegion, ',', a, b, record, std::nullopt, &calibration);
+  Check(calibrated.compare(0, row.size(), row) == 0);
+  const std::vector<std::string> keV = Split(calibrated, ',');
+  Check(keV.size() == 21 && Split(ReportHeader(ReportColumns::WithRegion, ',', &calibration), ',').size() == 21);
+  // The doubles' rounding of energies as large as a0 + a1 n + a2 n^2, a few
+  // times over.
+  const long double scale = std::fabs(calibration.a0) + std::fabs(calibration.a1) * 2048 +
+                            std::fabs(calibration.a2) * 2048 * 2048;
+  const long double ulps = 8 * scale * std::numeric_limits<double>::epsilon();
+  CheckEnergy(keV[17], EnergyAt(calibration, left), ulps);
+  CheckEnergy(keV[18], EnergyAt(calibration, right), ulps);
+  // A centroid may lie far outside the region; its energy's rounding grows
+  // with it.
+  std::optional<long double> centroidEnergy, width;
+  long double far = scale;
+  if (report.centroid) {
+    const long double c = *report.centroid;
+    far += std::fabs(calibration.a1 * c) + std::fabs(calibration.a2 * c * c);
+    centroidEnergy = EnergyAt(calibration, c);
+    if (report.fwhm) {
+      // E(c + f/2) - E(c - f/2): a0 cancels, and (c + h)^2 - (c - h)^2 is
+      // 4ch, here without the rounding of two squares of a far centroid.
+      const long double h = static_cast<long double>(*report.fwhm) / 2;
+      width = calibration.a1 * 2 * h + calibration.a2 * 4 * c * h;
+    }
+  }
+  CheckEnergy(keV[19], centroidEnergy, 8 * far * std::numeric_limits<double>::epsilon());
+  // The width keeps its digits however large a0 is: held to the width's own
+  // size, not the energies'.
+  if (width) {
+    const long double slope = std::fabs(calibration.a1) + 2 * std::fabs(calibration.a2 * *report.centroid);
+    CheckEnergy(keV[20], width, 8 * slope * *report.fwhm * std::numeric_limits<double>::epsilon() + 1e-300L);
+  } else {
+    Check(keV[20].empty());
+  }
   return 0;
 }
