@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QBackingStore>
 #include <QSlider>
 #include <QTest>
 #include <cmath>
@@ -122,13 +121,7 @@ TEST_F(HighDensity, AfterCursorStepsTheWindowHoldsWhatAFreshPaintShows) {
     slider->setValue(slider->value() + by);
     QApplication::processEvents();
   }
-  // The offscreen platform's window store is an image in device pixels.
-  QPaintDevice* store = dlg.backingStore()->paintDevice();
-  ASSERT_EQ(store->devType(), QInternal::Image);
-  const QImage held = static_cast<const QImage*>(store)->convertToFormat(QImage::Format_RGB32);
-  const QImage fresh = dlg.grab().toImage().convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(held.size(), fresh.size());
-  EXPECT_EQ(held, fresh);
+  ExpectHeldAsAWholePaint(dlg);
   // And the steps did move the cursors and rewrite Result.
   EXPECT_EQ(Control<QPlainTextEdit>(dlg, IDC_RESULT)->toPlainText(), ShownSummary(a->value(), b->value()));
 }

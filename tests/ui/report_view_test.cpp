@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBackingStore>
 #include <QClipboard>
 #include <QPaintEvent>
 #include <QStringList>
@@ -37,15 +36,11 @@ void ShowAlone(ReportView& view) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
 }
 
-// What the window holds against what a whole paint of the view draws.
+// What the window holds, once the updates are painted, against what a
+// whole paint of the view draws.
 void ExpectHeldAsFresh(ReportView& view) {
   QApplication::processEvents();
-  QPaintDevice* store = view.backingStore()->paintDevice();
-  ASSERT_EQ(store->devType(), QInternal::Image);
-  const QImage held = static_cast<const QImage*>(store)->convertToFormat(QImage::Format_RGB32);
-  const QImage fresh = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(held.size(), fresh.size());
-  EXPECT_EQ(held, fresh);
+  ExpectHeldAsAWholePaint(view);
 }
 
 // Cells that change their widths (the cells after them move to other tab

@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QBackingStore>
 #include <QScrollBar>
 #include <QWindow>
 #include <QTest>
@@ -446,10 +445,5 @@ TEST_F(SafeTextEditTest, LinesPaintedAloneLeaveTheBoxAsAWholePaintDrawsIt) {
     ReplaceChangedLines(box, lines.join(u'\n'));
     QApplication::processEvents();
   }
-  QPaintDevice* store = box.backingStore()->paintDevice();
-  ASSERT_EQ(store->devType(), QInternal::Image);
-  const QImage held = static_cast<const QImage*>(store)->convertToFormat(QImage::Format_RGB32);
-  const QImage fresh = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(held.size(), fresh.size());
-  EXPECT_EQ(held, fresh);
+  ExpectHeldAsAWholePaint(box);
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QBackingStore>
+#include <QImage>
 #include <QString>
 #include <QTest>
 #include <QTimer>
@@ -37,6 +41,19 @@ inline void ShowActive(QWidget& w) {
   w.show();
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+// The pixels the window of `w` (a top-level widget) holds against those a
+// whole new paint of it draws: the same when every update painted all it
+// changed. The offscreen platform's window store is an image in device
+// pixels.
+inline void ExpectHeldAsAWholePaint(QWidget& w) {
+  QPaintDevice* store = w.backingStore()->paintDevice();
+  ASSERT_EQ(store->devType(), QInternal::Image);
+  const QImage held = static_cast<const QImage*>(store)->convertToFormat(QImage::Format_RGB32);
+  const QImage fresh = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(held.size(), fresh.size());
+  EXPECT_EQ(held, fresh);
 }
 
 // Runs the event loop until cond holds, for at most a few seconds.
