@@ -47,6 +47,11 @@ QT_QPA_PLATFORM=wayland "$widget_test"
 
 echo "== the real program"
 compositor=$(timeout 120 xdotool search --sync --onlyvisible --class weston | head -n 1)
+# The X keyboard focus goes to weston's window before the program starts.
+# The X server starts with it following the pointer; moved onto weston's
+# window once weston has given the keyboard to the program, it makes weston
+# take the keyboard away (a leave) and never give it back.
+xdotool windowfocus --sync "$compositor"
 # The rectangle of the dialog's background colour on screen, title bar included.
 bounds() { QT_QPA_PLATFORM=xcb DISPLAY=$x11_display "$check" --bounds efefef || echo "0 0 0 0"; }
 mkdir "$work/lab"
@@ -83,6 +88,7 @@ toplevels 1
 report() {
   echo "-- the program's last pointer and keyboard events:"
   grep -E 'wl_(pointer|keyboard)@[0-9]+\.(enter|leave|motion|button|key)\(' "$work/protocol.log" | tail -n 20 || true
+  echo "-- the X focus: $(xdotool getwindowfocus 2>/dev/null || echo none) (weston's window: $compositor)"
   echo "-- the titles of the program's windows:"
   grep -Eo 'xdg_toplevel@[0-9]+\.set_title\(.*' "$work/protocol.log" || true
   echo "-- weston:"
@@ -130,7 +136,6 @@ point_at() {
 
 # Open by the keyboard, as a user without a mouse reaches it: the focus
 # starts on Exit; Tab visits About, "Convert file when open", Open.
-xdotool windowfocus --sync "$compositor"
 keyboard_to "the main window" true
 main_surface=$(keyboard_surface)
 grep -Eq 'wl_keyboard@[0-9]+\.repeat_info\(0,' "$work/protocol.log" || { echo "the compositor still asks for key repeat"; exit 1; }
