@@ -160,6 +160,20 @@ std::uint64_t FileSizeLimit() {
   return static_cast<std::uint64_t>(limit.rlim_cur);
 }
 
+bool Refuse(std::error_code& why, int error) {
+  why = SystemFileError(error);
+  return false;
+}
+
+// What every open of a file by name checks first: the object is free and the
+// name is one the program takes. 0 when it is.
+int FirstRefusal(int fd, const std::u16string& path) {
+  if (fd >= 0) return EBUSY;
+  if (path.empty()) return ENOENT;
+  if (path.size() > File::kMaxNameLength) return ENAMETOOLONG;
+  return 0;
+}
+
 int OpenRetrying(int folder, const char* name, int flags, mode_t mode = 0) {
   int fd;
   do {
@@ -171,19 +185,16 @@ int OpenRetrying(int folder, const char* name, int flags, mode_t mode = 0) {
 }  // namespace
 
 bool Folder::Open(const std::u16string& path, std::error_code& why) {
-  const auto refuse = [&why](int error) {
-    why = SystemFileError(error);
-    return false;
-  };
-  if (m_fd >= 0) return refuse(EBUSY);
-  if (path.size() > File::kMaxNameLength) return refuse(ENAMETOOLONG);
+  // "" is the current folder.
+  if (m_fd >= 0) return Refuse(why, EBUSY);
+  if (path.size() > File::kMaxNameLength) return Refuse(why, ENAMETOOLONG);
   std::string native;
-  if (!PathToNative(path, native)) return refuse(EINVAL);
+  if (!PathToNative(path, native)) return Refuse(why, EINVAL);
   const char* name = native.empty() ? "." : native.c_str();
   // A folder we may write but not list still works, only unsynced.
   int fd = OpenRetrying(AT_FDCWD, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0 && errno == EACCES) fd = OpenRetrying(AT_FDCWD, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return refuse(errno);
+  if (fd < 0) return Refuse(why, errno);
   m_fd = fd;
   m_path = path;
   return true;
@@ -204,40 +215,28 @@ bool File::OpenForRead(const std::u16string& path, std::error_code& why) {
 }
 
 bool File::OpenForRead(const Folder& folder, const std::u16string& name, std::error_code& why) {
-  if (!folder.IsOpen()) {
-    why = SystemFileError(EBADF);
-    return false;
-  }
+  if (!folder.IsOpen()) return Refuse(why, EBADF);
   const std::u16string path = folder.NameOf(name);
   // The whole name counts, as it does for a path alone.
-  if (path.size() > kMaxNameLength) {
-    why = SystemFileError(ENAMETOOLONG);
-    return false;
-  }
+  if (path.size() > kMaxNameLength) return Refuse(why, ENAMETOOLONG);
   return OpenForReadIn(folder.m_fd, name, path, why);
 }
 
 bool File::OpenForReadIn(int folder, const std::u16string& path, const std::u16string& shownAs, std::error_code& why) {
-  const auto refuse = [&why](int error) {
-    why = SystemFileError(error);
-    return false;
-  };
-  if (m_fd >= 0) return refuse(EBUSY);
-  if (path.empty()) return refuse(ENOENT);
-  if (path.size() > kMaxNameLength) return refuse(ENAMETOOLONG);
+  if (const int error = FirstRefusal(m_fd, path)) return Refuse(why, error);
   std::string native;
-  if (!PathToNative(path, native)) return refuse(EINVAL);
+  if (!PathToNative(path, native)) return Refuse(why, EINVAL);
 
   // O_NONBLOCK keeps a FIFO or device from stalling the open.
   const int fd = OpenRetrying(folder, native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return refuse(errno);
+  if (fd < 0) return Refuse(why, errno);
   // Lock first: the one fstat then sees the file as nobody else can change
   // it, so its length serves GetLength.
   struct stat st {};
   if (!LockOrNone(fd) || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     const int error = S_ISDIR(st.st_mode) ? EISDIR : errno == EWOULDBLOCK ? EBUSY : errno;
     ::close(fd);
-    return refuse(error);
+    return Refuse(why, error);
   }
   m_fd = fd;
   m_name = shownAs;
@@ -250,17 +249,11 @@ bool File::OpenForReadIn(int folder, const std::u16string& path, const std::u16s
 }
 
 bool File::CreateForWrite(const std::u16string& path, std::error_code& why) {
-  const auto refuse = [&why](int error) {
-    why = SystemFileError(error);
-    return false;
-  };
-  if (m_fd >= 0) return refuse(EBUSY);
-  if (path.empty()) return refuse(ENOENT);
-  if (path.size() > kMaxNameLength) return refuse(ENAMETOOLONG);
+  if (const int error = FirstRefusal(m_fd, path)) return Refuse(why, error);
   std::u16string folderPath;
   std::u16string name;
   SplitPath(path, folderPath, name);
-  if (name.empty() || name == u"." || name == u"..") return refuse(EISDIR);  // names a folder
+  if (name.empty() || name == u"." || name == u"..") return Refuse(why, EISDIR);  // names a folder
   // The folder of this one file, held by the file until it is done.
   if (!m_ownFolder.Open(folderPath, why)) return false;
   if (CreateForWrite(m_ownFolder, name, why)) return true;
@@ -273,8 +266,7 @@ bool File::CreateForWrite(const Folder& in, const std::u16string& name, std::err
   // The reason is taken before the clean-up can change errno.
   const auto refuse = [&](int error) {
     CloseQuietly(old);
-    why = SystemFileError(error);
-    return false;
+    return Refuse(why, error);
   };
   if (m_fd >= 0) return refuse(EBUSY);
   if (!in.IsOpen()) return refuse(EBADF);
