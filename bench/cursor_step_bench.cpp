@@ -4,11 +4,15 @@
 // taken off the slider (only the slider repaints), and the full step with
 // the Region Report window open, which follows it. Steps alternate between
 // the three windows; medians over 1,000 steps each.
+// With "floor", the full step alone beside the full step with a second,
+// empty window that repaints one pixel at every step: what any second
+// window that follows the cursor costs on this display, whatever it draws.
 #include <QApplication>
 #include <QCheckBox>
 #include <QSlider>
 #include <QTest>
 #include <algorithm>
+#include <memory>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -39,7 +43,7 @@ class PaintCounter : public QObject {
 };
 
 struct Window {
-  enum class Kind { Full, Bare, WithReport };
+  enum class Kind { Full, Bare, WithReport, WithEmptyWindow };
   // At `at` on the screen: the windows side by side, none covering another
   // (the X server clips the drawing of a covered one, which then costs less).
   Window(const QString& spectrum, Kind kind, QPoint at) {
@@ -65,6 +69,17 @@ struct Window {
       if (dialog.ReportWindow() == nullptr || !QTest::qWaitForWindowExposed(dialog.ReportWindow(), 60000)) std::exit(1);
       QApplication::processEvents();
     }
+    if (kind == Kind::WithEmptyWindow) {
+      // Where and as large as the report window.
+      empty = std::make_unique<QWidget>(&dialog, Qt::Tool);
+      empty->resize(280, 140);
+      empty->move(dialog.frameGeometry().topRight() + QPoint(1, 0));
+      empty->show();
+      if (!QTest::qWaitForWindowExposed(empty.get())) std::exit(1);
+      QWidget* shown = empty.get();
+      QObject::connect(slider, &QSlider::valueChanged, shown, [shown] { shown->update(0, 0, 1, 1); });
+      QApplication::processEvents();
+    }
   }
 
   // Microseconds for one step: the slider's paint, then the rounds of events
@@ -87,6 +102,7 @@ struct Window {
   CTavrindataprocessorDlg dialog;
   QSlider* slider = nullptr;
   PaintCounter counter;
+  std::unique_ptr<QWidget> empty;
 };
 
 double Median(std::vector<double> v) {
@@ -105,9 +121,25 @@ int main(int argc, char** argv) {
   }
   const int steps = argc > 2 ? std::atoi(argv[2]) : 1000;
   // "full", "bare" or "report": only that window's steps, for a profiler to count
-  // (valgrind --tool=callgrind --toggle-collect='*Window::Step*').
+  // (valgrind --tool=callgrind --toggle-collect='*Window::Step*'); "floor":
+  // the empty second window's comparison.
   const std::string only = argc > 3 ? argv[3] : "";
   const QString spectrum = QString::fromLocal8Bit(argv[1]);
+  if (only == "floor") {
+    Window withHandler(spectrum, Window::Kind::Full, QPoint(0, 0));
+    Window withEmpty(spectrum, Window::Kind::WithEmptyWindow, QPoint(0, withHandler.dialog.frameGeometry().height()));
+    std::vector<double> full, empty;
+    for (int i = 0; i < steps; ++i) {
+      const int position = 2 + i % 1000;
+      full.push_back(withHandler.Step(position));
+      empty.push_back(withEmpty.Step(position));
+    }
+    std::printf("platform=%s steps=%d (alternating)\n", qPrintable(QGuiApplication::platformName()), steps);
+    std::printf("one cursor step, slider + graph + Result painted:  %.1f us\n", Median(full));
+    std::printf("the step with an empty second window repainting:  %.1f us\n", Median(empty));
+    std::printf("empty second window ratio (with it / without it): %.2f\n", Median(empty) / Median(full));
+    return 0;
+  }
   // Two windows above, the one with the report window below, its report
   // window beside it.
   Window withHandler(spectrum, Window::Kind::Full, QPoint(0, 0));
