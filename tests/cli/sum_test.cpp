@@ -174,7 +174,6 @@ TEST(Sum, BadUsageTouchesNothing) {
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"a.dat", "b.dat"}));
   }
-#ifndef _WIN32
   // Another name of an input: the same file.
   std::filesystem::create_hard_link(std::filesystem::u8path(a), std::filesystem::u8path(dir / "link.dat"));
   const CliRun link = Convert({"--sum", dir / "link.dat", a, b});
@@ -182,7 +181,6 @@ TEST(Sum, BadUsageTouchesNothing) {
   EXPECT_NE(link.err.find("would replace the input '" + a + "'"), std::string::npos) << link.err;
   EXPECT_EQ(ReadBytes(dir / "link.dat"), ReadBytes(a));
   std::filesystem::remove(std::filesystem::u8path(dir / "link.dat"));
-#endif
   // --no-convert changes nothing: --sum writes no text file anyway.
   EXPECT_EQ(Convert({"--no-convert", "--sum", sum, a, b}).status, 0);
   EXPECT_EQ(ReadBytes(sum), FileOf("aaaaaa", Words([](int) { return 0; })));
