@@ -100,6 +100,20 @@ std::wstring TextOf(HWND window) {
   return text;
 }
 
+// The clipboard's Unicode text, or nothing when it holds none.
+std::wstring ClipboardText() {
+  if (!OpenClipboard(nullptr)) return {};
+  std::wstring copied;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+      copied = text;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return copied;
+}
+
 struct Found {
   DWORD process;
   std::wstring title;
@@ -553,12 +567,8 @@ TEST(Window, CopyRegionReportGivesTheHeaderAndTheRow) {
   program.Settle();
   PostMessageW(program.main, WM_COMMAND, MAKEWPARAM(ID_GRAPH_COPY_REPORT, 0), 0);
   program.Settle();
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  const auto* text = static_cast<const wchar_t*>(GlobalLock(GetClipboardData(CF_UNICODETEXT)));
-  ASSERT_NE(text, nullptr);
-  const std::wstring copied(text);
-  GlobalUnlock(GetClipboardData(CF_UNICODETEXT));
-  CloseClipboard();
+  const std::wstring copied = ClipboardText();
+  ASSERT_FALSE(copied.empty());
   const std::wstring shownPath = WindowsPath(dir / "run.dat");  // as the file dialog gave it
   const std::u16string expected = RegionReportClipboardText(std::u16string(shownPath.begin(), shownPath.end()), 31,
                                                             1024, Record(dir / "run.dat"), 1709210096);
@@ -772,12 +782,8 @@ TEST(Window, EnergyCalibrationThenCursorsByEnergyAndTheReportInKeV) {
 
   PostMessageW(program.main, WM_COMMAND, MAKEWPARAM(ID_GRAPH_COPY_REPORT, 0), 0);
   program.Settle();
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  const auto* text = static_cast<const wchar_t*>(GlobalLock(GetClipboardData(CF_UNICODETEXT)));
-  ASSERT_NE(text, nullptr);
-  const std::wstring copied(text);
-  GlobalUnlock(GetClipboardData(CF_UNICODETEXT));
-  CloseClipboard();
+  const std::wstring copied = ClipboardText();
+  ASSERT_FALSE(copied.empty());
   EXPECT_NE(copied.find(L"\tmtime\tleft_keV\tright_keV\tcentroid_keV\tfwhm_keV\r\n"), std::wstring::npos);
   EXPECT_NE(copied.find(L"\t2024-02-29T12:34:56Z\t10\t331\t"), std::wstring::npos);
   const std::wstring shownPath = WindowsPath(dir / "run.dat");
