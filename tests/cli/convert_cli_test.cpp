@@ -1,5 +1,6 @@
 #include "cli/convert_cli.h"
 #include "cli/cli_paths.h"
+#include "cli_run.h"
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
@@ -24,18 +25,6 @@
 using namespace tavrin;
 
 namespace {
-
-struct CliRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CliRun Convert(const std::vector<std::string>& args, bool progress = false) {
-  std::ostringstream out, err;
-  const int status = RunConvert(args, out, err, progress);
-  return {status, out.str(), err.str()};
-}
 
 // A spectrum with duration d and count n + bump at channel n.
 std::string RampFile(std::int32_t duration, std::int32_t bump) {

@@ -14,6 +14,7 @@
 
 #include "cli/cli_paths.h"
 #include "cli/convert_cli.h"
+#include "cli_run.h"
 #include "test_support.h"
 
 namespace {
@@ -30,17 +31,6 @@ std::string PathOfLength(const TempDir& dir, std::size_t length) {
     mkdir(path.c_str(), 0755);
   }
   return path + "/" + std::string(length - path.size() - 5, 'n') + ".dat";
-}
-
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-Outcome Convert(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = RunConvert(args, out, err, false);
-  return {status, out.str(), err.str()};
 }
 
 }  // namespace
@@ -84,7 +74,7 @@ TEST(HostileInputs, EachGetsItsMessageAndNothingIsLost) {
     const std::string before = RegularFileBytes(c.path);
     // Each hostile input beside a good file: the good one is still done.
     std::remove((good + ".60s.txt").c_str());
-    const Outcome run = Convert({c.path, good});
+    const CliRun run = Convert({c.path, good});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "tavrin-convert: " + c.reported + ": " + c.message + "\n");
     EXPECT_EQ(run.out, good + ".60s.txt\n");
@@ -99,7 +89,7 @@ TEST(HostileInputs, OddNamesWork) {
   for (const std::string name : {"with space.dat", "new\nline.dat", "光谱 测量.dat", "-leading-dash.dat"}) {
     const std::string path = dir / name;
     WriteBytes(path, Spectrum(30));
-    const Outcome run = Convert({"--", path});
+    const CliRun run = Convert({"--", path});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, path + ".30s.txt\n");
     EXPECT_TRUE(Exists(path + ".30s.txt"));
@@ -112,7 +102,7 @@ namespace {
 // Runs a copy of the converter (the build may sit in a folder only its owner
 // can enter) as an ordinary user: root may write anywhere. The folder must
 // be one that user can enter.
-Outcome RunAsOrdinaryUser(const TempDir& dir, const std::vector<std::string>& args) {
+CliRun RunAsOrdinaryUser(const TempDir& dir, const std::vector<std::string>& args) {
   const std::string program = dir / "tavrin-convert";
   if (!Exists(program)) {
     WriteBytes(program, ReadBytes(TAVRIN_CONVERT));
@@ -135,7 +125,7 @@ Outcome RunAsOrdinaryUser(const TempDir& dir, const std::vector<std::string>& ar
   close(outFds[1]);
   close(errFds[1]);
   // The outputs are short: each fits its pipe, so reading one after the other cannot stall.
-  Outcome outcome{-1, "", ""};
+  CliRun outcome{-1, "", ""};
   char buffer[512];
   for (ssize_t n; (n = read(errFds[0], buffer, sizeof buffer)) > 0;)
     outcome.err.append(buffer, static_cast<std::size_t>(n));
@@ -158,7 +148,7 @@ TEST(HostileInputs, AFolderThatCannotBeWritten) {
   mkdir(locked.c_str(), 0755);
   WriteBytes(locked + "/a.dat", Spectrum(3));
   ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
-  const Outcome run = RunAsOrdinaryUser(dir, {locked + "/a.dat"});
+  const CliRun run = RunAsOrdinaryUser(dir, {locked + "/a.dat"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "tavrin-convert: " + locked + "/a.dat.3s.txt: Unable to write file!\n");
   EXPECT_EQ(ReadBytes(locked + "/a.dat"), Spectrum(3));
@@ -174,7 +164,7 @@ TEST(HostileInputs, APictureFolderThatCannotBeWritten) {
   WriteBytes(dir / "b.dat", Spectrum(4));
   chmod((dir / "a.dat").c_str(), 0644);
   chmod((dir / "b.dat").c_str(), 0644);
-  const Outcome run =
+  const CliRun run =
       RunAsOrdinaryUser(dir, {"--no-convert", "--info", "--png", pictures, dir / "a.dat", dir / "b.dat"});
   EXPECT_EQ(run.status, 1);
   // Each picture is refused with its name; the info blocks are still all printed.
@@ -200,7 +190,7 @@ const std::string kLatin1 =
 // Runs the converter with its standard output and error on one terminal (a
 // pty in raw mode, so that the bytes arrive as written), or on one pipe;
 // what both printed is `out`.
-Outcome RunOnTerminal(const std::vector<std::string>& args, bool terminal) {
+CliRun RunOnTerminal(const std::vector<std::string>& args, bool terminal) {
   int master = -1;
   int pipeFds[2] = {-1, -1};
   std::string slaveName;
@@ -233,7 +223,7 @@ Outcome RunOnTerminal(const std::vector<std::string>& args, bool terminal) {
   }
   const int from = terminal ? master : pipeFds[0];
   if (!terminal) close(pipeFds[1]);
-  Outcome outcome{-1, "", ""};
+  CliRun outcome{-1, "", ""};
   char buffer[512];
   // Until the last holder of the other end has gone (EIO on a terminal).
   for (ssize_t n; (n = read(from, buffer, sizeof buffer)) > 0;) outcome.out.append(buffer, static_cast<std::size_t>(n));
@@ -281,11 +271,11 @@ TEST(TerminalNames, TheConverterEscapesNamesOnATerminalOnly) {
   for (const bool terminal : {true, false}) {
     SCOPED_TRACE(terminal ? "on a terminal" : "on pipes");
     std::remove(text.c_str());
-    const Outcome written = RunOnTerminal({dir / kRetitling}, terminal);
+    const CliRun written = RunOnTerminal({dir / kRetitling}, terminal);
     EXPECT_EQ(written.status, 0) << written.out;
     EXPECT_EQ(written.out, terminal ? "$'" + dir.Path() + "/run\\e]0;owned\\a.dat.7s.txt'\n" : text + "\n");
     EXPECT_TRUE(Exists(text));
-    const Outcome refused = RunOnTerminal({missing}, terminal);
+    const CliRun refused = RunOnTerminal({missing}, terminal);
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "tavrin-convert: " + (terminal ? "$'" + dir.Path() + "/caf\\xe9\\x9b2J.dat'" : missing) +
                                ": Unable to open file!\n");

@@ -10,22 +10,11 @@
 #include <vector>
 
 #include "cli/convert_cli.h"
+#include "cli_run.h"
 #include "tavrin/version.h"
 #include "test_support.h"
 
 namespace {
-
-struct CliRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CliRun Convert(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = RunConvert(args, out, err, false);
-  return {status, out.str(), err.str()};
-}
 
 // An SPE file read as another program would: lines ended by CR LF, a line
 // "$NAME:" starting each section, the lines up to the next in it. Fails the

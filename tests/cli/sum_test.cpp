@@ -7,21 +7,10 @@
 #include <vector>
 
 #include "cli/convert_cli.h"
+#include "cli_run.h"
 #include "test_support.h"
 
 namespace {
-
-struct CliRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CliRun Convert(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = RunConvert(args, out, err, false);
-  return {status, out.str(), err.str()};
-}
 
 // A spectrum file from its header and its 1025 words, put together here
 // byte by byte, apart from the program's own encoding.
