@@ -22,6 +22,8 @@ import subprocess
 import sys
 import time
 
+from spectra import make_spectra
+
 SIZES = [(1920, 1080), (400, 300)]
 
 
@@ -40,17 +42,6 @@ def read_counts(path):
     with open(path, "rb") as f:
         words = struct.unpack("<1025i", f.read()[6:])
     return words[1:]
-
-
-def make_spectra(folder, count):
-    os.makedirs(folder, exist_ok=True)
-    paths = []
-    for i in range(count):
-        path = os.path.join(folder, "s%04d.dat" % i)
-        with open(path, "wb") as f:
-            f.write(spectrum_bytes(i))
-        paths.append(path)
-    return paths
 
 
 def fresh(folder):
@@ -105,7 +96,7 @@ def main():
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
 
-    paths = make_spectra(os.path.join(folder, "spectra"), pictures)
+    paths = make_spectra(os.path.join(folder, "spectra"), pictures, spectrum_bytes, "s%04d.dat")
     ours_out = os.path.join(folder, "ours")
     theirs_out = os.path.join(folder, "matplotlib")
     print("%d pictures a run, %d rounds, ours first in odd rounds" % (pictures, rounds))

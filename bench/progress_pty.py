@@ -18,22 +18,12 @@ import os
 import pty
 import resource
 import statistics
-import struct
 import subprocess
 import sys
 import threading
 import time
 
-
-def make_spectra(folder, count):
-    os.makedirs(folder, exist_ok=True)
-    paths = []
-    for i in range(count):
-        path = os.path.join(folder, "s%05d.dat" % i)
-        with open(path, "wb") as f:
-            f.write(b"\0" * 6 + struct.pack("<1025i", 60 + i % 1000, *[(n * (i + 1)) % 5000 for n in range(1, 1025)]))
-        paths.append(path)
-    return paths
+from spectra import make_spectra
 
 
 def remove_outputs(folder):
