@@ -12,6 +12,7 @@
 #        building the dev preset.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/ratios.sh
 count=${1:-1000}
 rounds=${2:-11}
 exe=$PWD/build/dev/src/cli/tavrin-convert
@@ -50,20 +51,14 @@ for ((i = 0; i < count; i++)); do cp "${examples[i % 2]}" "$work/in/f$i.dat"; do
 cd "$work/in"
 files=(f*.dat)
 
-pin=()
-command -v taskset >/dev/null && pin=(taskset -c 1)
 # One run: "<wall ms> <CPU ms>".
 run() {
   rm -f ./*.txt ../spe/* ../night.dat
   sync
-  local start end cpu
-  start=$(date +%s%N)
-  cpu=$( { TIMEFORMAT='%3U %3S'; time "${pin[@]}" "$@" >/dev/null; } 2>&1 )
-  end=$(date +%s%N)
-  echo "$(((end - start) / 1000000)) $(awk '{ printf "%.0f", ($1 + $2) * 1000 }' <<<"$cpu")"
+  local wall cpu
+  read -r wall cpu < <(timed "$@")
+  echo "$((wall / 1000000)) $cpu"
 }
-median() { printf '%s\n' "$@" | sort -g | sed -n "$((($# + 1) / 2))p"; }
-ratio() { awk -v n="$1" -v b="$2" 'BEGIN { printf "%.4f", n / b }'; }
 
 compare() {
   local title=$1 base_cmd=$2 new_cmd=$3
@@ -79,14 +74,7 @@ compare() {
     base_wall+=("$bw") new_wall+=("$nw") base_cpu+=("$bc") new_cpu+=("$nc")
     wall_ratios+=("$(ratio "$nw" "$bw")") cpu_ratios+=("$(ratio "$nc" "$bc")")
   done
-  echo "== $title, $count files, $rounds rounds (ms)"
-  echo "wall base: ${base_wall[*]}"
-  echo "wall new:  ${new_wall[*]}"
-  echo "CPU  base: ${base_cpu[*]}"
-  echo "CPU  new:  ${new_cpu[*]}"
-  echo "medians: wall base $(median "${base_wall[@]}"), new $(median "${new_wall[@]}"), ratio of rounds" \
-    "$(median "${wall_ratios[@]}"); CPU base $(median "${base_cpu[@]}"), new $(median "${new_cpu[@]}")," \
-    "ratio of rounds $(median "${cpu_ratios[@]}")"
+  print_rounds "== $title, $count files, $rounds rounds (ms)"
 }
 
 # Both programs must have work to do: a run that fails would time nothing.

@@ -44,21 +44,13 @@ files=(f*.dat)
 base_columns=$(head -n 1 base.csv | tr , '\n' | wc -l)
 cmp <(cut -d, -f1-"$base_columns" new.csv) base.csv || { echo "the first columns differ" >&2; exit 1; }
 
-pin=()
-command -v taskset >/dev/null && pin=(taskset -c 1)  # one CPU: no migrations mid-run
-# One run: "<wall ns> <CPU ms>", CPU being user + system time, which hardly
-# depends on what else the machine does.
+source "$root/bench/ratios.sh"
+# One run: "<wall ns> <CPU ms>".
 run() {
   rm -f ./*.txt
   sync
-  local start end cpu
-  start=$(date +%s%N)
-  cpu=$( { TIMEFORMAT='%3U %3S'; time "${pin[@]}" "$@" "${files[@]}" >/dev/null; } 2>&1 )
-  end=$(date +%s%N)
-  echo "$((end - start)) $(awk '{ printf "%.0f", ($1 + $2) * 1000 }' <<<"$cpu")"
+  timed "$@" "${files[@]}"
 }
-median() { printf '%s\n' "$@" | sort -g | sed -n "$((($# + 1) / 2))p"; }
-ratio() { awk -v n="$1" -v b="$2" 'BEGIN { printf "%.4f", n / b }'; }
 
 for mode in --no-convert --convert; do
   extra=()
@@ -75,12 +67,5 @@ for mode in --no-convert --convert; do
     base_wall+=("$((bw / 1000000))") new_wall+=("$((nw / 1000000))") base_cpu+=("$bc") new_cpu+=("$nc")
     wall_ratios+=("$(ratio "$nw" "$bw")") cpu_ratios+=("$(ratio "$nc" "$bc")")
   done
-  echo "== $count files, --csv --summary $cursor_a $cursor_b, ${mode#--}, $rounds rounds (ms)"
-  echo "wall base: ${base_wall[*]}"
-  echo "wall new:  ${new_wall[*]}"
-  echo "CPU  base: ${base_cpu[*]}"
-  echo "CPU  new:  ${new_cpu[*]}"
-  echo "medians: wall base $(median "${base_wall[@]}"), new $(median "${new_wall[@]}"), ratio of rounds" \
-    "$(median "${wall_ratios[@]}"); CPU base $(median "${base_cpu[@]}"), new $(median "${new_cpu[@]}")," \
-    "ratio of rounds $(median "${cpu_ratios[@]}")"
+  print_rounds "== $count files, --csv --summary $cursor_a $cursor_b, ${mode#--}, $rounds rounds (ms)"
 done
