@@ -11,27 +11,14 @@
 #include <vector>
 
 #include "dialog/resource.h"
+#include "recording_boxes.h"
 #include "tavrin/text.h"
 
 using namespace tavrin;
 
 namespace {
 
-class Boxes : public BoxView {
- public:
-  void SetText(int id, std::u16string_view text) override { boxes[id] = std::u16string(text); }
-  std::u16string Text(int id) const override { return boxes.at(id); }
-  void ShowMessage(std::u16string_view text) override { messages.push_back(ToUtf8(text)); }
-  void FocusBox(int id) override { focused.push_back(id); }
-  void EndDialog(int result) override { ended.push_back(result); }
-
-  std::string Shown(int id) const { return ToUtf8(boxes.at(id)); }
-
-  std::map<int, std::u16string> boxes;
-  std::vector<std::string> messages;
-  std::vector<int> focused;
-  std::vector<int> ended;
-};
+using Boxes = RecordingBoxes;
 
 bool Same(const Calibration& a, const Calibration& b) { return a.a0 == b.a0 && a.a1 == b.a1 && a.a2 == b.a2; }
 
