@@ -101,13 +101,14 @@ std::pair<qreal, qreal> ReportView::Rows(const Line& line) const {
   return rows;
 }
 
-QRect ReportView::Band(std::size_t line, qreal x, std::pair<qreal, qreal> rows) const {
+QRect ReportView::Band(std::size_t line, qreal x, qreal end, std::pair<qreal, qreal> rows) const {
   const QPointF origin = Origin();
   const qreal top = origin.y() + static_cast<qreal>(line) * fontMetrics().lineSpacing();
   const int left = static_cast<int>(std::floor(origin.x() + x - kInkPad));
+  const int right = std::min(TextArea().right() + 1, static_cast<int>(std::ceil(origin.x() + end + kInkPad)));
   const int from = static_cast<int>(std::floor(top + rows.first));
   const int to = static_cast<int>(std::ceil(top + rows.second));
-  return QRect(left, from, TextArea().right() + 1 - left, to - from);
+  return QRect(left, from, right - left, to - from);
 }
 
 namespace {
@@ -152,7 +153,7 @@ void ReportView::SetText(const QString& text) {
     std::size_t first = 0;
     while (first < line.size() && first < count && line[first].text == parts[static_cast<qsizetype>(first)]) ++first;
     // The cells before the first change keep their glyphs and places.
-    const qreal end = line.empty() ? 0 : line.back().x + line.back().width;
+    const qreal oldEnd = line.empty() ? 0 : line.back().x + line.back().width;
     const std::pair<qreal, qreal> before = Rows(line);
     std::optional<Cell> old;
     if (first < line.size()) old = std::move(line[first]);
@@ -162,13 +163,17 @@ void ReportView::SetText(const QString& text) {
       line.back().text = parts[static_cast<qsizetype>(c)].toString();
     }
     Place(line, first);
-    qreal from = first < line.size() ? line[first].x : (old ? old->x : end);
+    qreal from = first < line.size() ? line[first].x : (old ? old->x : oldEnd);
     if (old && first < line.size() && !old->shaped && !line[first].shaped) {
       from += FirstDifference(old->text, old->glyphs, old->width, line[first].text, line[first].glyphs,
                               line[first].width);
     }
     const std::pair<qreal, qreal> after = Rows(line);
-    update(Band(i, from, {std::min(before.first, after.first), std::max(before.second, after.second)}));
+    // To the end of the longer of the old and the new line: past it, both
+    // are background.
+    const qreal newEnd = line.empty() ? 0 : line.back().x + line.back().width;
+    update(Band(i, from, std::max(oldEnd, newEnd),
+                {std::min(before.first, after.first), std::max(before.second, after.second)}));
   }
 }
 

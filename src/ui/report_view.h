@@ -51,9 +51,9 @@ class ReportView : public QFrame {
   void Place(Line& line, std::size_t from) const;
   // The rows of a line and of its cells' ink, from the top of the line.
   std::pair<qreal, qreal> Rows(const Line& line) const;
-  // The widget's rectangle of `line` from `x` (from the left of the lines)
-  // to the right edge, over `rows`.
-  QRect Band(std::size_t line, qreal x, std::pair<qreal, qreal> rows) const;
+  // The widget's rectangle of `line` from `x` to `end` (from the left of the
+  // lines), over `rows`.
+  QRect Band(std::size_t line, qreal x, qreal end, std::pair<qreal, qreal> rows) const;
   QRect TextArea() const;
   QPointF Origin() const;
   void RelayOutAll();

@@ -110,6 +110,11 @@ TEST(ReportView, AStepPaintsOnlyFromTheChangedCellOn) {
   const int pitch = view.fontMetrics().lineSpacing();
   const int labelEnd = view.contentsRect().left() + 4 + view.fontMetrics().horizontalAdvance(QStringLiteral("Area:"));
   EXPECT_GT(part.left(), labelEnd);  // the label is not drawn again
+  // Nor the background past the value: a step sends the display no more
+  // than the changed text.
+  const int valueEnd = view.contentsRect().left() + 4 + DialogUnitsFor(DialogFont()).X(48) +
+                       view.fontMetrics().horizontalAdvance(QStringLiteral("5012"));
+  EXPECT_LE(part.right(), valueEnd + 3);
   EXPECT_EQ(part.height(), pitch);   // one line
   EXPECT_GE(part.top(), view.contentsRect().top() + 4 + pitch);
   // Nothing changed: nothing painted.
