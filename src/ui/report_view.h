@@ -10,10 +10,10 @@
 
 // A read-only box of report lines, each a row of tab-separated cells that
 // start at the next tab stop. It follows a cursor step by step: a changed
-// line repaints from its first changed cell to the right edge and nothing
-// else, and every cell keeps its laid-out glyphs, so a repaint never shapes
-// text again. A text box does the same work for the whole line, edits,
-// layout and all, several times over.
+// line repaints from its first changed glyph to the end of its text (old or
+// new) and nothing else, and every cell keeps its laid-out glyphs, so a
+// repaint never shapes text again. A text box does the same work for the
+// whole line, edits, layout and all, several times over.
 // Ctrl+C copies the whole report; Esc and other keys go on to the window.
 class ReportView : public QFrame {
  public:
