@@ -65,7 +65,8 @@ constexpr const char* kUsage =
     "  --png OUT        draw the graph of one FILE into OUT, or of each FILE into\n"
     "                   OUT/<FILE's own name>.png when OUT is an existing folder\n"
     "                   (it must be one with several FILEs); --png - puts the\n"
-    "                   picture of one FILE on standard output; with:\n"
+    "                   picture of one FILE on standard output (not a\n"
+    "                   terminal); with:\n"
     "    --size WxH       picture size in pixels, 1..4096 each (default 400x300)\n"
     "    --grid           dotted grid at the quarters\n"
     "    --ticks          tick marks along the left and bottom edges\n"
@@ -537,6 +538,12 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
     if (options.listing || options.info || options.csv || options.summary) {
       return BadUsage(err, "--png - puts the picture on standard output: it cannot go with --stdout, --info, "
                            "--summary, --csv or --report");
+    }
+    // A picture's bytes are noise on a terminal, and some of them would be
+    // taken as the terminal's own commands.
+    if (options.terminals.out) {
+      return BadUsage(err, "--png - would write the picture's bytes to the terminal: send standard output to a "
+                           "file or a pipe");
     }
   } else if (options.png) {
     options.pngIntoFolder = IsFolder(options.pngPath);

@@ -158,6 +158,22 @@ TEST(ConvertCli, BadUsageTouchesNothing) {
   }
 }
 
+// A picture is no text for a terminal: its bytes would be taken as the
+// terminal's commands. Redirected, the same command writes it.
+TEST(ConvertCli, APictureIsNotWrittenToATerminal) {
+  TempDir dir;
+  WriteBytes(dir / "a.dat", RampFile(1, 0));
+  const std::vector<std::string> args = {"--png", "-", dir / "a.dat"};
+  std::ostringstream out, err;
+  EXPECT_EQ(RunConvert(args, out, err, false, false, convert::Terminals{true, true}), 2);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_NE(err.str().find("--png - would write the picture's bytes to the terminal"), std::string::npos) << err.str();
+  EXPECT_FALSE(Exists(dir / "a.dat.1s.txt"));
+  const CliRun redirected = Convert(args);
+  EXPECT_EQ(redirected.status, 0) << redirected.err;
+  EXPECT_EQ(redirected.out.substr(1, 3), "PNG");
+}
+
 TEST(ConvertCli, HelpVersionAndDoubleDash) {
   const CliRun help = Convert({"--help", "--bogus"});
   EXPECT_EQ(help.status, 0);
