@@ -12,9 +12,9 @@
 #include <QSlider>
 #include <QTest>
 #include <algorithm>
-#include <memory>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,7 +70,7 @@ struct Window {
       QApplication::processEvents();
     }
     if (kind == Kind::WithEmptyWindow) {
-      // Where and as large as the report window.
+      // Where the report window goes, about as large.
       empty = std::make_unique<QWidget>(&dialog, Qt::Tool);
       empty->resize(280, 140);
       empty->move(dialog.frameGeometry().topRight() + QPoint(1, 0));

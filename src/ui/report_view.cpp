@@ -47,17 +47,16 @@ QRect ReportView::TextArea() const { return contentsRect().adjusted(1, 1, -1, -1
 QPointF ReportView::Origin() const { return QPointF(contentsRect().topLeft()) + QPointF(kMargin, kMargin); }
 
 void ReportView::Place(Line& line, std::size_t from) const {
-  qreal x = 0;
-  if (from > 0) {
-    // A tab goes to the next stop past the end of the cell before it.
-    const qreal end = line[from - 1].x + line[from - 1].width;
-    x = (std::floor(end / m_tabStop) + 1) * m_tabStop;
-  }
+  // A tab goes to the next stop past the end of the cell before it.
+  const auto nextStop = [this](const Cell& before) {
+    return (std::floor((before.x + before.width) / m_tabStop) + 1) * m_tabStop;
+  };
+  qreal x = from > 0 ? nextStop(line[from - 1]) : 0;
   for (std::size_t i = from; i < line.size(); ++i) {
     Cell& cell = line[i];
     LayOut(cell);
     cell.x = x;
-    x = (std::floor((x + cell.width) / m_tabStop) + 1) * m_tabStop;
+    x = nextStop(cell);
   }
 }
 
@@ -144,6 +143,7 @@ void ReportView::SetText(const QString& text) {
     return;
   }
   const QList<QStringView> was = QStringView(previous).split(u'\n');
+  const auto endOf = [](const Line& cells) { return cells.empty() ? 0 : cells.back().x + cells.back().width; };
   for (std::size_t i = 0; i < m_lines.size(); ++i) {
     const QStringView row = rows[static_cast<qsizetype>(i)];
     if (row == was[static_cast<qsizetype>(i)]) continue;
@@ -153,7 +153,7 @@ void ReportView::SetText(const QString& text) {
     std::size_t first = 0;
     while (first < line.size() && first < count && line[first].text == parts[static_cast<qsizetype>(first)]) ++first;
     // The cells before the first change keep their glyphs and places.
-    const qreal oldEnd = line.empty() ? 0 : line.back().x + line.back().width;
+    const qreal oldEnd = endOf(line);
     const std::pair<qreal, qreal> before = Rows(line);
     std::optional<Cell> old;
     if (first < line.size()) old = std::move(line[first]);
@@ -165,14 +165,13 @@ void ReportView::SetText(const QString& text) {
     Place(line, first);
     qreal from = first < line.size() ? line[first].x : (old ? old->x : oldEnd);
     if (old && first < line.size() && !old->shaped && !line[first].shaped) {
-      from += FirstDifference(old->text, old->glyphs, old->width, line[first].text, line[first].glyphs,
-                              line[first].width);
+      from +=
+          FirstDifference(old->text, old->glyphs, old->width, line[first].text, line[first].glyphs, line[first].width);
     }
     const std::pair<qreal, qreal> after = Rows(line);
     // To the end of the longer of the old and the new line: past it, both
     // are background.
-    const qreal newEnd = line.empty() ? 0 : line.back().x + line.back().width;
-    update(Band(i, from, std::max(oldEnd, newEnd),
+    update(Band(i, from, std::max(oldEnd, endOf(line)),
                 {std::min(before.first, after.first), std::max(before.second, after.second)}));
   }
 }

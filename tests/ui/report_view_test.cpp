@@ -108,12 +108,13 @@ TEST(ReportView, AStepPaintsOnlyFromTheChangedCellOn) {
   ASSERT_EQ(view.painted.size(), 1u);
   const QRect part = view.painted[0].boundingRect();
   const int pitch = view.fontMetrics().lineSpacing();
-  const int labelEnd = view.contentsRect().left() + 4 + view.fontMetrics().horizontalAdvance(QStringLiteral("Area:"));
+  const int textLeft = view.contentsRect().left() + 4;  // the text's margin in its frame
+  const int labelEnd = textLeft + view.fontMetrics().horizontalAdvance(QStringLiteral("Area:"));
   EXPECT_GT(part.left(), labelEnd);  // the label is not drawn again
   // Nor the background past the value: a step sends the display no more
   // than the changed text.
-  const int valueEnd = view.contentsRect().left() + 4 + DialogUnitsFor(DialogFont()).X(48) +
-                       view.fontMetrics().horizontalAdvance(QStringLiteral("5012"));
+  const int valueEnd =
+      textLeft + DialogUnitsFor(DialogFont()).X(48) + view.fontMetrics().horizontalAdvance(QStringLiteral("5012"));
   EXPECT_LE(part.right(), valueEnd + 3);
   EXPECT_EQ(part.height(), pitch);   // one line
   EXPECT_GE(part.top(), view.contentsRect().top() + 4 + pitch);
