@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
+
 #include "example_spectra.h"
 #include "tavrin/calibration.h"
 #include "tavrin/region_report.h"
@@ -24,24 +30,50 @@ TEST(BundledExamples, MatchTheGeneratorAndLoad) {
   }
 }
 
-// The README's worked example of the region report is what the core gives
-// for the bundled file.
-TEST(BundledExamples, ReadmeRegionReportExampleIsCurrent) {
+namespace {
+
+// The text of a page under docs/.
+std::string Page(const std::string& name) { return ReadBytes(std::string(TAVRIN_DOCS_DIR) + "/" + name); }
+
+SpectrumRecord LoadExample(const char* name) {
   SpectrumRecord record{};
-  ASSERT_EQ(LoadSpectrumFile(U16(std::string(TAVRIN_EXAMPLES_DIR) + "/single-peak.dat"), record), LoadOutcome::Loaded);
-  const std::string header = ReportHeader(ReportColumns::WithRegion, ',');
-  std::string row = "single-peak.dat";
-  // The example's file as the acquisition left it, at 06:14:02 UTC.
-  AppendReportFields(row, ReportColumns::WithRegion, ',', 300, 362, record, 1795155242);
-  const std::string readme = ReadBytes(TAVRIN_README);
-  const std::string example = "$ tavrin-convert --no-convert --report 300 362 single-peak.dat\n" + header + "\n" + row + "\n";
-  EXPECT_NE(readme.find(example), std::string::npos) << "expected in README.md:\n" << example;
+  EXPECT_EQ(LoadSpectrumFile(U16(std::string(TAVRIN_EXAMPLES_DIR) + "/" + name), record), LoadOutcome::Loaded) << name;
+  return record;
 }
 
-// The README's example in keV: the fit it shows is what the program prints,
-// and the report with its calibration what the core gives.
-TEST(BundledExamples, ReadmeEnergyExamplesAreCurrent) {
-  const std::string readme = ReadBytes(TAVRIN_README);
+// The examples' files as the acquisition left them, at 06:14:02 UTC on 20 November 2026.
+constexpr std::int64_t kExampleMtime = 1795155242;
+
+}  // namespace
+
+// The worked example of the region report is what the core gives for the
+// bundled file.
+TEST(DocumentedExamples, RegionReportExampleIsCurrent) {
+  const SpectrumRecord record = LoadExample("single-peak.dat");
+  const std::string header = ReportHeader(ReportColumns::WithRegion, ',');
+  std::string row = "single-peak.dat";
+  AppendReportFields(row, ReportColumns::WithRegion, ',', 300, 362, record, kExampleMtime);
+  const std::string example = "$ tavrin-convert --no-convert --report 300 362 single-peak.dat\n" + header + "\n" + row + "\n";
+  EXPECT_NE(Page("region-report.md").find(example), std::string::npos) << "expected in docs/region-report.md:\n" << example;
+}
+
+// The converter page's table of two spectra is what the core gives, a row
+// per file in argument order.
+TEST(DocumentedExamples, CsvTableExampleIsCurrent) {
+  std::string example = "$ tavrin-convert --no-convert --csv --summary 300 340 single-peak.dat two-peaks.dat\n" +
+                        ReportHeader(ReportColumns::WithRegion, ',') + "\n";
+  for (const char* name : {"single-peak.dat", "two-peaks.dat"}) {
+    std::string row = name;
+    AppendReportFields(row, ReportColumns::WithRegion, ',', 300, 340, LoadExample(name), kExampleMtime);
+    example += row + "\n";
+  }
+  EXPECT_NE(Page("converter.md").find(example), std::string::npos) << "expected in docs/converter.md:\n" << example;
+}
+
+// The examples in keV: the fit shown is what the program prints, and the
+// report with its calibration what the core gives.
+TEST(DocumentedExamples, EnergyExamplesAreCurrent) {
+  const std::string page = Page("energy.md");
   const char* const points = "228.0=661.657,404.4=1173.228,459.3=1332.492";
   std::vector<CalibrationPoint> read;
   Calibration fitted;
@@ -49,14 +81,73 @@ TEST(BundledExamples, ReadmeEnergyExamplesAreCurrent) {
   ASSERT_TRUE(ParseCalibrationPoints(points, read, why)) << why;
   ASSERT_TRUE(FitCalibration(read, fitted, why)) << why;
   const std::string fit = std::string("$ tavrin-convert --fit-calib ") + points + "\n" + FormatCalibration(fitted) + "\n";
-  EXPECT_NE(readme.find(fit), std::string::npos) << "expected in README.md:\n" << fit;
+  EXPECT_NE(page.find(fit), std::string::npos) << "expected in docs/energy.md:\n" << fit;
 
-  SpectrumRecord record{};
-  ASSERT_EQ(LoadSpectrumFile(U16(std::string(TAVRIN_EXAMPLES_DIR) + "/single-peak.dat"), record), LoadOutcome::Loaded);
   const Calibration calibration{0.5, 2.9, 0};
   std::string row = "single-peak.dat";
-  AppendReportFields(row, ReportColumns::WithRegion, ',', 300, 362, record, 1795155242, &calibration);
+  AppendReportFields(row, ReportColumns::WithRegion, ',', 300, 362, LoadExample("single-peak.dat"), kExampleMtime,
+                     &calibration);
   const std::string example = "$ tavrin-convert --no-convert --report 300 362 --calib 0.5,2.9 single-peak.dat\n" +
                               ReportHeader(ReportColumns::WithRegion, ',', &calibration) + "\n" + row + "\n";
-  EXPECT_NE(readme.find(example), std::string::npos) << "expected in README.md:\n" << example;
+  EXPECT_NE(page.find(example), std::string::npos) << "expected in docs/energy.md:\n" << example;
+}
+
+namespace {
+
+// The anchor a heading gets on the forge: lower case, punctuation dropped,
+// spaces as hyphens.
+std::string HeadingAnchor(const std::string& heading) {
+  std::string anchor;
+  for (const char c : heading) {
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')
+      anchor += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    else if (c == ' ')
+      anchor += '-';
+  }
+  return anchor;
+}
+
+std::set<std::string> Anchors(const std::string& text) {
+  std::set<std::string> anchors;
+  std::istringstream lines(text);
+  bool inCode = false;
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first != std::string::npos && line.compare(first, 3, "```") == 0) {
+      inCode = !inCode;
+      continue;
+    }
+    if (inCode || line.empty() || line[0] != '#') continue;
+    const std::size_t title = line.find_first_not_of("# ");
+    if (title != std::string::npos) anchors.insert(HeadingAnchor(line.substr(title)));
+  }
+  return anchors;
+}
+
+}  // namespace
+
+// Every relative link and picture of the README and the docs pages names a
+// file that exists, and a heading of it where it names one.
+TEST(DocumentedExamples, RelativeLinksResolve) {
+  const std::filesystem::path docs(TAVRIN_DOCS_DIR);
+  std::vector<std::filesystem::path> pages{TAVRIN_README};
+  for (const auto& entry : std::filesystem::directory_iterator(docs))
+    if (entry.path().extension() == ".md") pages.push_back(entry.path());
+  ASSERT_GT(pages.size(), 1u);
+  const std::regex link(R"(\]\(([^)\s#]*)(#[^)\s]*)?\))");
+  std::size_t links = 0;
+  for (const auto& page : pages) {
+    const std::string text = ReadBytes(page.string());
+    for (std::sregex_iterator it(text.begin(), text.end(), link), end; it != end; ++it) {
+      const std::string target = (*it)[1], anchor = (*it)[2];
+      if (target.find("://") != std::string::npos) continue;
+      ++links;
+      const std::filesystem::path file = target.empty() ? page : page.parent_path() / target;
+      ASSERT_TRUE(std::filesystem::is_regular_file(file)) << page << " links to " << target;
+      if (!anchor.empty()) {
+        EXPECT_EQ(Anchors(ReadBytes(file.string())).count(anchor.substr(1)), 1u) << page << " links to " << target << anchor;
+      }
+    }
+  }
+  EXPECT_GT(links, 0u);
 }

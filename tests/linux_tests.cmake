@@ -2,7 +2,8 @@
 # process, then (with Qt) the real widgets and the real program on displays.
 tavrin_test(examples_test examples_test.cpp)
 target_compile_definitions(examples_test PRIVATE TAVRIN_EXAMPLES_DIR="${PROJECT_SOURCE_DIR}/examples"
-                                                TAVRIN_README="${PROJECT_SOURCE_DIR}/README.md")
+                                                TAVRIN_README="${PROJECT_SOURCE_DIR}/README.md"
+                                                TAVRIN_DOCS_DIR="${PROJECT_SOURCE_DIR}/docs")
 add_test(NAME convert_needs_no_toolkit
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cli/no_toolkit_test.sh $<TARGET_FILE:tavrin-convert>)
 tavrin_test(hostile_inputs_test cli/hostile_inputs_test.cpp LOCK dev_full)
