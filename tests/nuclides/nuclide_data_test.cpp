@@ -143,9 +143,10 @@ TEST(NuclideDataFile, HoldsEveryNuclideTheLabAskedFor) {
       "K-40", "Th-234", "Pa-234m", "Ra-226", "Pb-214", "Bi-214", "Pb-210", "Ac-228", "Pb-212", "Bi-212",
       "Tl-208", "U-235",
       // fission and activation products
-      "Cs-134", "I-131", "Co-58", "Fe-59", "Ce-144", "Ba-140", "La-140", "Ag-110m", "Be-7",
+      "Cs-134", "I-131", "Co-58", "Fe-59", "Zr-95", "Nb-95", "Ce-144", "Ba-140", "La-140", "Sb-125",
+      "Ag-110m", "Be-7", "Na-24",
       // medical and industrial
-      "F-18", "I-123", "In-111", "Ga-67", "Lu-177", "Ir-192", "Se-75",
+      "Tc-99m", "F-18", "I-123", "In-111", "Tl-201", "Ga-67", "Lu-177", "Ir-192", "Se-75",
       // the 511 keV line
       "Annihilation"};
   std::set<std::string> present;
