@@ -6,6 +6,9 @@ target_compile_definitions(examples_test PRIVATE TAVRIN_EXAMPLES_DIR="${PROJECT_
                                                 TAVRIN_DOCS_DIR="${PROJECT_SOURCE_DIR}/docs")
 add_test(NAME convert_needs_no_toolkit
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cli/no_toolkit_test.sh $<TARGET_FILE:tavrin-convert>)
+# The nuclide data file's rules, read from the source tree.
+tavrin_test(nuclide_data_test nuclides/nuclide_data_test.cpp)
+target_compile_definitions(nuclide_data_test PRIVATE TAVRIN_NUCLIDE_DATA="${PROJECT_SOURCE_DIR}/data/nuclides.tsv")
 tavrin_test(hostile_inputs_test cli/hostile_inputs_test.cpp LOCK dev_full)
 target_link_libraries(hostile_inputs_test PRIVATE convert_cli)
 target_compile_definitions(hostile_inputs_test PRIVATE TAVRIN_CONVERT="$<TARGET_FILE:tavrin-convert>")
