@@ -80,9 +80,11 @@ TEST(NuclideDataFile, IsReadAndEveryRowIsCitedWithWhereItWasRead) {
   }
   for (const auto& [key, citation] : data.sources) {
     EXPECT_TRUE(used.count(key)) << key << " is cited by no row";
-    // The citation names the evaluation and where its numbers were read.
+    // The citation names the evaluation (DDEP's, LNHB's own, or CODATA's) and
+    // where its numbers were read.
     EXPECT_NE(citation.find("read in"), std::string::npos) << key;
-    EXPECT_TRUE(citation.find("DDEP") != std::string::npos || citation.find("CODATA") != std::string::npos)
+    EXPECT_TRUE(citation.find("DDEP evaluation") != std::string::npos ||
+                citation.find("LNHB evaluation") != std::string::npos || citation.find("CODATA") != std::string::npos)
         << key;
   }
 }
@@ -143,8 +145,8 @@ TEST(NuclideDataFile, HoldsEveryNuclideTheLabAskedFor) {
       "K-40", "Th-234", "Pa-234m", "Ra-226", "Pb-214", "Bi-214", "Pb-210", "Ac-228", "Pb-212", "Bi-212",
       "Tl-208", "U-235",
       // fission and activation products
-      "Cs-134", "I-131", "Co-58", "Fe-59", "Zr-95", "Nb-95", "Ce-144", "Ba-140", "La-140", "Sb-125",
-      "Ag-110m", "Be-7", "Na-24",
+      "Cs-134", "I-131", "Co-58", "Fe-59", "Zr-95", "Nb-95", "Ru-103", "Ru-106", "Ce-144", "Ba-140", "La-140",
+      "Sb-125", "Ag-110m", "Be-7", "Na-24",
       // medical and industrial
       "Tc-99m", "F-18", "I-123", "In-111", "Tl-201", "Ga-67", "Lu-177", "Ir-192", "Se-75",
       // the 511 keV line

@@ -230,6 +230,29 @@ TEST(NuclideHalfLives, EachUnitInSeconds) {
   }
 }
 
+// LNHB's LARA tables give each half-life in years or days and again in
+// seconds; converted here, the first must give the second to the table's last
+// digit. A Julian year (365.25 d) would miss both years: Co-60, 5.2711 a =
+// 166.340E6 s, and Sr-90, 28.80 a = 908.8E6 s (ehsteve/roentgen @ 65b53e2,
+// roentgen/data/lara/Co-60_@00.lara.txt and Sr-90_@00.lara.txt); Lu-177,
+// 6.6443 d = 574.07E3 s (aurascoper/Biofilms @ 0814a0f,
+// docs/visualization/macos-arm64-2026-09-11/sources/Lu-177.lara.txt).
+TEST(NuclideHalfLives, GiveTheSecondsOfTheTables) {
+  const struct {
+    HalfLife half_life;
+    double seconds;
+    double half_last_digit;
+  } cases[] = {
+      {{5.2711, "a", {}}, 166.340e6, 0.0005e6},
+      {{28.80, "a", {}}, 908.8e6, 0.05e6},
+      {{6.6443, "d", {}}, 574.07e3, 0.005e3},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(HalfLifeSeconds(c.half_life), c.seconds, c.half_last_digit)
+        << c.half_life.value << " " << c.half_life.unit;
+  }
+}
+
 // Lines anyone can check against a table of radionuclides: the DDEP
 // recommended data (M.-M. Be et al., Table de Radionucleides, Monographie
 // BIPM-5, and LNHB's tables of each nuclide), which the data file cites row
@@ -246,7 +269,8 @@ TEST(BuiltInNuclides, TextbookLinesAndHalfLives) {
       {"Cs-137", 661.655, 85.05},   {"Eu-152", 121.7817, 28.41},  {"Eu-152", 1408.013, 20.85},
       {"Mn-54", 834.848, 99.9752},  {"Na-22", 1274.537, 99.94},   {"K-40", 1460.822, 10.55},
       {"Bi-214", 609.312, 45.49},   {"Pb-214", 351.932, 35.60},   {"Tl-208", 2614.511, 99.755},
-      {"Ac-228", 911.196, 26.2},
+      {"Ac-228", 911.196, 26.2},    {"Ru-103", 497.080, 89.5},    {"Ru-106", 621.90, 9.87},
+      {"Ce-144", 696.505, 1.41},    {"Lu-177", 208.3661, 10.425},
   };
   for (const auto& l : lines) {
     const Result<const Nuclide*> nuclide = library.Find(l.nuclide);

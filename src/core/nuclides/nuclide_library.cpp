@@ -19,7 +19,9 @@ extern const std::size_t kNuclideLibrarySize;
 
 namespace {
 
-// The tropical year in days, the one the decay-data tables convert with.
+// The tropical year in days. LNHB's LARA tables give each half-life in years
+// and in seconds, and their seconds follow this year rather than the Julian
+// 365.25 d (Co-60: 5.2711 a = 166.340E6 s); data/nuclides.tsv cites them.
 constexpr double kDaysPerYear = 365.2422;
 constexpr double kSecondsPerDay = 86400.0;
 // Positron annihilation gives two photons, so its rows may reach 200 %.

@@ -39,8 +39,8 @@ struct HalfLife {
   std::optional<double> uncertainty;
 };
 
-// The half-life in seconds. A year is 365.2422 days, the tropical year the
-// decay-data tables convert with.
+// The half-life in seconds. A year is 365.2422 days, the tropical year, which
+// LNHB's decay-data tables convert with (their seconds beside the years fit it).
 double HalfLifeSeconds(const HalfLife& half_life);
 
 struct Nuclide {
