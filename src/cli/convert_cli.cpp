@@ -216,16 +216,9 @@ class Runner {
             }
             if (m_options.listing) PutWithLf(m_out, listing);
           });
-      switch (opened.outcome) {
-        case OpenOutcome::CannotOpen:
-          return Refuse(path, ToUtf8(OpenMessage(opened.outcome)));
-        case OpenOutcome::WrongLength:
-          // The length the loader saw (0 for a FIFO or a device).
-          return Refuse(path, ToUtf8(messages::WrongLength(opened.length)));
-        case OpenOutcome::CannotWrite:
-          return Refuse(opened.textFile, ToUtf8(OpenMessage(opened.outcome)));
-        case OpenOutcome::Opened:
-          break;
+      // A wrong length names the size the loader saw (0 for a FIFO or a device).
+      if (opened.outcome != OpenOutcome::Opened) {
+        return Refuse(opened.outcome == OpenOutcome::CannotWrite ? opened.textFile : path, ToUtf8(OpenMessage(opened)));
       }
       // The row takes the file's time from the open too: one look at one file.
       if (m_options.csv) row = CsvRow(path, record, opened.modified);
