@@ -400,13 +400,10 @@ int RunSumOf(const Options& options, std::ostream& out, std::ostream& err) {
 // and never takes the place of an input or a picture of the run (a text
 // file's name ends in "s.txt", never ".spe").
 std::string SpeRefusal(const Options& options) {
-  if (!IsFolder(options.spePath)) return "--spe needs OUT to be an existing folder";
-  std::set<std::u16string> names;
-  for (const std::u16string& file : options.files) {
-    const std::u16string name = OwnName(file);
-    if (!name.empty() && !names.insert(FoldCase(name)).second) {
-      return "--spe: two FILEs named '" + Display(name, options.terminals.err) + "' would write the same SPE file";
-    }
+  if (!IsFolder(options.spePath)) return "--spe needs DIR to be an existing folder";
+  const std::u16string shared = SharedOwnName(options.files);
+  if (!shared.empty()) {
+    return "--spe: two FILEs named '" + Display(shared, options.terminals.err) + "' would write the same SPE file";
   }
   // A night's worth of FILEs: each name looked at once.
   const FileSet inputs(options.files);
@@ -545,18 +542,16 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
     }
     if (options.pngIntoFolder) {
       // Two FILEs of one name would silently overwrite each other's picture.
-      std::set<std::u16string> names;
-      for (const std::u16string& file : options.files) {
-        const std::u16string name = OwnName(file);
-        if (!name.empty() && !names.insert(FoldCase(name)).second) {
-          return BadUsage(err, "--png: two FILEs named '" + Display(name, options.terminals.err) + "' would write the same picture");
-        }
+      const std::u16string shared = SharedOwnName(options.files);
+      if (!shared.empty()) {
+        return BadUsage(err, "--png: two FILEs named '" + Display(shared, options.terminals.err) +
+                                 "' would write the same picture");
       }
     }
     const std::string overlap = PictureOverlap(options);
     if (!overlap.empty()) return BadUsage(err, overlap);
     if (!options.pngIntoFolder) {
-      const std::string refusal = NotARegularFile(options.pngPath);
+      const std::string refusal = NotARegularFile(options.pngPath, options.terminals.err);
       if (!refusal.empty()) return BadUsage(err, refusal);
     }
   }

@@ -284,13 +284,14 @@ TEST(TerminalNames, TheConverterEscapesNamesOnATerminalOnly) {
 
 // Every kind of output that names a file, in-process, with both outputs
 // said to be terminals: the header of a block, a CSV row, the sum's name,
-// a refusal and a bad usage.
+// a refusal and bad usages.
 TEST(TerminalNames, EveryOutputThatNamesAFileEscapesOnATerminal) {
   TempDir dir;
   const std::string name = dir / kRetitling;
   const std::string shown = "$'" + dir.Path() + "/run\\e]0;owned\\a.dat'";
   WriteBytes(name, Spectrum(7));
   WriteBytes(dir / "b.dat", Spectrum(8));
+  ASSERT_EQ(mkfifo((name + ".png").c_str(), 0600), 0);
   const struct {
     const char* what;
     std::vector<std::string> args;
@@ -304,6 +305,10 @@ TEST(TerminalNames, EveryOutputThatNamesAFileEscapesOnATerminal) {
        "",
        "tavrin-convert: " + shown.substr(0, shown.size() - 1) + "x'"},
       {"bad usage", {"--\x1b[2J"}, "", "unknown option '$'--\\e[2J''"},
+      {"a picture's place that is no file",
+       {"--png", name + ".png", dir / "b.dat"},
+       "",
+       "--png: '" + shown.substr(0, shown.size() - 1) + ".png'' is a FIFO"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

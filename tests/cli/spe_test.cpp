@@ -158,7 +158,7 @@ TEST(Spe, BadUsageTouchesNothing) {
   } cases[] = {
       {{"--spe"}, "--spe needs an output folder"},
       {{"--spe", "", a}, "--spe needs an output folder"},
-      {{"--spe", dir / "missing", a}, "existing folder"},
+      {{"--spe", dir / "missing", a}, "--spe needs DIR to be an existing folder"},
       {{"--spe", a, a}, "existing folder"},
       {{"--spe", dir / "out", a, dir / "other/a.dat"}, "two FILEs named 'a.dat'"},
       {{"--spe", dir.Path(), a, dir / "a.dat.spe"}, "would replace an input"},
