@@ -402,17 +402,21 @@ constexpr OptSet kPicture = {Opt::Size, Opt::Cursors, Opt::Grid, Opt::Ticks, Opt
 constexpr OptSet kWithPicture =
     OptSet{Opt::NoConvert, Opt::Calib, Opt::Png, Opt::PngToStdout, Opt::Spe} | kPrinting | kPicture;
 
-// A value that the row's usage line refuses, or nothing.
-std::optional<Refusal> UsageUnless(bool valid) {
-  return valid ? std::nullopt : std::optional<Refusal>(Refusal{});
+// One of --png's options: it goes where --png goes, and the help shows it
+// under --png.
+OptionRow OfPicture(OptionRow row) { return row.GoesWith(kWithPicture).Under(); }
+OptionRow PictureFlag(Opt id, const char* name, FlagSetter set, const char* help) {
+  return OfPicture(Option(id, {name}).Flag(set).Help(help));
 }
+
+// A value that the row's usage line refuses, or nothing.
+std::optional<Refusal> UsageUnless(bool valid) { return valid ? std::nullopt : std::optional<Refusal>(Refusal{}); }
 
 // --summary A B and --report A B: the region between two cursors.
 std::optional<Refusal> SetRegion(Options& options, const std::u16string* values) {
   if (!ParseCursor(values[0], options.cursorA) || !ParseCursor(values[1], options.cursorB)) {
     return Refusal{"cursor positions must be whole numbers from 1 to 1024, got '" +
-                   Display(values[0], options.terminals.err) + "' '" + Display(values[1], options.terminals.err) +
-                   "'"};
+                   Display(values[0], options.terminals.err) + "' '" + Display(values[1], options.terminals.err) + "'"};
   }
   options.summary = true;
   return std::nullopt;
@@ -428,11 +432,13 @@ std::optional<Refusal> SetCalibration(Options& options, const std::u16string* va
   return std::nullopt;
 }
 
-// --png OUT, --spe DIR, --sum OUT: any name but an empty one.
-std::optional<Refusal> SetPath(std::u16string& path, bool& given, const std::u16string& value) {
-  if (value.empty()) return Refusal{};
-  path = value;
-  given = true;
+// --png OUT, --spe DIR, --sum OUT: any name but an empty one, and the
+// output given.
+template <std::u16string Options::*path, bool Options::*given>
+std::optional<Refusal> SetPath(Options& options, const std::u16string* values) {
+  if (values[0].empty()) return Refusal{};
+  options.*path = values[0];
+  options.*given = true;
   return std::nullopt;
 }
 
@@ -454,14 +460,13 @@ const std::vector<OptionRow>& OptionRows() {
           .Help("print each FILE's raw listing on stdout (UTF-8, LF)"),
       Option(Opt::Info, {"--info"})
           .Flag([](Options& o) { o.info = true; })
-          .GoesWith(OptSet{Opt::NoConvert, Opt::Stdout, Opt::Csv, Opt::Summary, Opt::Report, Opt::Calib, Opt::Png,
-                           Opt::Spe} |
-                    kPicture)
+          .GoesWith(
+              OptSet{Opt::NoConvert, Opt::Stdout, Opt::Csv, Opt::Summary, Opt::Report, Opt::Calib, Opt::Png, Opt::Spe} |
+              kPicture)
           .Help("print \"Duration(s): <d>\" and \"Upper edge = <u>\" for each FILE"),
       Option(Opt::Summary, {"--summary"})
           .Takes(2, "A B", "--summary needs two cursor positions A and B", SetRegion)
-          .GoesWith(OptSet{Opt::NoConvert, Opt::Stdout, Opt::Info, Opt::Csv, Opt::Calib, Opt::Png, Opt::Spe} |
-                    kPicture)
+          .GoesWith(OptSet{Opt::NoConvert, Opt::Stdout, Opt::Info, Opt::Csv, Opt::Calib, Opt::Png, Opt::Spe} | kPicture)
           .Help("print the region summary between cursors A and B (1..1024)"),
       Option(Opt::Csv, {"--csv"})
           .Flag([](Options& o) { o.csv = true; })
@@ -501,8 +506,7 @@ const std::vector<OptionRow>& OptionRows() {
                 "--calib takes: the line through two, the quadratic of\n"
                 "least squares through three or more"),
       Option(Opt::Png, {"--png"})
-          .Takes(1, "OUT", "--png needs an output file or folder",
-                 [](Options& o, const std::u16string* values) { return SetPath(o.pngPath, o.png, values[0]); })
+          .Takes(1, "OUT", "--png needs an output file or folder", SetPath<&Options::pngPath, &Options::png>)
           .GoesWith(OptSet{Opt::NoConvert, Opt::Calib, Opt::PngToStdout, Opt::Spe} | kPrinting | kPicture)
           .Help("draw the graph of one FILE into OUT, or of each FILE into\n"
                 "OUT/<FILE's own name>.png when OUT is an existing folder\n"
@@ -512,53 +516,38 @@ const std::vector<OptionRow>& OptionRows() {
       // The picture is then all that standard output holds.
       Mode(Opt::PngToStdout, Opt::Png, u"-")
           .GoesWith(OptSet{Opt::NoConvert, Opt::Calib, Opt::Png, Opt::Spe} | kPicture),
-      Option(Opt::Size, {"--size"})
-          .Takes(1, "WxH", "--size takes WxH, each a whole number from 1 to 4096",
-                 [](Options& o, const std::u16string* values) {
-                   return UsageUnless(ParsePair(values[0], u'x', 4096, o.width, o.height));
-                 })
-          .GoesWith(kWithPicture)
-          .Under()
-          .Help("picture size in pixels, 1..4096 each (default 400x300)"),
-      Option(Opt::Grid, {"--grid"})
-          .Flag([](Options& o) { o.graph.grid = true; })
-          .GoesWith(kWithPicture)
-          .Under()
-          .Help("dotted grid at the quarters"),
-      Option(Opt::Ticks, {"--ticks"})
-          .Flag([](Options& o) { o.graph.ticks = true; })
-          .GoesWith(kWithPicture)
-          .Under()
-          .Help("tick marks along the left and bottom edges"),
-      Option(Opt::Connect, {"--connect"})
-          .Flag([](Options& o) { o.graph.joined = true; })
-          .GoesWith(kWithPicture)
-          .Under()
-          .Help("join the points instead of single dots"),
-      Option(Opt::Log, {"--log"})
-          .Flag([](Options& o) { o.graph.logarithmic = true; })
-          .GoesWith(kWithPicture)
-          .Under()
-          .Help("logarithmic scale: rows by log(1 + count)"),
-      Option(Opt::Cursors, {"--cursors"})
-          .Takes(1, "A,B", "--cursors takes A,B, each a whole number from 1 to 1024",
-                 [](Options& o, const std::u16string* values) {
-                   return UsageUnless(
-                       ParsePair(values[0], u',', kChannelCount, o.graph.cursorA, o.graph.cursorB));
-                 })
-          .GoesWith(kWithPicture)
-          .Under()
-          .Help("cursor channels, 1..1024 (default 1,1024)"),
+      OfPicture(Option(Opt::Size, {"--size"})
+                    .Takes(1, "WxH", "--size takes WxH, each a whole number from 1 to 4096",
+                           [](Options& o, const std::u16string* values) {
+                             return UsageUnless(ParsePair(values[0], u'x', 4096, o.width, o.height));
+                           })
+                    .Help("picture size in pixels, 1..4096 each (default 400x300)")),
+      PictureFlag(
+          Opt::Grid, "--grid", [](Options& o) { o.graph.grid = true; }, "dotted grid at the quarters"),
+      PictureFlag(
+          Opt::Ticks, "--ticks", [](Options& o) { o.graph.ticks = true; },
+          "tick marks along the left and bottom edges"),
+      PictureFlag(
+          Opt::Connect, "--connect", [](Options& o) { o.graph.joined = true; },
+          "join the points instead of single dots"),
+      PictureFlag(
+          Opt::Log, "--log", [](Options& o) { o.graph.logarithmic = true; },
+          "logarithmic scale: rows by log(1 + count)"),
+      OfPicture(Option(Opt::Cursors, {"--cursors"})
+                    .Takes(1, "A,B", "--cursors takes A,B, each a whole number from 1 to 1024",
+                           [](Options& o, const std::u16string* values) {
+                             return UsageUnless(
+                                 ParsePair(values[0], u',', kChannelCount, o.graph.cursorA, o.graph.cursorB));
+                           })
+                    .Help("cursor channels, 1..1024 (default 1,1024)")),
       Option(Opt::Spe, {"--spe"})
-          .Takes(1, "DIR", "--spe needs an output folder",
-                 [](Options& o, const std::u16string* values) { return SetPath(o.spePath, o.spe, values[0]); })
+          .Takes(1, "DIR", "--spe needs an output folder", SetPath<&Options::spePath, &Options::spe>)
           .GoesWith(OptSet{Opt::NoConvert, Opt::Calib, Opt::Png, Opt::PngToStdout} | kPrinting | kPicture)
           .Help("write each FILE as an IAEA SPE text file DIR/<FILE's own\n"
                 "name>.spe (DIR an existing folder); the text files are\n"
                 "still written unless --no-convert"),
       Option(Opt::Sum, {"--sum"})
-          .Takes(1, "OUT", "--sum needs an output file",
-                 [](Options& o, const std::u16string* values) { return SetPath(o.sumPath, o.sum, values[0]); })
+          .Takes(1, "OUT", "--sum needs an output file", SetPath<&Options::sumPath, &Options::sum>)
           .GoesWith({Opt::NoConvert})
           .Help("write only the spectrum file OUT whose duration and counts\n"
                 "are the exact sums of the FILEs', with the first FILE's\n"

@@ -95,36 +95,32 @@ struct OptionRow {
   // when its value is this one ("--png -").
   Opt modeOf = Opt::Count;
   const char16_t* modeValue = nullptr;
-  int values = 0;                 // how many arguments follow it
-  const char* valueNames = "";    // for the help: "A B", "OUT"
-  const char* usage = nullptr;    // the bad usage when they are missing or refused without a reason
+  int values = 0;               // how many arguments follow it
+  const char* valueNames = "";  // for the help: "A B", "OUT"
+  const char* usage = nullptr;  // the bad usage when they are missing or refused without a reason
   FlagSetter setFlag = nullptr;
   ValueSetter setValues = nullptr;
   Answer answer = nullptr;
-  const char* alone = nullptr;    // an answer that takes nothing else: the bad usage otherwise
-  bool repeatable = false;        // a flag given twice is the same as once
-  OptSet goesWith;                // the options it may be given with
-  bool underPrevious = false;     // in the help, one of the option's above (--png's)
-  const char* help = nullptr;     // its lines in the help, '\n' between them
+  const char* alone = nullptr;  // an answer that takes nothing else: the bad usage otherwise
+  bool repeatable = false;      // a flag given twice is the same as once
+  OptSet goesWith;              // the options it may be given with
+  bool underPrevious = false;   // in the help, one of the option's above (--png's)
+  const char* help = nullptr;   // its lines in the help, '\n' between them
 
   OptionRow& Flag(FlagSetter set) {
     setFlag = set;
     repeatable = true;
     return *this;
   }
+  // `count` values, shown in the help as `shownAs`; `missing` the bad usage
+  // when they are not there.
   OptionRow& Takes(int count, const char* shownAs, const char* missing, ValueSetter set) {
-    values = count;
-    valueNames = shownAs;
-    usage = missing;
     setValues = set;
-    return *this;
+    return Values(count, shownAs, missing);
   }
   OptionRow& Answers(int count, const char* shownAs, const char* missing, Answer then) {
-    values = count;
-    valueNames = shownAs;
-    usage = missing;
     answer = then;
-    return *this;
+    return Values(count, shownAs, missing);
   }
   OptionRow& Alone(const char* refusal) {
     alone = refusal;
@@ -140,6 +136,14 @@ struct OptionRow {
   }
   OptionRow& Help(const char* text) {
     help = text;
+    return *this;
+  }
+
+ private:
+  OptionRow& Values(int count, const char* shownAs, const char* missing) {
+    values = count;
+    valueNames = shownAs;
+    usage = missing;
     return *this;
   }
 };
@@ -179,7 +183,9 @@ inline OptionRule Needs(OptSet subject, std::vector<OptSet> anyOf, const char* m
 inline OptionRule Excludes(OptSet subject, OptSet excluded, const char* message) {
   return {OptionRule::Excludes, subject, {}, excluded, message};
 }
-inline OptionRule OneFile(OptSet subject, const char* message) { return {OptionRule::OneFile, subject, {}, {}, message}; }
+inline OptionRule OneFile(OptSet subject, const char* message) {
+  return {OptionRule::OneFile, subject, {}, {}, message};
+}
 
 // The converter's table (convert_cli.cpp): the rows in the order of the
 // help, the rules in the order they are checked.

@@ -265,8 +265,8 @@ TEST(ConvertOptions, TheHelpAndTheManPageHaveEveryOption) {
       for (const std::string& entry : entries) {
         const std::size_t at = entry.find(roff);
         // The whole name, not the start of a longer one.
-        documented = documented || (at != std::string::npos &&
-                                    (at + roff.size() == entry.size() || entry.compare(at + roff.size(), 2, "\\-") != 0));
+        documented = documented || (at != std::string::npos && (at + roff.size() == entry.size() ||
+                                                                entry.compare(at + roff.size(), 2, "\\-") != 0));
       }
       EXPECT_TRUE(documented) << name << " has no entry in the man page";
 #endif

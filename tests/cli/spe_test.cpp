@@ -152,10 +152,7 @@ TEST(Spe, BadUsageTouchesNothing) {
   std::filesystem::create_hard_link(std::filesystem::u8path(dir / "b.dat"),
                                     std::filesystem::u8path(dir / "out/a.dat.spe"));
 #endif
-  const struct {
-    std::vector<std::string> args;
-    const char* says;
-  } cases[] = {
+  ExpectBadUsages({
       {{"--spe"}, "--spe needs an output folder"},
       {{"--spe", "", a}, "--spe needs an output folder"},
       {{"--spe", dir / "missing", a}, "--spe needs DIR to be an existing folder"},
@@ -168,13 +165,7 @@ TEST(Spe, BadUsageTouchesNothing) {
       // out/a.dat.spe is another name of the input b.dat.
       {{"--spe", dir / "out", a, dir / "b.dat"}, "would replace an input"},
 #endif
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : c.args[0]);
-    const CliRun run = Convert(c.args);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+  }, [&dir] {
     EXPECT_FALSE(Exists(dir / "a.dat.5s.txt"));
     EXPECT_EQ(ReadBytes(dir / "a.dat.spe"), SpectrumFile(7, [](int n) { return n; }));
 #ifndef _WIN32
@@ -182,7 +173,7 @@ TEST(Spe, BadUsageTouchesNothing) {
 #else
     EXPECT_FALSE(Exists(dir / "out/a.dat.spe"));
 #endif
-  }
+  });
 }
 
 TEST(Spe, AnSpeFileThatCannotBeWrittenRefusesItsFileOnly) {

@@ -196,10 +196,7 @@ TEST(Sum, BadUsageTouchesNothing) {
   WriteBytes(a, FileOf("aaaaaa", Words([](int k) { return k; })));
   WriteBytes(b, FileOf("bbbbbb", Words([](int k) { return -k; })));
   const std::string sum = dir / "sum.dat";
-  const struct {
-    std::vector<std::string> args;
-    const char* says;
-  } cases[] = {
+  ExpectBadUsages({
       {{"--sum"}, "--sum needs an output file"},
       {{"--sum", "", a}, "--sum needs an output file"},
       {{"--sum", sum}, "no FILE given"},
@@ -212,15 +209,8 @@ TEST(Sum, BadUsageTouchesNothing) {
       {{"--sum", sum, "--summary", "1", "2", a}, "--sum writes only the sum"},
       {{"--sum", sum, "--stdout", a}, "--sum writes only the sum"},
       {{"--sum", sum, "--png", dir / "p.png", a}, "--sum writes only the sum"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : c.args[0]);
-    const CliRun run = Convert(c.args);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"a.dat", "b.dat"}));
-  }
+      {{"--sum", sum, "--sum", sum, a}, "--sum can be given only once"},
+  }, [&dir] { EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"a.dat", "b.dat"})); });
   // Another name of an input: the same file.
   std::filesystem::create_hard_link(std::filesystem::u8path(a), std::filesystem::u8path(dir / "link.dat"));
   const CliRun link = Convert({"--sum", dir / "link.dat", a, b});
