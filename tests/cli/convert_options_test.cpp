@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -244,6 +245,11 @@ TEST(ConvertOptions, TheHelpAndTheManPageHaveEveryOption) {
   const CliRun help = Convert({"--help"});
   std::istringstream lines(help.out);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+  for (const OptionRow& row : OptionRows()) {
+    if (row.names.empty()) continue;
+    const std::string indent(row.underPrevious ? 4 : 2, ' ');
+    EXPECT_NE(help.out.find("\n" + indent + row.names.front()), std::string::npos) << row.names.front();
+  }
 #ifdef TAVRIN_MAN_PAGE
   std::ifstream file(TAVRIN_MAN_PAGE);
   ASSERT_TRUE(file) << TAVRIN_MAN_PAGE;
@@ -251,25 +257,21 @@ TEST(ConvertOptions, TheHelpAndTheManPageHaveEveryOption) {
   for (std::string line; std::getline(file, line);) {
     if (line.rfind(".B", 0) == 0) entries.push_back(line);
   }
-#endif
   for (const OptionRow& row : OptionRows()) {
-    if (!row.names.empty()) {
-      const std::string indent(row.underPrevious ? 4 : 2, ' ');
-      EXPECT_NE(help.out.find("\n" + indent + row.names.front()), std::string::npos) << row.names.front();
-    }
     for (const char* name : row.names) {
-#ifdef TAVRIN_MAN_PAGE
       std::string roff;  // as the page writes it: each '-' as "\-"
       for (const char* c = name; *c != '\0'; ++c) roff += *c == '-' ? std::string("\\-") : std::string(1, *c);
       bool documented = false;
       for (const std::string& entry : entries) {
-        const std::size_t at = entry.find(roff);
         // The whole name, not the start of a longer one.
-        documented = documented || (at != std::string::npos && (at + roff.size() == entry.size() ||
-                                                                entry.compare(at + roff.size(), 2, "\\-") != 0));
+        for (std::size_t at = entry.find(roff); at != std::string::npos && !documented; at = entry.find(roff, at + 1)) {
+          const std::size_t end = at + roff.size();
+          documented = end == entry.size() ||
+                       (std::isalnum(static_cast<unsigned char>(entry[end])) == 0 && entry.compare(end, 2, "\\-") != 0);
+        }
       }
       EXPECT_TRUE(documented) << name << " has no entry in the man page";
-#endif
     }
   }
+#endif
 }
