@@ -86,8 +86,8 @@ using ValueSetter = std::optional<Refusal> (*)(Options& options, const std::u16s
 // and gives the exit status, and nothing after it is read.
 using Answer = int (*)(const std::u16string* values, std::ostream& out, std::ostream& err);
 
-// One option. Made by Option() and its setters, so that each row reads as
-// what it declares.
+// One option. Made by Option() (or Mode()) and the calls after it, so that
+// each row reads as what it declares.
 struct OptionRow {
   Opt id = Opt::Count;
   std::vector<const char*> names;  // as typed: "-h", "--help"
@@ -104,9 +104,10 @@ struct OptionRow {
   const char* alone = nullptr;  // an answer that takes nothing else: the bad usage otherwise
   bool repeatable = false;      // a flag given twice is the same as once
   OptSet goesWith;              // the options it may be given with
-  bool underPrevious = false;   // in the help, one of the option's above (--png's)
+  bool underPrevious = false;   // in the help, under the option above (--png's own)
   const char* help = nullptr;   // its lines in the help, '\n' between them
 
+  // A flag: no values, and given twice it counts once.
   OptionRow& Flag(FlagSetter set) {
     setFlag = set;
     repeatable = true;
