@@ -247,8 +247,8 @@ const std::u16string* FileSet::Find(const std::u16string& name) const {
   return same != m_identities.end() ? &same->second : nullptr;
 }
 
-std::string NotARegularFile(const std::u16string& out) {
-  const std::string refusal = "--png: '" + Display(out) + "' is ";
+std::string NotARegularFile(const std::u16string& out, bool terminal) {
+  const std::string refusal = "--png: '" + Display(out, terminal) + "' is ";
   const std::string advice = ", and is never replaced; --png - writes the picture to standard output";
 #ifdef _WIN32
   // Devices (NUL, CON, COM1...) and pipes have no place on a disk.
@@ -285,6 +285,15 @@ std::string NotARegularFile(const std::u16string& out) {
   }
   return {};
 #endif
+}
+
+std::u16string SharedOwnName(const std::vector<std::u16string>& files) {
+  std::set<std::u16string> names;
+  for (const std::u16string& file : files) {
+    const std::u16string name = OwnName(file);
+    if (!name.empty() && !names.insert(FoldCase(name)).second) return name;
+  }
+  return {};
 }
 
 std::u16string InFolder(const std::u16string& folder, const std::u16string& name) {

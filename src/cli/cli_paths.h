@@ -45,11 +45,16 @@ std::u16string FoldCase(const std::u16string& name);
 
 // Why `out` must not take a picture, or nothing: what is there is no regular
 // file (a device, FIFO or socket, or a link to one) or is one of the
-// program's own standard streams under another name (/dev/stdout).
-std::string NotARegularFile(const std::u16string& out);
+// program's own standard streams under another name (/dev/stdout). The name
+// is escaped for a `terminal`.
+std::string NotARegularFile(const std::u16string& out, bool terminal);
 
 // The last part of a file's path: "runs/run7.dat" gives "run7.dat".
 std::u16string OwnName(const std::u16string& file);
+
+// An own name that two of `files` share (compared as FoldCase does), so
+// that outputs named after it would be one file; empty when they share none.
+std::u16string SharedOwnName(const std::vector<std::u16string>& files);
 
 // `name` inside `folder`, with one slash between them.
 std::u16string InFolder(const std::u16string& folder, const std::u16string& name);

@@ -1,16 +1,16 @@
 #include "cli/convert_cli.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <new>
 #include <optional>
 #include <ostream>
-#include <set>
 #include <system_error>
+#include <vector>
 
 #include "cli/cli_paths.h"
+#include "cli/convert_options.h"
 #include "cli/output_buffer.h"
 #include "cli/progress_line.h"
 #include "cli/sum_command.h"
@@ -33,60 +33,9 @@
 using namespace tavrin;
 using namespace convert;
 
-namespace {
+namespace convert {
 
-constexpr const char* kProgram = "tavrin-convert";
-
-constexpr const char* kUsage =
-    "Usage: tavrin-convert [OPTIONS] FILE...\n"
-    "Load each spectrum FILE and write FILE.<duration>s.txt beside it (UTF-16LE,\n"
-    "one \"channel<TAB>count\" line per channel), printing each name written.\n"
-    "\n"
-    "  --no-convert     write no text file\n"
-    "  --stdout         print each FILE's raw listing on stdout (UTF-8, LF)\n"
-    "  --info           print \"Duration(s): <d>\" and \"Upper edge = <u>\" for each FILE\n"
-    "  --summary A B    print the region summary between cursors A and B (1..1024)\n"
-    "  --csv            print what --info (the default here) and --summary give as\n"
-    "                   one CSV table, a row per FILE, and no names of files written;\n"
-    "                   with --summary the region's report follows the area: its\n"
-    "                   background, net area with its uncertainty, centroid, FWHM,\n"
-    "                   net area per second with its uncertainty, and the file's\n"
-    "                   modification time (UTC)\n"
-    "  --report A B     the same as --no-convert --csv --summary A B\n"
-    "  --calib A0,A1[,A2]\n"
-    "                   the energy calibration E(n) = A0 + A1*n + A2*n^2 keV of\n"
-    "                   channels n = 1..1024 (A2 is 0 when left out); the region's\n"
-    "                   report then ends with left_keV, right_keV, centroid_keV\n"
-    "                   and fwhm_keV, and --spe files carry it\n"
-    "  --fit-calib CH=KEV,CH=KEV[,...]\n"
-    "                   print the calibration A0,A1,A2 through the points, which\n"
-    "                   --calib takes: the line through two, the quadratic of\n"
-    "                   least squares through three or more\n"
-    "  --png OUT        draw the graph of one FILE into OUT, or of each FILE into\n"
-    "                   OUT/<FILE's own name>.png when OUT is an existing folder\n"
-    "                   (it must be one with several FILEs); --png - puts the\n"
-    "                   picture of one FILE on standard output (not a\n"
-    "                   terminal); with:\n"
-    "    --size WxH       picture size in pixels, 1..4096 each (default 400x300)\n"
-    "    --grid           dotted grid at the quarters\n"
-    "    --ticks          tick marks along the left and bottom edges\n"
-    "    --connect        join the points instead of single dots\n"
-    "    --log            logarithmic scale: rows by log(1 + count)\n"
-    "    --cursors A,B    cursor channels, 1..1024 (default 1,1024)\n"
-    "  --spe DIR        write each FILE as an IAEA SPE text file DIR/<FILE's own\n"
-    "                   name>.spe (DIR an existing folder); the text files are\n"
-    "                   still written unless --no-convert\n"
-    "  --sum OUT        write only the spectrum file OUT whose duration and counts\n"
-    "                   are the exact sums of the FILEs', with the first FILE's\n"
-    "                   header; nothing if a FILE is refused or a sum leaves the\n"
-    "                   signed 32-bit range\n"
-    "  -h, --help       show this help\n"
-    "  --version        show the version\n"
-    "\n"
-    "With several FILEs, what --info, --summary and --stdout print comes in one\n"
-    "block per FILE, headed \"==> FILE <==\".\n"
-    "Exit status: 0 when every FILE was done, 1 when any failed, 2 for bad usage.\n";
-
+// What the options set, for the run to read.
 struct Options {
   bool convert = true;
   bool listing = false;
@@ -101,7 +50,6 @@ struct Options {
   bool png = false;
   bool pngIntoFolder = false;  // pngPath is an existing folder
   bool pngToStdout = false;    // --png -: the picture is all that stdout holds
-  bool pictureOption = false;  // a picture option given, with or without --png
   std::int32_t width = 400;
   std::int32_t height = 300;
   GraphOptions graph;
@@ -115,7 +63,15 @@ struct Options {
   Terminals terminals;
   // --calib: the energies of the report's columns and of the SPE files.
   std::optional<Calibration> calibration;
+  // Which options were given, as the rules on them see it.
+  OptSet given;
 };
+
+}  // namespace convert
+
+namespace {
+
+constexpr const char* kProgram = "tavrin-convert";
 
 // Plain decimal digits with a value from 1 to max.
 bool ParseNumber(const std::u16string& text, std::int32_t max, std::int32_t& value) {
@@ -216,16 +172,9 @@ class Runner {
             }
             if (m_options.listing) PutWithLf(m_out, listing);
           });
-      switch (opened.outcome) {
-        case OpenOutcome::CannotOpen:
-          return Refuse(path, ToUtf8(OpenMessage(opened.outcome)));
-        case OpenOutcome::WrongLength:
-          // The length the loader saw (0 for a FIFO or a device).
-          return Refuse(path, ToUtf8(messages::WrongLength(opened.length)));
-        case OpenOutcome::CannotWrite:
-          return Refuse(opened.textFile, ToUtf8(OpenMessage(opened.outcome)));
-        case OpenOutcome::Opened:
-          break;
+      // A wrong length names the size the loader saw (0 for a FIFO or a device).
+      if (opened.outcome != OpenOutcome::Opened) {
+        return Refuse(opened.outcome == OpenOutcome::CannotWrite ? opened.textFile : path, ToUtf8(OpenMessage(opened)));
       }
       // The row takes the file's time from the open too: one look at one file.
       if (m_options.csv) row = CsvRow(path, record, opened.modified);
@@ -320,17 +269,22 @@ class Runner {
   std::error_code m_speFolderError;
 };
 
-int BadUsage(std::ostream& err, const std::string& message) {
-  err << kProgram << ": " << message << "\n"
-      << "Try 'tavrin-convert --help' for more information.\n";
+// One line on what cannot be done, with the pointer to the help when it is
+// a question of usage, and the status of bad usage.
+int BadUsage(std::ostream& err, const std::string& message, bool tryHelp = true) {
+  err << kProgram << ": " << message << "\n";
+  if (tryHelp) err << "Try 'tavrin-convert --help' for more information.\n";
   return 2;
 }
 
-// A calibration or points that cannot be used: one line with what was given
-// and why, and the status of bad usage.
+// A calibration or points that cannot be used: what was given and why.
+std::string ValueRefusal(const char* option, const std::u16string& value, const std::string& why) {
+  return option + std::string(" '") + Display(value) + "': " + why;
+}
+
+// That line alone, with the status of bad usage.
 int RefuseValue(std::ostream& err, const char* option, const std::u16string& value, const std::string& why) {
-  err << kProgram << ": " << option << " '" << Display(value) << "': " << why << "\n";
-  return 2;
+  return BadUsage(err, ValueRefusal(option, value, why), false);
 }
 
 // --fit-calib: the calibration through the points, as --calib takes it.
@@ -387,12 +341,9 @@ std::string PictureOverlap(const Options& options) {
   return {};
 }
 
-// --sum writes the sum alone; the other outputs of a run would mix with it.
+// --sum writes the sum alone (the rules keep the other outputs off it), and
+// never over one of its FILEs.
 int RunSumOf(const Options& options, std::ostream& out, std::ostream& err) {
-  if (options.listing || options.info || options.csv || options.summary || options.png || options.spe) {
-    return BadUsage(err, "--sum writes only the sum: it cannot go with --stdout, --info, --summary, --csv, --report, "
-                         "--png or --spe");
-  }
   const SameFileAs isSum(options.sumPath);
   for (const std::u16string& input : options.files) {
     if (isSum(input)) {
@@ -407,13 +358,10 @@ int RunSumOf(const Options& options, std::ostream& out, std::ostream& err) {
 // and never takes the place of an input or a picture of the run (a text
 // file's name ends in "s.txt", never ".spe").
 std::string SpeRefusal(const Options& options) {
-  if (!IsFolder(options.spePath)) return "--spe needs OUT to be an existing folder";
-  std::set<std::u16string> names;
-  for (const std::u16string& file : options.files) {
-    const std::u16string name = OwnName(file);
-    if (!name.empty() && !names.insert(FoldCase(name)).second) {
-      return "--spe: two FILEs named '" + Display(name, options.terminals.err) + "' would write the same SPE file";
-    }
+  if (!IsFolder(options.spePath)) return "--spe needs DIR to be an existing folder";
+  const std::u16string shared = SharedOwnName(options.files);
+  if (!shared.empty()) {
+    return "--spe: two FILEs named '" + Display(shared, options.terminals.err) + "' would write the same SPE file";
   }
   // A night's worth of FILEs: each name looked at once.
   const FileSet inputs(options.files);
@@ -431,6 +379,226 @@ std::string SpeRefusal(const Options& options) {
   return {};
 }
 
+// The options: each a row of the table below, the rules on which go together
+// after it. The help is laid out from the rows.
+
+constexpr const char* kUsageHead =
+    "Usage: tavrin-convert [OPTIONS] FILE...\n"
+    "Load each spectrum FILE and write FILE.<duration>s.txt beside it (UTF-16LE,\n"
+    "one \"channel<TAB>count\" line per channel), printing each name written.\n"
+    "\n";
+
+constexpr const char* kUsageTail =
+    "\n"
+    "With several FILEs, what --info, --summary and --stdout print comes in one\n"
+    "block per FILE, headed \"==> FILE <==\".\n"
+    "An option that takes values may be given once; a flag given twice counts once.\n"
+    "Exit status: 0 when every FILE was done, 1 when any failed, 2 for bad usage.\n";
+
+// What --summary and --png print on, and the picture's options.
+constexpr OptSet kPrinting = {Opt::Stdout, Opt::Info, Opt::Csv, Opt::Summary, Opt::Report};
+constexpr OptSet kPicture = {Opt::Size, Opt::Cursors, Opt::Grid, Opt::Ticks, Opt::Connect, Opt::Log};
+// What a picture's option goes with: what --png goes with.
+constexpr OptSet kWithPicture =
+    OptSet{Opt::NoConvert, Opt::Calib, Opt::Png, Opt::PngToStdout, Opt::Spe} | kPrinting | kPicture;
+
+// One of --png's options: it goes where --png goes, and the help shows it
+// under --png.
+OptionRow OfPicture(OptionRow row) { return row.GoesWith(kWithPicture).Under(); }
+OptionRow PictureFlag(Opt id, const char* name, FlagSetter set, const char* help) {
+  return OfPicture(Option(id, {name}).Flag(set).Help(help));
+}
+
+// A value that the row's usage line refuses, or nothing.
+std::optional<Refusal> UsageUnless(bool valid) { return valid ? std::nullopt : std::optional<Refusal>(Refusal{}); }
+
+// --summary A B and --report A B: the region between two cursors.
+std::optional<Refusal> SetRegion(Options& options, const std::u16string* values) {
+  if (!ParseCursor(values[0], options.cursorA) || !ParseCursor(values[1], options.cursorB)) {
+    return Refusal{"cursor positions must be whole numbers from 1 to 1024, got '" +
+                   Display(values[0], options.terminals.err) + "' '" + Display(values[1], options.terminals.err) + "'"};
+  }
+  options.summary = true;
+  return std::nullopt;
+}
+
+std::optional<Refusal> SetCalibration(Options& options, const std::u16string* values) {
+  Calibration calibration;
+  std::string why;
+  if (!ParseCalibration(ToUtf8(values[0]), calibration, why)) {
+    return Refusal{ValueRefusal("--calib", values[0], why), false};
+  }
+  options.calibration = calibration;
+  return std::nullopt;
+}
+
+// --png OUT, --spe DIR, --sum OUT: any name but an empty one, and the
+// output given.
+template <std::u16string Options::*path, bool Options::*given>
+std::optional<Refusal> SetPath(Options& options, const std::u16string* values) {
+  if (values[0].empty()) return Refusal{};
+  options.*path = values[0];
+  options.*given = true;
+  return std::nullopt;
+}
+
+std::string Usage() { return kUsageHead + OptionsHelp() + kUsageTail; }
+
+}  // namespace
+
+namespace convert {
+
+const std::vector<OptionRow>& OptionRows() {
+  static const std::vector<OptionRow> rows = {
+      Option(Opt::NoConvert, {"--no-convert"})
+          .Flag([](Options& o) { o.convert = false; })
+          .GoesWith(OptSet::Every())
+          .Help("write no text file"),
+      Option(Opt::Stdout, {"--stdout"})
+          .Flag([](Options& o) { o.listing = true; })
+          .GoesWith(OptSet{Opt::NoConvert, Opt::Info, Opt::Summary, Opt::Calib, Opt::Png, Opt::Spe} | kPicture)
+          .Help("print each FILE's raw listing on stdout (UTF-8, LF)"),
+      Option(Opt::Info, {"--info"})
+          .Flag([](Options& o) { o.info = true; })
+          .GoesWith(
+              OptSet{Opt::NoConvert, Opt::Stdout, Opt::Csv, Opt::Summary, Opt::Report, Opt::Calib, Opt::Png, Opt::Spe} |
+              kPicture)
+          .Help("print \"Duration(s): <d>\" and \"Upper edge = <u>\" for each FILE"),
+      Option(Opt::Summary, {"--summary"})
+          .Takes(2, "A B", "--summary needs two cursor positions A and B", SetRegion)
+          .GoesWith(OptSet{Opt::NoConvert, Opt::Stdout, Opt::Info, Opt::Csv, Opt::Calib, Opt::Png, Opt::Spe} | kPicture)
+          .Help("print the region summary between cursors A and B (1..1024)"),
+      Option(Opt::Csv, {"--csv"})
+          .Flag([](Options& o) { o.csv = true; })
+          .GoesWith(OptSet{Opt::NoConvert, Opt::Info, Opt::Summary, Opt::Report, Opt::Calib, Opt::Png, Opt::Spe} |
+                    kPicture)
+          .Help("print what --info (the default here) and --summary give as\n"
+                "one CSV table, a row per FILE, and no names of files written;\n"
+                "with --summary the region's report follows the area: its\n"
+                "background, net area with its uncertainty, centroid, FWHM,\n"
+                "net area per second with its uncertainty, and the file's\n"
+                "modification time (UTC)"),
+      Option(Opt::Report, {"--report"})
+          .Takes(2, "A B", "--report needs two cursor positions A and B",
+                 [](Options& o, const std::u16string* values) {
+                   // The table alone, writing no text files, so that it
+                   // works on a share that cannot be written.
+                   o.csv = true;
+                   o.convert = false;
+                   return SetRegion(o, values);
+                 })
+          .GoesWith(OptSet{Opt::NoConvert, Opt::Info, Opt::Csv, Opt::Calib, Opt::Png, Opt::Spe} | kPicture)
+          .Help("the same as --no-convert --csv --summary A B"),
+      Option(Opt::Calib, {"--calib"})
+          .Takes(1, "A0,A1[,A2]", "--calib needs A0,A1[,A2]", SetCalibration)
+          .GoesWith(OptSet{Opt::NoConvert, Opt::Png, Opt::PngToStdout, Opt::Spe} | kPrinting | kPicture)
+          .Help("the energy calibration E(n) = A0 + A1*n + A2*n^2 keV of\n"
+                "channels n = 1..1024 (A2 is 0 when left out); the region's\n"
+                "report then ends with left_keV, right_keV, centroid_keV\n"
+                "and fwhm_keV, and --spe files carry it"),
+      Option(Opt::FitCalib, {"--fit-calib"})
+          .Answers(1, "CH=KEV,CH=KEV[,...]", "--fit-calib needs CH=KEV,CH=KEV[,...]",
+                   [](const std::u16string* values, std::ostream& out, std::ostream& err) {
+                     return RunFit(values[0], out, err);
+                   })
+          .Alone("--fit-calib takes its points alone, with no FILE or other option")
+          .Help("print the calibration A0,A1,A2 through the points, which\n"
+                "--calib takes: the line through two, the quadratic of\n"
+                "least squares through three or more"),
+      Option(Opt::Png, {"--png"})
+          .Takes(1, "OUT", "--png needs an output file or folder", SetPath<&Options::pngPath, &Options::png>)
+          .GoesWith(OptSet{Opt::NoConvert, Opt::Calib, Opt::PngToStdout, Opt::Spe} | kPrinting | kPicture)
+          .Help("draw the graph of one FILE into OUT, or of each FILE into\n"
+                "OUT/<FILE's own name>.png when OUT is an existing folder\n"
+                "(it must be one with several FILEs); --png - puts the\n"
+                "picture of one FILE on standard output (not a\n"
+                "terminal); with:"),
+      // The picture is then all that standard output holds.
+      Mode(Opt::PngToStdout, Opt::Png, u"-")
+          .GoesWith(OptSet{Opt::NoConvert, Opt::Calib, Opt::Png, Opt::Spe} | kPicture),
+      OfPicture(Option(Opt::Size, {"--size"})
+                    .Takes(1, "WxH", "--size takes WxH, each a whole number from 1 to 4096",
+                           [](Options& o, const std::u16string* values) {
+                             return UsageUnless(ParsePair(values[0], u'x', 4096, o.width, o.height));
+                           })
+                    .Help("picture size in pixels, 1..4096 each (default 400x300)")),
+      PictureFlag(
+          Opt::Grid, "--grid", [](Options& o) { o.graph.grid = true; }, "dotted grid at the quarters"),
+      PictureFlag(
+          Opt::Ticks, "--ticks", [](Options& o) { o.graph.ticks = true; },
+          "tick marks along the left and bottom edges"),
+      PictureFlag(
+          Opt::Connect, "--connect", [](Options& o) { o.graph.joined = true; },
+          "join the points instead of single dots"),
+      PictureFlag(
+          Opt::Log, "--log", [](Options& o) { o.graph.logarithmic = true; },
+          "logarithmic scale: rows by log(1 + count)"),
+      OfPicture(Option(Opt::Cursors, {"--cursors"})
+                    .Takes(1, "A,B", "--cursors takes A,B, each a whole number from 1 to 1024",
+                           [](Options& o, const std::u16string* values) {
+                             return UsageUnless(
+                                 ParsePair(values[0], u',', kChannelCount, o.graph.cursorA, o.graph.cursorB));
+                           })
+                    .Help("cursor channels, 1..1024 (default 1,1024)")),
+      Option(Opt::Spe, {"--spe"})
+          .Takes(1, "DIR", "--spe needs an output folder", SetPath<&Options::spePath, &Options::spe>)
+          .GoesWith(OptSet{Opt::NoConvert, Opt::Calib, Opt::Png, Opt::PngToStdout} | kPrinting | kPicture)
+          .Help("write each FILE as an IAEA SPE text file DIR/<FILE's own\n"
+                "name>.spe (DIR an existing folder); the text files are\n"
+                "still written unless --no-convert"),
+      Option(Opt::Sum, {"--sum"})
+          .Takes(1, "OUT", "--sum needs an output file", SetPath<&Options::sumPath, &Options::sum>)
+          .GoesWith({Opt::NoConvert})
+          .Help("write only the spectrum file OUT whose duration and counts\n"
+                "are the exact sums of the FILEs', with the first FILE's\n"
+                "header and the latest of their modification times (when\n"
+                "the last run ended); nothing if a FILE is refused or a\n"
+                "sum leaves the signed 32-bit range"),
+      Option(Opt::Help, {"-h", "--help"})
+          .Answers(0, "", nullptr,
+                   [](const std::u16string*, std::ostream& out, std::ostream&) {
+                     out << Usage();
+                     return 0;
+                   })
+          .Help("show this help"),
+      Option(Opt::Version, {"--version"})
+          .Answers(0, "", nullptr,
+                   [](const std::u16string*, std::ostream& out, std::ostream&) {
+                     out << kProgram << " " << TAVRIN_VERSION << "\n";
+                     return 0;
+                   })
+          .Help("show the version"),
+  };
+  return rows;
+}
+
+// Checked in this order once every option has been read; the first rule
+// broken is the bad usage told.
+const std::vector<OptionRule>& OptionRules() {
+  static const std::vector<OptionRule> rules = {
+      NeedsFile("no FILE given"),
+      Needs(kPicture, {{Opt::Png}}, "picture options need --png OUT"),
+      // A calibration that nothing uses would look as if it had been applied.
+      Needs({Opt::Calib}, {{Opt::Report}, {Opt::Csv, Opt::Summary}, {Opt::Spe}},
+            "--calib is for --report, --csv --summary and --spe"),
+      // The other outputs of a run would mix with the sum.
+      Excludes({Opt::Sum}, {Opt::Stdout, Opt::Info, Opt::Summary, Opt::Csv, Opt::Report, Opt::Png, Opt::Spe},
+               "--sum writes only the sum: it cannot go with --stdout, --info, --summary, --csv, --report, --png or "
+               "--spe"),
+      Excludes({Opt::Report}, {Opt::Summary}, "--report and --summary each give the region: give one of them"),
+      Excludes({Opt::Csv, Opt::Report}, {Opt::Stdout}, "--csv prints only its table: it cannot go with --stdout"),
+      OneFile({Opt::PngToStdout}, "--png - writes the picture of one FILE to standard output"),
+      Excludes({Opt::PngToStdout}, kPrinting,
+               "--png - puts the picture on standard output: it cannot go with --stdout, --info, --summary, --csv "
+               "or --report"),
+  };
+  return rules;
+}
+
+}  // namespace convert
+
+namespace {
+
 int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std::ostream& err, bool showProgress,
                  bool outSharesTerminal, const Terminals& terminals) {
   Options options;
@@ -440,105 +608,40 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
     const std::u16string& arg = args[i];
     if (optionsEnded || arg.empty() || arg[0] != u'-' || arg == u"-") {
       options.files.push_back(arg);
-    } else if (arg == u"--") {
-      optionsEnded = true;
-    } else if (arg == u"-h" || arg == u"--help") {
-      out << kUsage;
-      return 0;
-    } else if (arg == u"--version") {
-      out << kProgram << " " << TAVRIN_VERSION << "\n";
-      return 0;
-    } else if (arg == u"--no-convert") {
-      options.convert = false;
-    } else if (arg == u"--stdout") {
-      options.listing = true;
-    } else if (arg == u"--info") {
-      options.info = true;
-    } else if (arg == u"--csv") {
-      options.csv = true;
-    } else if (arg == u"--summary" || arg == u"--report") {
-      const std::string name = arg == u"--summary" ? "--summary" : "--report";
-      if (i + 2 >= args.size()) {
-        return BadUsage(err, name + " needs two cursor positions A and B");
-      }
-      if (!ParseCursor(args[i + 1], options.cursorA) || !ParseCursor(args[i + 2], options.cursorB)) {
-        return BadUsage(err, "cursor positions must be whole numbers from 1 to 1024, got '" +
-                                 Display(args[i + 1], options.terminals.err) + "' '" +
-                                 Display(args[i + 2], options.terminals.err) + "'");
-      }
-      options.summary = true;
-      if (arg == u"--report") {
-        // --report A B is the table alone: --csv --summary A B, writing no
-        // text files, so that it works on a share that cannot be written.
-        options.csv = true;
-        options.convert = false;
-      }
-      i += 2;
-    } else if (arg == u"--calib") {
-      if (i + 1 >= args.size()) return BadUsage(err, "--calib needs A0,A1[,A2]");
-      Calibration calibration;
-      std::string why;
-      if (!ParseCalibration(ToUtf8(args[i + 1]), calibration, why)) return RefuseValue(err, "--calib", args[i + 1], why);
-      options.calibration = calibration;
-      ++i;
-    } else if (arg == u"--fit-calib") {
-      if (i + 1 >= args.size()) return BadUsage(err, "--fit-calib needs CH=KEV,CH=KEV[,...]");
-      // A question of its own: the answer is the whole output.
-      if (args.size() != 2) return BadUsage(err, "--fit-calib takes its points alone, with no FILE or other option");
-      return RunFit(args[i + 1], out, err);
-    } else if (arg == u"--spe") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) return BadUsage(err, "--spe needs an output folder");
-      options.spe = true;
-      options.spePath = args[++i];
-    } else if (arg == u"--sum") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) return BadUsage(err, "--sum needs an output file");
-      options.sum = true;
-      options.sumPath = args[++i];
-    } else if (arg == u"--png") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) return BadUsage(err, "--png needs an output file or folder");
-      options.png = true;
-      options.pngPath = args[++i];
-    } else if (arg == u"--size") {
-      if (i + 1 >= args.size() || !ParsePair(args[i + 1], u'x', 4096, options.width, options.height)) {
-        return BadUsage(err, "--size takes WxH, each a whole number from 1 to 4096");
-      }
-      options.pictureOption = true;
-      ++i;
-    } else if (arg == u"--cursors") {
-      if (i + 1 >= args.size() ||
-          !ParsePair(args[i + 1], u',', kChannelCount, options.graph.cursorA, options.graph.cursorB)) {
-        return BadUsage(err, "--cursors takes A,B, each a whole number from 1 to 1024");
-      }
-      options.pictureOption = true;
-      ++i;
-    } else if (arg == u"--grid" || arg == u"--ticks" || arg == u"--connect") {
-      (arg == u"--grid" ? options.graph.grid : arg == u"--ticks" ? options.graph.ticks : options.graph.joined) = true;
-      options.pictureOption = true;
-    } else if (arg == u"--log") {
-      options.graph.logarithmic = true;
-      options.pictureOption = true;
-    } else {
-      return BadUsage(err, "unknown option '" + Display(arg, options.terminals.err) + "'");
+      continue;
     }
+    if (arg == u"--") {
+      optionsEnded = true;
+      continue;
+    }
+    const OptionRow* row = FindOption(arg);
+    if (row == nullptr) return BadUsage(err, "unknown option '" + Display(arg, options.terminals.err) + "'");
+    // Given twice, one of the two would be dropped without a word.
+    if (options.given.Has(row->id) && !row->repeatable) return BadUsage(err, ToUtf8(arg) + " can be given only once");
+    const auto count = static_cast<std::size_t>(row->values);
+    if (args.size() - i - 1 < count) return BadUsage(err, row->usage);
+    const std::u16string* values = args.data() + i + 1;
+    if (row->alone != nullptr && args.size() != 1 + count) return BadUsage(err, row->alone);
+    if (row->answer != nullptr) return row->answer(values, out, err);
+    if (row->setFlag != nullptr) row->setFlag(options);
+    if (row->setValues != nullptr) {
+      if (const std::optional<Refusal> refusal = row->setValues(options, values)) {
+        return BadUsage(err, refusal->message.empty() ? row->usage : refusal->message, refusal->tryHelp);
+      }
+    }
+    NoteGiven(options.given, *row, values);
+    i += count;
   }
-  if (options.files.empty()) return BadUsage(err, "no FILE given");
-  if (options.pictureOption && !options.png) return BadUsage(err, "picture options need --png OUT");
-  // A calibration that nothing uses would look as if it had been applied.
-  if (options.calibration && !(options.csv && options.summary) && !options.spe) {
-    return BadUsage(err, "--calib is for --report, --csv --summary and --spe");
+  if (const OptionRule* broken = BrokenRule(options.given, options.files.size())) {
+    return BadUsage(err, broken->message);
+  }
+  if (const auto pair = UndeclaredPair(options.given)) {
+    return BadUsage(err, NameOf(pair->first) + " cannot go with " + NameOf(pair->second));
   }
   if (options.sum) return RunSumOf(options, out, err);
-  if (options.csv) {
-    if (options.listing) return BadUsage(err, "--csv prints only its table: it cannot go with --stdout");
-    if (!options.summary) options.info = true;  // --csv alone is --info --csv
-  }
-  if (options.png && options.pngPath == u"-") {
+  if (options.csv && !options.summary) options.info = true;  // --csv alone is --info --csv
+  if (options.given.Has(Opt::PngToStdout)) {
     options.pngToStdout = true;
-    if (options.files.size() > 1) return BadUsage(err, "--png - writes the picture of one FILE to standard output");
-    if (options.listing || options.info || options.csv || options.summary) {
-      return BadUsage(err, "--png - puts the picture on standard output: it cannot go with --stdout, --info, "
-                           "--summary, --csv or --report");
-    }
     // A picture's bytes are noise on a terminal, and some of them would be
     // taken as the terminal's own commands.
     if (options.terminals.out) {
@@ -552,18 +655,16 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
     }
     if (options.pngIntoFolder) {
       // Two FILEs of one name would silently overwrite each other's picture.
-      std::set<std::u16string> names;
-      for (const std::u16string& file : options.files) {
-        const std::u16string name = OwnName(file);
-        if (!name.empty() && !names.insert(FoldCase(name)).second) {
-          return BadUsage(err, "--png: two FILEs named '" + Display(name, options.terminals.err) + "' would write the same picture");
-        }
+      const std::u16string shared = SharedOwnName(options.files);
+      if (!shared.empty()) {
+        return BadUsage(err, "--png: two FILEs named '" + Display(shared, options.terminals.err) +
+                                 "' would write the same picture");
       }
     }
     const std::string overlap = PictureOverlap(options);
     if (!overlap.empty()) return BadUsage(err, overlap);
     if (!options.pngIntoFolder) {
-      const std::string refusal = NotARegularFile(options.pngPath);
+      const std::string refusal = NotARegularFile(options.pngPath, options.terminals.err);
       if (!refusal.empty()) return BadUsage(err, refusal);
     }
   }

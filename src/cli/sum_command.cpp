@@ -6,7 +6,9 @@
 
 #include "cli/cli_paths.h"
 #include "tavrin/file.h"
+#include "tavrin/file_time.h"
 #include "tavrin/messages.h"
+#include "tavrin/open_spectrum.h"
 #include "tavrin/spectrum_sum.h"
 #include "tavrin/text.h"
 
@@ -28,25 +30,21 @@ std::string WordName(std::size_t k) {
 }  // namespace
 
 int RunSum(const std::u16string& sumPath, const std::vector<std::u16string>& files, std::ostream& out,
-           std::ostream& err, const Terminals& terminals) {
+           std::ostream& err, const Terminals& terminals, const SpectrumOpener& open) {
   SpectrumSum sum;
   bool allRead = true;
+  // When the last run ended: the latest time any FILE was written.
+  std::optional<std::int64_t> latest;
   SpectrumFileBytes bytes{};
   for (const std::u16string& path : files) {
     try {
-      std::uint64_t length = 0;
-      switch (ReadSpectrumFileBytes(path, bytes, length)) {
-        case LoadOutcome::CannotOpen:
-          Refuse(err, terminals.err, path, ToUtf8(messages::kUnableToOpen));
-          allRead = false;
-          continue;
-        case LoadOutcome::WrongLength:
-          Refuse(err, terminals.err, path, ToUtf8(messages::WrongLength(length)));
-          allRead = false;
-          continue;
-        case LoadOutcome::Loaded:
-          break;
+      const OpenResult read = ReadSpectrumFile(path, bytes, open);
+      if (read.outcome != OpenOutcome::Opened) {
+        Refuse(err, terminals.err, path, ToUtf8(OpenMessage(read)));
+        allRead = false;
+        continue;
       }
+      if (read.modified && (!latest || *read.modified > *latest)) latest = read.modified;
     } catch (const FileException& e) {
       Refuse(err, terminals.err, e.FileName(), e.Cause());
       allRead = false;
@@ -72,6 +70,12 @@ int RunSum(const std::u16string& sumPath, const std::vector<std::u16string>& fil
     if (!WriteSpectrumFile(sumPath, sum.Bytes())) {
       Refuse(err, terminals.err, sumPath, ToUtf8(messages::kUnableToWrite));
       return 1;
+    }
+    // The sum is the night's spectrum: its time is when the night's last
+    // run ended, as an SPE file or a report made from it reads it.
+    std::error_code why;
+    if (latest && !SetFileModificationTime(sumPath, *latest, why)) {
+      throw FileException(sumPath, why, "Cannot set the modification time");
     }
   } catch (const FileException& e) {
     Refuse(err, terminals.err, e.FileName(), e.Cause());

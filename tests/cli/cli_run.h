@@ -2,6 +2,9 @@
 
 // The converter run in this process, as its command line would run it.
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,4 +21,25 @@ inline CliRun Convert(const std::vector<std::string>& args, bool progress = fals
   std::ostringstream out, err;
   const int status = RunConvert(args, out, err, progress);
   return {status, out.str(), err.str()};
+}
+
+// A command line that is bad usage, and words its message holds.
+struct BadUsageCase {
+  std::vector<std::string> args;
+  std::string says;
+};
+
+// Runs each case: bad usage (status 2), nothing on standard output, its
+// words on standard error; `untouched` then checks that nothing changed.
+inline void ExpectBadUsages(const std::vector<BadUsageCase>& cases, const std::function<void()>& untouched) {
+  for (const BadUsageCase& c : cases) {
+    std::string line;
+    for (const std::string& arg : c.args) line += arg + " ";
+    SCOPED_TRACE(line);
+    const CliRun run = Convert(c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    untouched();
+  }
 }

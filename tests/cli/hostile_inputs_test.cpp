@@ -99,6 +99,32 @@ TEST(HostileInputs, OddNamesWork) {
 
 namespace {
 
+// In a child: becomes `program` with `args`, or ends with status 101.
+[[noreturn]] void Become(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(101);
+}
+
+// What is left to read from `fd` until its last writer has gone (EIO on a
+// terminal), which then closes.
+std::string ReadToEnd(int fd) {
+  std::string text;
+  char buffer[512];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  close(fd);
+  return text;
+}
+
+// The exit status of `child` once it has ended; -1 when a signal ended it.
+int ExitStatus(pid_t child) {
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // Runs a copy of the converter (the build may sit in a folder only its owner
 // can enter) as an ordinary user: root may write anywhere. The folder must
 // be one that user can enter.
@@ -116,26 +142,15 @@ CliRun RunAsOrdinaryUser(const TempDir& dir, const std::vector<std::string>& arg
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
     dup2(outFds[1], STDOUT_FILENO);
     dup2(errFds[1], STDERR_FILENO);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(101);
+    Become(program, args);
   }
   close(outFds[1]);
   close(errFds[1]);
   // The outputs are short: each fits its pipe, so reading one after the other cannot stall.
   CliRun outcome{-1, "", ""};
-  char buffer[512];
-  for (ssize_t n; (n = read(errFds[0], buffer, sizeof buffer)) > 0;)
-    outcome.err.append(buffer, static_cast<std::size_t>(n));
-  for (ssize_t n; (n = read(outFds[0], buffer, sizeof buffer)) > 0;)
-    outcome.out.append(buffer, static_cast<std::size_t>(n));
-  close(outFds[0]);
-  close(errFds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+  outcome.err = ReadToEnd(errFds[0]);
+  outcome.out = ReadToEnd(outFds[0]);
+  outcome.status = ExitStatus(child);
   return outcome;
 }
 
@@ -215,22 +230,12 @@ CliRun RunOnTerminal(const std::vector<std::string>& args, bool terminal) {
     }
     dup2(to, STDOUT_FILENO);
     dup2(to, STDERR_FILENO);
-    std::vector<char*> argv{const_cast<char*>(TAVRIN_CONVERT)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(TAVRIN_CONVERT, argv.data());
-    _exit(101);
+    Become(TAVRIN_CONVERT, args);
   }
-  const int from = terminal ? master : pipeFds[0];
   if (!terminal) close(pipeFds[1]);
   CliRun outcome{-1, "", ""};
-  char buffer[512];
-  // Until the last holder of the other end has gone (EIO on a terminal).
-  for (ssize_t n; (n = read(from, buffer, sizeof buffer)) > 0;) outcome.out.append(buffer, static_cast<std::size_t>(n));
-  close(from);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+  outcome.out = ReadToEnd(terminal ? master : pipeFds[0]);
+  outcome.status = ExitStatus(child);
   return outcome;
 }
 
@@ -284,13 +289,14 @@ TEST(TerminalNames, TheConverterEscapesNamesOnATerminalOnly) {
 
 // Every kind of output that names a file, in-process, with both outputs
 // said to be terminals: the header of a block, a CSV row, the sum's name,
-// a refusal and a bad usage.
+// a refusal and bad usages.
 TEST(TerminalNames, EveryOutputThatNamesAFileEscapesOnATerminal) {
   TempDir dir;
   const std::string name = dir / kRetitling;
   const std::string shown = "$'" + dir.Path() + "/run\\e]0;owned\\a.dat'";
   WriteBytes(name, Spectrum(7));
   WriteBytes(dir / "b.dat", Spectrum(8));
+  ASSERT_EQ(mkfifo((name + ".png").c_str(), 0600), 0);
   const struct {
     const char* what;
     std::vector<std::string> args;
@@ -304,6 +310,10 @@ TEST(TerminalNames, EveryOutputThatNamesAFileEscapesOnATerminal) {
        "",
        "tavrin-convert: " + shown.substr(0, shown.size() - 1) + "x'"},
       {"bad usage", {"--\x1b[2J"}, "", "unknown option '$'--\\e[2J''"},
+      {"a picture's place that is no file",
+       {"--png", name + ".png", dir / "b.dat"},
+       "",
+       "--png: '" + shown.substr(0, shown.size() - 1) + ".png'' is a FIFO"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

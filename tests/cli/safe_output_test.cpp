@@ -157,6 +157,27 @@ std::vector<int> EndingSignals() {
   return signals;
 }
 
+// A spectrum whose text file is already there with other bytes, longer than
+// the new file so that a mix would show, for runs stopped part-way.
+struct OldTextFile {
+  OldTextFile() {
+    WriteBytes(dat, Spectrum(7));
+    WriteBytes(text, old);
+  }
+  TempDir dir;
+  const std::string dat = dir / "a.dat";
+  const std::string text = dir / "a.dat.7s.txt";
+  const std::string old = std::string(30000, 'o');
+};
+
+// The converter run on `dat` under strace, `signal` ("KILL", "15") sent at
+// the `nth` system call named `call`.
+ProcessRun SignalledAt(const std::string& call, int nth, const std::string& signal, const std::string& dat) {
+  // (The leak checker of a sanitizer build cannot run under a tracer.)
+  return Start({"strace", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", "/dev/null", "-e", "trace=" + call, "-e",
+                "inject=" + call + ":signal=" + signal + ":when=" + std::to_string(nth), TAVRIN_CONVERT, dat});
+}
+
 }  // namespace
 
 // A link planted at an output name is replaced by the output, never written
@@ -243,30 +264,22 @@ TEST(SafeOutput, AFullDiskKeepsTheOldFilesWhole) {
 // whole, never a mix, and never touches the spectrum.
 TEST(SafeOutput, ARunKilledAtEachSystemCallLeavesAWholeFile) {
   if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
-  TempDir dir;
-  const std::string dat = dir / "a.dat";
-  const std::string spectrum = Spectrum(7);
-  WriteBytes(dat, spectrum);
-  const std::string text = dir / "a.dat.7s.txt";
-  const std::string old(30000, 'o');  // longer than the new file, so a mix would show
-  WriteBytes(text, old);
-
-  const std::vector<std::pair<std::string, int>> calls = CallsFromTheOpen(dat, dir / "calls.log");
-  const std::string fresh = ReadBytes(text);
-  ASSERT_NE(fresh, old);
+  const OldTextFile file;
+  const std::vector<std::pair<std::string, int>> calls = CallsFromTheOpen(file.dat, file.dir / "calls.log");
+  const std::string fresh = ReadBytes(file.text);
+  ASSERT_NE(fresh, file.old);
   ASSERT_GT(calls.size(), 8u);
 
   for (const auto& [name, nth] : calls) {
     SCOPED_TRACE("killed at " + name + " number " + std::to_string(nth));
-    WriteBytes(text, old);
-    const ProcessRun run = Start({"strace", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", "/dev/null", "-e", "trace=" + name, "-e",
-                           "inject=" + name + ":signal=KILL:when=" + std::to_string(nth), TAVRIN_CONVERT, dat});
+    WriteBytes(file.text, file.old);
+    const ProcessRun run = SignalledAt(name, nth, "KILL", file.dat);
     if (name != "exit_group") {
       EXPECT_EQ(run.status, 128 + SIGKILL) << run.err;
     }
-    const std::string after = ReadBytes(text);
-    ASSERT_TRUE(after == old || after == fresh) << after.size() << " bytes";
-    ASSERT_EQ(ReadBytes(dat), spectrum);
+    const std::string after = ReadBytes(file.text);
+    ASSERT_TRUE(after == file.old || after == fresh) << after.size() << " bytes";
+    ASSERT_EQ(ReadBytes(file.dat), Spectrum(7));
   }
 }
 
@@ -275,29 +288,21 @@ TEST(SafeOutput, ARunKilledAtEachSystemCallLeavesAWholeFile) {
 // name keeps the old file or the whole new one.
 TEST(SafeOutput, AnInterruptedRunLeavesNoUnfinishedFile) {
   if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
-  TempDir dir;
-  const std::string dat = dir / "a.dat";
-  WriteBytes(dat, Spectrum(7));
-  const std::string text = dir / "a.dat.7s.txt";
-  const std::string old(30000, 'o');
-  WriteBytes(text, old);
-  const std::vector<std::pair<std::string, int>> calls = CallsFromTheOpen(dat, dir / "calls.log");
-  const std::string fresh = ReadBytes(text);
+  const OldTextFile file;
+  const std::vector<std::pair<std::string, int>> calls = CallsFromTheOpen(file.dat, file.dir / "calls.log");
+  const std::string fresh = ReadBytes(file.text);
   ASSERT_GT(calls.size(), 8u);
 
   for (const auto& [name, nth] : calls) {
     if (name == "exit_group") continue;
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
       SCOPED_TRACE("signal " + std::to_string(signal) + " at " + name + " number " + std::to_string(nth));
-      WriteBytes(text, old);
-      const ProcessRun run =
-          Start({"strace", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", "/dev/null", "-e", "trace=" + name, "-e",
-                 "inject=" + name + ":signal=" + std::to_string(signal) + ":when=" + std::to_string(nth),
-                 TAVRIN_CONVERT, dat});
+      WriteBytes(file.text, file.old);
+      const ProcessRun run = SignalledAt(name, nth, std::to_string(signal), file.dat);
       EXPECT_EQ(run.status, 128 + signal) << run.err;
-      EXPECT_EQ(Unfinished(dir.Path()), std::vector<std::string>{});
-      const std::string after = ReadBytes(text);
-      ASSERT_TRUE(after == old || after == fresh) << after.size() << " bytes";
+      EXPECT_EQ(Unfinished(file.dir.Path()), std::vector<std::string>{});
+      const std::string after = ReadBytes(file.text);
+      ASSERT_TRUE(after == file.old || after == fresh) << after.size() << " bytes";
     }
   }
 }
@@ -308,29 +313,20 @@ TEST(SafeOutput, AnInterruptedRunLeavesNoUnfinishedFile) {
 // ended it by itself.
 TEST(SafeOutput, EverySignalThatEndsTheRunTakesTheUnfinishedFileAway) {
   if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
-  TempDir dir;
-  const std::string dat = dir / "a.dat";
-  WriteBytes(dat, Spectrum(7));
-  const std::string text = dir / "a.dat.7s.txt";
-  const std::string old(30000, 'o');
-  WriteBytes(text, old);
-  ASSERT_EQ(Start(Converter({dat})).status, 0);
-  const std::string fresh = ReadBytes(text);
+  const OldTextFile file;
+  ASSERT_EQ(Start(Converter({file.dat})).status, 0);
+  const std::string fresh = ReadBytes(file.text);
   bool writing = true;
   for (const int signal : EndingSignals()) {
-    {
-      const char* call = writing ? "pwrite64" : "fsync";
-      writing = !writing;
-      SCOPED_TRACE("signal " + std::to_string(signal) + " (" + strsignal(signal) + ") at the first " + call);
-      WriteBytes(text, old);
-      const ProcessRun run = Start(
-          {"strace", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", "/dev/null", "-e", std::string("trace=") + call, "-e",
-           std::string("inject=") + call + ":signal=" + std::to_string(signal) + ":when=1", TAVRIN_CONVERT, dat});
-      EXPECT_EQ(run.status, 128 + signal) << run.err;
-      EXPECT_EQ(Unfinished(dir.Path()), std::vector<std::string>{});
-      const std::string after = ReadBytes(text);
-      ASSERT_TRUE(after == old || after == fresh) << after.size() << " bytes";
-    }
+    const char* call = writing ? "pwrite64" : "fsync";
+    writing = !writing;
+    SCOPED_TRACE("signal " + std::to_string(signal) + " (" + strsignal(signal) + ") at the first " + call);
+    WriteBytes(file.text, file.old);
+    const ProcessRun run = SignalledAt(call, 1, std::to_string(signal), file.dat);
+    EXPECT_EQ(run.status, 128 + signal) << run.err;
+    EXPECT_EQ(Unfinished(file.dir.Path()), std::vector<std::string>{});
+    const std::string after = ReadBytes(file.text);
+    ASSERT_TRUE(after == file.old || after == fresh) << after.size() << " bytes";
   }
 }
 

@@ -152,13 +152,10 @@ TEST(Spe, BadUsageTouchesNothing) {
   std::filesystem::create_hard_link(std::filesystem::u8path(dir / "b.dat"),
                                     std::filesystem::u8path(dir / "out/a.dat.spe"));
 #endif
-  const struct {
-    std::vector<std::string> args;
-    const char* says;
-  } cases[] = {
+  ExpectBadUsages({
       {{"--spe"}, "--spe needs an output folder"},
       {{"--spe", "", a}, "--spe needs an output folder"},
-      {{"--spe", dir / "missing", a}, "existing folder"},
+      {{"--spe", dir / "missing", a}, "--spe needs DIR to be an existing folder"},
       {{"--spe", a, a}, "existing folder"},
       {{"--spe", dir / "out", a, dir / "other/a.dat"}, "two FILEs named 'a.dat'"},
       {{"--spe", dir.Path(), a, dir / "a.dat.spe"}, "would replace an input"},
@@ -168,13 +165,7 @@ TEST(Spe, BadUsageTouchesNothing) {
       // out/a.dat.spe is another name of the input b.dat.
       {{"--spe", dir / "out", a, dir / "b.dat"}, "would replace an input"},
 #endif
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : c.args[0]);
-    const CliRun run = Convert(c.args);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+  }, [&dir] {
     EXPECT_FALSE(Exists(dir / "a.dat.5s.txt"));
     EXPECT_EQ(ReadBytes(dir / "a.dat.spe"), SpectrumFile(7, [](int n) { return n; }));
 #ifndef _WIN32
@@ -182,7 +173,7 @@ TEST(Spe, BadUsageTouchesNothing) {
 #else
     EXPECT_FALSE(Exists(dir / "out/a.dat.spe"));
 #endif
-  }
+  });
 }
 
 TEST(Spe, AnSpeFileThatCannotBeWrittenRefusesItsFileOnly) {

@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "cli/convert_cli.h"
+#include "cli/sum_command.h"
 #include "cli_run.h"
+#include "memory_file.h"
+#include "tavrin/file_time.h"
+#include "tavrin/text.h"
 #include "test_support.h"
 
 namespace {
@@ -67,6 +71,60 @@ TEST(Sum, WordsAreTheExactSumsAndTheHeaderIsTheFirstFiles) {
   const CliRun one = Convert({"--sum", dir / "night.dat", dir / "b.dat"});
   EXPECT_EQ(one.status, 0) << one.err;
   EXPECT_EQ(ReadBytes(dir / "night.dat"), ReadBytes(dir / "b.dat"));
+}
+
+// The sum is the night's spectrum: it takes the time the last run ended,
+// the latest of the FILEs' times wherever that FILE stands, not the time of
+// summing, so a report or an SPE file made from it dates the night right.
+TEST(Sum, TheSumTakesTheLatestTimeOfItsFiles) {
+  TempDir dir;
+  constexpr std::int64_t kLastRunEnded = 1709210096;  // 2024-02-29T12:34:56Z
+  const struct {
+    const char* name;
+    std::int64_t ended;
+  } runs[] = {{"1.dat", kLastRunEnded - 7200}, {"3.dat", kLastRunEnded}, {"2.dat", kLastRunEnded - 3600}};
+  std::vector<std::string> args = {"--sum", dir / "night.dat"};
+  for (const auto& run : runs) {
+    WriteBytes(dir / run.name, FileOf("header", Words([](int k) { return k == 0 ? 3600 : 1; })));
+    ASSERT_TRUE(SetModificationTime(dir / run.name, run.ended));
+    args.push_back(dir / run.name);
+  }
+  // An older sum at the name, with a time of its own: replaced, time and all.
+  WriteBytes(dir / "night.dat", "old");
+  ASSERT_TRUE(SetModificationTime(dir / "night.dat", kLastRunEnded + 86400));
+  const CliRun run = Convert(args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(tavrin::FileModificationTime(U16(dir / "night.dat")), kLastRunEnded);
+  const CliRun report = Convert({"--report", "1", "2", dir / "night.dat"});
+  EXPECT_EQ(report.status, 0) << report.err;
+  EXPECT_NE(report.out.find(",2024-02-29T12:34:56Z\n"), std::string::npos) << report.out;
+}
+
+// The FILEs are read through the loader's seam: a FILE that fails part-way
+// is refused with the cause, and nothing is written.
+TEST(Sum, AFileThatFailsPartWayWritesNothing) {
+  TempDir dir;
+  const std::string good = FileOf("aaaaaa", Words([](int k) { return k; }));
+  const std::string shrunk = good.substr(0, 2001);
+  const auto open = [&](const std::u16string& path) -> std::unique_ptr<tavrin::ReadableFile> {
+    const std::string& bytes = path == u"shrunk.dat" ? shrunk : good;
+    MemoryFile::Options options;
+    options.piece = 7;
+    options.name = path;
+    return std::make_unique<MemoryFile>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), 4106,
+                                        options);
+  };
+  WriteBytes(dir / "sum.dat", "old");
+  std::ostringstream out, err;
+  EXPECT_EQ(RunSum(U16(dir / "sum.dat"), {u"a.dat", u"shrunk.dat", u"b.dat"}, out, err, {}, open), 1);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(), "tavrin-convert: shrunk.dat: unexpected end of file\ntavrin-convert: " + dir /
+                           "sum.dat: not written: a FILE was refused\n");
+  EXPECT_EQ(ReadBytes(dir / "sum.dat"), "old");
+  // The same files whole: read in pieces, summed.
+  std::ostringstream wholeOut, wholeErr;
+  EXPECT_EQ(RunSum(U16(dir / "sum.dat"), {u"a.dat", u"b.dat"}, wholeOut, wholeErr, {}, open), 0) << wholeErr.str();
+  EXPECT_EQ(ReadBytes(dir / "sum.dat"), FileOf("aaaaaa", Words([](int k) { return 2 * k; })));
 }
 
 TEST(Sum, SumsAtTheLimitsAndBeyond) {
@@ -138,10 +196,7 @@ TEST(Sum, BadUsageTouchesNothing) {
   WriteBytes(a, FileOf("aaaaaa", Words([](int k) { return k; })));
   WriteBytes(b, FileOf("bbbbbb", Words([](int k) { return -k; })));
   const std::string sum = dir / "sum.dat";
-  const struct {
-    std::vector<std::string> args;
-    const char* says;
-  } cases[] = {
+  ExpectBadUsages({
       {{"--sum"}, "--sum needs an output file"},
       {{"--sum", "", a}, "--sum needs an output file"},
       {{"--sum", sum}, "no FILE given"},
@@ -154,15 +209,8 @@ TEST(Sum, BadUsageTouchesNothing) {
       {{"--sum", sum, "--summary", "1", "2", a}, "--sum writes only the sum"},
       {{"--sum", sum, "--stdout", a}, "--sum writes only the sum"},
       {{"--sum", sum, "--png", dir / "p.png", a}, "--sum writes only the sum"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : c.args[0]);
-    const CliRun run = Convert(c.args);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"a.dat", "b.dat"}));
-  }
+      {{"--sum", sum, "--sum", sum, a}, "--sum can be given only once"},
+  }, [&dir] { EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"a.dat", "b.dat"})); });
   // Another name of an input: the same file.
   std::filesystem::create_hard_link(std::filesystem::u8path(a), std::filesystem::u8path(dir / "link.dat"));
   const CliRun link = Convert({"--sum", dir / "link.dat", a, b});

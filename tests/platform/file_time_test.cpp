@@ -1,6 +1,9 @@
 #include "tavrin/file_time.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "test_support.h"
 
@@ -64,4 +67,27 @@ TEST(FileModificationTime, ReadsWhatWasSetAndNothingForAMissingFile) {
     EXPECT_EQ(FileModificationTime(U16(dir / "a.dat")), seconds);
   }
   EXPECT_EQ(FileModificationTime(U16(dir / "missing.dat")), std::nullopt);
+}
+
+// Set by the program, read back by the program; a link is changed itself,
+// never the file it leads to; a time no file system holds is refused.
+TEST(SetFileModificationTime, SetsTheTimeAndLeavesALinksTargetAlone) {
+  TempDir dir;
+  WriteBytes(dir / "a.dat", "x");
+  std::error_code why;
+  for (const std::int64_t seconds : {std::int64_t{1709210096}, std::int64_t{0}, std::int64_t{-86401},
+                                     std::int64_t{4102444800}}) {
+    ASSERT_TRUE(SetFileModificationTime(U16(dir / "a.dat"), seconds, why)) << seconds << ": " << why.message();
+    EXPECT_EQ(FileModificationTime(U16(dir / "a.dat")), seconds);
+  }
+  EXPECT_FALSE(SetFileModificationTime(U16(dir / "missing.dat"), 86400, why));
+  EXPECT_TRUE(why) << "a reason";
+#ifdef _WIN32
+  // Before 1601 a FILETIME has no count.
+  EXPECT_FALSE(SetFileModificationTime(U16(dir / "a.dat"), -11644473601, why));
+#else
+  ASSERT_EQ(symlink("a.dat", (dir / "link.dat").c_str()), 0);
+  ASSERT_TRUE(SetFileModificationTime(U16(dir / "link.dat"), 86400, why)) << why.message();
+  EXPECT_EQ(FileModificationTime(U16(dir / "a.dat")), 4102444800);
+#endif
 }

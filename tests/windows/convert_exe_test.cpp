@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tavrin/file_time.h"
 #include "tavrin/version.h"
 #include "tavrin/windows_api.h"
 #include "test_support.h"
@@ -69,9 +70,32 @@ TEST(ConvertExe, MessagesAndExitStatus) {
   EXPECT_EQ(bad.err,
             "tavrin-convert: cursor positions must be whole numbers from 1 to 1024, got '0' '5'\n"
             "Try 'tavrin-convert --help' for more information.\n");
+  // An option given twice: one of the two would be dropped without a word.
+  const ProgramRun twice = Convert({"--report", "40", "61", "--report", "111", "141", dir / "held.dat"});
+  EXPECT_EQ(twice.status, 2u);
+  EXPECT_EQ(twice.out, "");
+  EXPECT_EQ(twice.err,
+            "tavrin-convert: --report can be given only once\n"
+            "Try 'tavrin-convert --help' for more information.\n");
   const ProgramRun version = Convert({"--version"});
   EXPECT_EQ(version.status, 0u);
   EXPECT_EQ(version.out, std::string("tavrin-convert ") + TAVRIN_VERSION + "\n");
+}
+
+// The sum of a night takes the time its last run ended, whatever the
+// order of the FILEs, under names no code page holds.
+TEST(ConvertExe, TheSumTakesTheTimeOfItsLastRun) {
+  TempDir dir;
+  const std::string runs[] = {dir / "能谱 1.dat", dir / "能谱 2.dat"};
+  WriteBytes(runs[0], Spectrum(1800));
+  WriteBytes(runs[1], Spectrum(1800));
+  ASSERT_TRUE(SetModificationTime(runs[0], 1709210096));
+  ASSERT_TRUE(SetModificationTime(runs[1], 1709210096 - 1800));
+  const std::string night = dir / "能谱 night.dat";
+  const ProgramRun run = Convert({"--sum", night, runs[0], runs[1]});
+  EXPECT_EQ(run.status, 0u) << run.err;
+  EXPECT_EQ(run.out, night + "\n");
+  EXPECT_EQ(tavrin::FileModificationTime(U16(night)), 1709210096);
 }
 
 TEST(ConvertExe, APictureUnderACjkName) {

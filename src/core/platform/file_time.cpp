@@ -1,9 +1,15 @@
 #include "tavrin/file_time.h"
 
+#include "tavrin/file.h"
+
 #ifdef _WIN32
 #include "tavrin/windows_api.h"
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <limits>
 
 #include "tavrin/text.h"
 #endif
@@ -46,6 +52,53 @@ std::optional<std::int64_t> FileModificationTime(const std::u16string& path) {
   struct stat info {};
   if (::stat(native.c_str(), &info) != 0) return std::nullopt;
   return static_cast<std::int64_t>(info.st_mtime);
+#endif
+}
+
+bool SetFileModificationTime(const std::u16string& path, std::int64_t seconds, std::error_code& why) {
+#ifdef _WIN32
+  // 100-nanosecond steps since 1601-01-01, as a FILETIME holds them: a
+  // moment before 1601, or past the largest such count, has none.
+  constexpr std::int64_t kFrom1601 = 11644473600;
+  if (seconds < -kFrom1601 || seconds > INT64_MAX / 10000000 - kFrom1601) {
+    why = SystemFileError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  const auto ticks = static_cast<std::uint64_t>(seconds + kFrom1601) * 10000000u;
+  const std::wstring name(path.begin(), path.end());
+  const HANDLE file = CreateFileW(name.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    why = SystemFileError(static_cast<int>(GetLastError()));
+    return false;
+  }
+  FILETIME time;
+  time.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
+  time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  const bool set = SetFileTime(file, nullptr, nullptr, &time) != 0;
+  if (!set) why = SystemFileError(static_cast<int>(GetLastError()));
+  CloseHandle(file);
+  return set;
+#else
+  std::string native;
+  if (!PathToNative(path, native)) {
+    why = SystemFileError(ENOENT);  // no file has that name
+    return false;
+  }
+  if constexpr (sizeof(time_t) < sizeof(std::int64_t)) {
+    if (seconds < std::numeric_limits<time_t>::min() || seconds > std::numeric_limits<time_t>::max()) {
+      why = SystemFileError(EOVERFLOW);
+      return false;
+    }
+  }
+  struct timespec times[2] = {};
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(seconds);
+  if (::utimensat(AT_FDCWD, native.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+    why = SystemFileError(errno);
+    return false;
+  }
+  return true;
 #endif
 }
 

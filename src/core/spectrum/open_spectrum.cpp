@@ -7,7 +7,16 @@ namespace tavrin {
 
 namespace {
 
-LoadOutcome Load(const std::u16string& path, SpectrumRecord& record, const SpectrumOpener& open, OpenResult& facts) {
+// The facts of an open file, from the one look the open took.
+void NoteFacts(ReadableFile& file, OpenResult& facts) {
+  facts.length = file.GetLength();
+  facts.modified = file.ModificationTime();
+}
+
+// Opens `path` with `open`, or with the file layer when there is none, and
+// reads it with `read`.
+template <typename Read>
+LoadOutcome ReadOpened(const std::u16string& path, const SpectrumOpener& open, OpenResult& facts, const Read& read) {
   File own;
   std::unique_ptr<ReadableFile> given;
   ReadableFile* file = nullptr;
@@ -18,18 +27,28 @@ LoadOutcome Load(const std::u16string& path, SpectrumRecord& record, const Spect
     file = &own;
   }
   if (file == nullptr) return LoadOutcome::CannotOpen;
-  facts.length = file->GetLength();
-  facts.modified = file->ModificationTime();
-  return LoadSpectrumFile(*file, record);
+  NoteFacts(*file, facts);
+  return read(*file);
 }
 
 LoadOutcome LoadIn(const Folder& folder, const std::u16string& name, SpectrumRecord& record, OpenResult& facts) {
   File file;
   std::error_code why;
   if (!file.OpenForRead(folder, name, why)) return LoadOutcome::CannotOpen;
-  facts.length = file.GetLength();
-  facts.modified = file.ModificationTime();
+  NoteFacts(file, facts);
   return LoadSpectrumFile(file, record);
+}
+
+OpenOutcome OutcomeOf(LoadOutcome loaded) {
+  switch (loaded) {
+    case LoadOutcome::CannotOpen:
+      return OpenOutcome::CannotOpen;
+    case LoadOutcome::WrongLength:
+      return OpenOutcome::WrongLength;
+    case LoadOutcome::Loaded:
+      break;
+  }
+  return OpenOutcome::Opened;
 }
 
 }  // namespace
@@ -50,17 +69,10 @@ OpenResult OpenSpectrumFile(const std::u16string& path, SpectrumRecord& record, 
     std::error_code why;
     if (!folder.Open(folderPath, why)) return result;
   }
-  switch (inFolder ? LoadIn(folder, name, record, result) : Load(path, record, open, result)) {
-    case LoadOutcome::CannotOpen:
-      result.outcome = OpenOutcome::CannotOpen;
-      return result;
-    case LoadOutcome::WrongLength:
-      result.outcome = OpenOutcome::WrongLength;
-      return result;
-    case LoadOutcome::Loaded:
-      result.outcome = OpenOutcome::Opened;
-      break;
-  }
+  result.outcome = OutcomeOf(
+      inFolder ? LoadIn(folder, name, record, result)
+               : ReadOpened(path, open, result, [&record](ReadableFile& file) { return LoadSpectrumFile(file, record); }));
+  if (result.outcome != OpenOutcome::Opened) return result;
   const std::u16string listing =
       request.convert || request.listing ? FormatRawListing(record.words) : std::u16string();
   if (loaded) loaded(record, listing);
@@ -70,6 +82,13 @@ OpenResult OpenSpectrumFile(const std::u16string& path, SpectrumRecord& record, 
       inFolder ? WriteConversionFile(folder, name, duration, listing) : WriteConversionFile(path, duration, listing);
   if (written == WriteOutcome::CannotCreate) result.outcome = OpenOutcome::CannotWrite;
   result.textFile = ConversionFileName(path, duration);
+  return result;
+}
+
+OpenResult ReadSpectrumFile(const std::u16string& path, SpectrumFileBytes& bytes, const SpectrumOpener& open) {
+  OpenResult result{};
+  result.outcome = OutcomeOf(
+      ReadOpened(path, open, result, [&bytes](ReadableFile& file) { return ReadSpectrumBytes(file, bytes); }));
   return result;
 }
 
@@ -85,6 +104,11 @@ std::u16string_view OpenMessage(OpenOutcome outcome) {
       break;
   }
   return {};
+}
+
+std::u16string OpenMessage(const OpenResult& result) {
+  if (result.outcome == OpenOutcome::WrongLength) return messages::WrongLength(result.length);
+  return std::u16string(OpenMessage(result.outcome));
 }
 
 }  // namespace tavrin

@@ -13,13 +13,6 @@ SpectrumRecord Spectrum;
 
 namespace {
 
-// Byte by byte, for hosts whose int32 is not little-endian.
-[[maybe_unused]] std::int32_t DecodeWord(const unsigned char* b) {
-  const std::uint32_t u = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-                          (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
-  return WrapToInt32(u);
-}
-
 // Every line's "<channel><TAB>", made once, each in a slot of 8 units so that
 // a line starts with one copy of fixed size.
 struct LineStarts {
@@ -46,31 +39,40 @@ LoadOutcome LoadSpectrumFile(const std::u16string& path, SpectrumRecord& into) {
   return LoadSpectrumFile(file, into);
 }
 
-LoadOutcome LoadSpectrumFile(ReadableFile& file, SpectrumRecord& into) {
+LoadOutcome ReadSpectrumBytes(ReadableFile& file, SpectrumFileBytes& into) {
   if (file.GetLength() != kSpectrumFileSize) return LoadOutcome::WrongLength;
-  file.Seek(kHeaderSize);
-
-  // The words are gathered here and reach the record only once the whole
-  // file has been read and closed: a read that fails part-way (a file being
-  // rewritten, a disk error) leaves the record showing one spectrum, whole.
-  constexpr std::size_t kBytes = kWordCount * 4;
-  unsigned char bytes[kBytes];
+  file.Seek(0);
   std::size_t have = 0;
-  while (have < kBytes) {
-    const std::size_t got = file.Read(bytes + have, kBytes - have);
-    if (got == 0) {
-      // The length was checked, yet the data stopped: the file shrank under
-      // us. Stale words must not pass for a complete read.
-      throw FileException(file.Name(), FileErrc::kUnexpectedEnd);
-    }
+  while (have < into.size()) {
+    const std::size_t got = file.Read(into.data() + have, into.size() - have);
+    // The length was checked, yet the data stopped: the file shrank under
+    // us. Stale bytes must not pass for a complete read.
+    if (got == 0) throw FileException(file.Name(), FileErrc::kUnexpectedEnd);
     have += got;
   }
   file.Close();
+  return LoadOutcome::Loaded;
+}
+
+std::int32_t SpectrumWord(const SpectrumFileBytes& bytes, std::size_t k) {
+  const unsigned char* b = bytes.data() + kHeaderSize + 4 * k;
+  const std::uint32_t u = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+                          (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+  return WrapToInt32(u);
+}
+
+LoadOutcome LoadSpectrumFile(ReadableFile& file, SpectrumRecord& into) {
+  // The bytes are gathered here and reach the record only once the whole
+  // file has been read and closed: a read that fails part-way (a file being
+  // rewritten, a disk error) leaves the record showing one spectrum, whole.
+  SpectrumFileBytes bytes;
+  const LoadOutcome outcome = ReadSpectrumBytes(file, bytes);
+  if (outcome != LoadOutcome::Loaded) return outcome;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   // The file's words are already this host's int32 layout.
-  std::memcpy(into.words, bytes, kBytes);
+  std::memcpy(into.words, bytes.data() + kHeaderSize, sizeof into.words);
 #else
-  for (std::size_t k = 0; k < kWordCount; ++k) into.words[k] = DecodeWord(bytes + k * 4);
+  for (std::size_t k = 0; k < kWordCount; ++k) into.words[k] = SpectrumWord(bytes, k);
 #endif
   into.loaded = true;
   into.upperEdge = ComputeUpperEdge(into.words);

@@ -3,37 +3,14 @@
 #include <cstring>
 
 #include "tavrin/file.h"
-#include "tavrin/wrap.h"
 
 namespace tavrin {
-
-LoadOutcome ReadSpectrumFileBytes(const std::u16string& path, SpectrumFileBytes& into, std::uint64_t& length) {
-  File file;
-  if (!file.OpenForRead(path)) return LoadOutcome::CannotOpen;
-  length = file.GetLength();
-  if (length != kSpectrumFileSize) return LoadOutcome::WrongLength;
-  file.Seek(0);
-  std::size_t have = 0;
-  while (have < into.size()) {
-    const std::size_t got = file.Read(into.data() + have, into.size() - have);
-    // The length was checked, yet the data stopped: the file shrank under us.
-    if (got == 0) throw FileException(file.Name(), FileErrc::kUnexpectedEnd);
-    have += got;
-  }
-  file.Close();
-  return LoadOutcome::Loaded;
-}
 
 bool SpectrumSum::Add(const SpectrumFileBytes& file) {
   // Each word adds at most 2^31 in size: 2^32 of them stay inside 64 bits.
   if (m_count >= (std::uint64_t{1} << 32)) return false;
   if (m_count == 0) std::memcpy(m_header, file.data(), kHeaderSize);
-  for (std::size_t k = 0; k < kWordCount; ++k) {
-    const unsigned char* b = file.data() + kHeaderSize + 4 * k;
-    const std::uint32_t u = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-                            (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
-    m_sums[k] += WrapToInt32(u);
-  }
+  for (std::size_t k = 0; k < kWordCount; ++k) m_sums[k] += SpectrumWord(file, k);
   ++m_count;
   return true;
 }

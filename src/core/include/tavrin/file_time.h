@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace tavrin {
 
@@ -10,6 +11,12 @@ namespace tavrin {
 // 1970-01-01 00:00:00 UTC (earlier times negative, a fraction dropped
 // towards the past); none when the system cannot say (no such file).
 std::optional<std::int64_t> FileModificationTime(const std::u16string& path);
+
+// Gives the file at `path` the modification time `seconds` (as
+// FileModificationTime counts them), its access time left as it is. A link
+// at `path` is changed itself, never the file it leads to. False, and the
+// system's reason in `why`, when that cannot be done.
+bool SetFileModificationTime(const std::u16string& path, std::int64_t seconds, std::error_code& why);
 
 // A moment in seconds since 1970-01-01 00:00:00 UTC as the calendar gives
 // it (the proleptic Gregorian one, in UTC).

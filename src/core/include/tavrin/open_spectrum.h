@@ -48,8 +48,17 @@ using SpectrumOpener = std::function<std::unique_ptr<ReadableFile>(const std::u1
 OpenResult OpenSpectrumFile(const std::u16string& path, SpectrumRecord& record, const OpenRequest& request,
                             const LoadedFn& loaded, const SpectrumOpener& open = {});
 
+// The bytes of the spectrum file at `path`, read whole with the loader's
+// checks through the same open (`open`, a test's, or the file layer's
+// File): the outcome Opened, CannotOpen or WrongLength, with the facts of
+// that one look at the file. OS errors after the open throw FileException.
+OpenResult ReadSpectrumFile(const std::u16string& path, SpectrumFileBytes& bytes, const SpectrumOpener& open = {});
+
 // What the user is told of a refusal ("Unable to open file!" and so on);
 // empty for Opened.
 std::u16string_view OpenMessage(OpenOutcome outcome);
+// The same with what the look at the file saw, as the converter tells it:
+// a wrong length names the size found.
+std::u16string OpenMessage(const OpenResult& result);
 
 }  // namespace tavrin

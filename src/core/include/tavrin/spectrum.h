@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,6 +26,19 @@ struct SpectrumRecord {
 extern SpectrumRecord Spectrum;
 
 enum class LoadOutcome { CannotOpen, WrongLength, Loaded };
+
+// A spectrum file's bytes as they are on the disk, its header included.
+using SpectrumFileBytes = std::array<unsigned char, kSpectrumFileSize>;
+
+// Reads an open spectrum file whole into `into` and closes it: WrongLength
+// when its length is not a spectrum file's (nothing read then), else
+// Loaded. A file that ends before that length (it shrank under us) or an OS
+// error throws FileException, with `into` partly overwritten.
+LoadOutcome ReadSpectrumBytes(ReadableFile& file, SpectrumFileBytes& into);
+
+// Word k of a spectrum file's bytes (0 the duration, n the count of channel
+// n), decoded from little endian whatever the host's order.
+std::int32_t SpectrumWord(const SpectrumFileBytes& bytes, std::size_t k);
 
 // Reads a spectrum file into `into`, which changes only when the whole file
 // was read and accepted: CannotOpen, WrongLength and an OS error after the

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,14 +7,6 @@
 #include "tavrin/spectrum.h"
 
 namespace tavrin {
-
-// A spectrum file's bytes as they are on the disk, its header included.
-using SpectrumFileBytes = std::array<unsigned char, kSpectrumFileSize>;
-
-// Reads a spectrum file whole with the loader's checks: CannotOpen,
-// WrongLength (`length` then says what was found), or Loaded; an OS error
-// after the open throws FileException.
-LoadOutcome ReadSpectrumFileBytes(const std::u16string& path, SpectrumFileBytes& into, std::uint64_t& length);
 
 // The sum of spectra, as one night of runs: each of the 1025 words (the
 // duration and the counts) summed exactly, the 6 header bytes of the first.
