@@ -62,7 +62,9 @@ constexpr const char* kUsage =
     "  --fit-calib CH=KEV,CH=KEV[,...]\n"
     "                   print the calibration A0,A1,A2 through the points, which\n"
     "                   --calib takes: the line through two, the quadratic of\n"
-    "                   least squares through three or more\n"
+    "                   least squares through three or more; then, on stderr,\n"
+    "                   \"tavrin-convert: residual at CH=KEV: R keV\" for each\n"
+    "                   point, R the fitted energy less KEV to 0.001 keV\n"
     "  --png OUT        draw the graph of one FILE into OUT, or of each FILE into\n"
     "                   OUT/<FILE's own name>.png when OUT is an existing folder\n"
     "                   (it must be one with several FILEs); --png - puts the\n"
@@ -339,7 +341,8 @@ int RunFit(const std::u16string& text, std::ostream& out, std::ostream& err) {
   if (!points) return RefuseValue(err, "--fit-calib", text, points.Why());
   const Result<Calibration> fitted = FitCalibration(*points);
   if (!fitted) return RefuseValue(err, "--fit-calib", text, fitted.Why());
-  out << FormatCalibration(*fitted) << "\n";
+  // Out before the residuals, which follow it where both go to a terminal.
+  out << FormatCalibration(*fitted) << "\n" << std::flush;
   std::string residuals;
   for (const CalibrationPoint& point : *points) {
     residuals.append(kProgram).append(": residual at ");
