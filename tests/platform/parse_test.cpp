@@ -51,7 +51,9 @@ TEST(ParseTypedNumber, FiniteAsciiNumbersOnly) {
   for (const auto& c : cases) {
     const Result<double> read = ParseTypedNumber(c.text);
     EXPECT_EQ(static_cast<bool>(read), c.refusal.empty()) << ToUtf8(c.text);
-    if (!read) EXPECT_EQ(read.Why(), c.refusal) << ToUtf8(c.text);
+    if (!read) {
+      EXPECT_EQ(read.Why(), c.refusal) << ToUtf8(c.text);
+    }
   }
   EXPECT_EQ(*ParseTypedNumber(u" -1.25 "), -1.25);
 }
