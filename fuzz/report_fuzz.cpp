@@ -87,10 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(std::isfinite(report.background) && std::isfinite(report.netArea));
   if (report.netAreaSigma) Check(std::isfinite(*report.netAreaSigma) && *report.netAreaSigma >= 0);
   // The centroid weighs every channel of the region by its net count, some
-  // of which may be negative: it exists exactly when their sum, the net
-  // area, is positive, and may then lie anywhere, but finite.
-  Check(report.centroid.has_value() == (report.netArea > 0));
-  if (report.centroid) Check(std::isfinite(*report.centroid));
+  // of which may be negative: it exists only when their sum, the net area,
+  // is positive, and only inside the region.
+  if (report.centroid) {
+    Check(report.netArea > 0);
+    Check(std::isfinite(*report.centroid) && *report.centroid >= left && *report.centroid <= right);
+  }
   if (report.fwhm) {
     // The half height is crossed inside the region. Rounding may stray by a hair.
     Check(std::isfinite(*report.fwhm) && *report.fwhm >= 0 && *report.fwhm <= right - left + 1e-6);
@@ -108,9 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckField(fields[13], report.fwhm);
   // The rates only with a positive duration; no time given, none written.
   const std::int32_t duration = record.words[0];
-  CheckField(fields[14], duration > 0 ? std::optional<double>(report.netArea / duration) : std::nullopt);
-  CheckField(fields[15], duration > 0 && report.netAreaSigma ? std::optional<double>(*report.netAreaSigma / duration)
-                                                              : std::nullopt);
+  const std::optional<double> rate = duration > 0 ? std::optional<double>(report.netArea / duration) : std::nullopt;
+  const std::optional<double> rateSigma =
+      duration > 0 && report.netAreaSigma ? std::optional<double>(*report.netAreaSigma / duration) : std::nullopt;
+  Check(report.netAreaPerSecond == rate && report.netAreaPerSecondSigma == rateSigma);
+  CheckField(fields[14], rate);
+  CheckField(fields[15], rateSigma);
   Check(fields[16].empty());
 
   // The clipboard: the same header and row, with TABs, each line ending CR LF.
@@ -122,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The same row with a calibration: the fields above, then the keV ones.
   const Calibration& calibration = kCalibrations[static_cast<std::uint32_t>(a ^ b) % std::size(kCalibrations)];
-  Check(!CalibrationFault(calibration));
+  Check(static_cast<bool>(CheckCalibration(calibration)));
   std::string calibrated = "f";
   AppendReportFields(calibrated, ReportColumns::WithRegion, ',', a, b, record, std::nullopt, &calibration);
   Check(calibrated.compare(0, row.size(), row) == 0);
@@ -135,8 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const long double ulps = 8 * scale * std::numeric_limits<double>::epsilon();
   CheckEnergy(keV[17], EnergyAt(calibration, left), ulps);
   CheckEnergy(keV[18], EnergyAt(calibration, right), ulps);
-  // A centroid may lie far outside the region; its energy's rounding grows
-  // with it.
+  // The centroid's energy, and the width's where the peak is.
   std::optional<long double> centroidEnergy, width;
   long double far = scale;
   if (report.centroid) {

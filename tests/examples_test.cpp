@@ -75,12 +75,11 @@ TEST(DocumentedExamples, CsvTableExampleIsCurrent) {
 TEST(DocumentedExamples, EnergyExamplesAreCurrent) {
   const std::string page = Page("energy.md");
   const char* const points = "228.0=661.657,404.4=1173.228,459.3=1332.492";
-  std::vector<CalibrationPoint> read;
-  Calibration fitted;
-  std::string why;
-  ASSERT_TRUE(ParseCalibrationPoints(points, read, why)) << why;
-  ASSERT_TRUE(FitCalibration(read, fitted, why)) << why;
-  const std::string fit = std::string("$ tavrin-convert --fit-calib ") + points + "\n" + FormatCalibration(fitted) + "\n";
+  const Result<std::vector<CalibrationPoint>> read = ParseCalibrationPoints(points);
+  ASSERT_TRUE(read) << read.Why();
+  const Result<Calibration> fitted = FitCalibration(*read);
+  ASSERT_TRUE(fitted) << fitted.Why();
+  const std::string fit = std::string("$ tavrin-convert --fit-calib ") + points + "\n" + FormatCalibration(*fitted) + "\n";
   EXPECT_NE(page.find(fit), std::string::npos) << "expected in docs/energy.md:\n" << fit;
 
   const Calibration calibration{0.5, 2.9, 0};

@@ -21,6 +21,7 @@
 #include "tavrin/file_time.h"
 #include "tavrin/messages.h"
 #include "tavrin/open_spectrum.h"
+#include "tavrin/parse.h"
 #include "tavrin/png_writer.h"
 #include "tavrin/region_report.h"
 #include "tavrin/region_summary.h"
@@ -73,27 +74,24 @@ namespace {
 
 constexpr const char* kProgram = "tavrin-convert";
 
-// Plain decimal digits with a value from 1 to max.
-bool ParseNumber(const std::u16string& text, std::int32_t max, std::int32_t& value) {
-  if (text.empty() || text.size() > 4) return false;
-  std::int32_t v = 0;
-  for (const char16_t c : text) {
-    if (c < u'0' || c > u'9') return false;
-    v = v * 10 + (c - u'0');
-  }
-  if (v < 1 || v > max) return false;
-  value = v;
-  return true;
+// A cursor position: a channel from 1 to 1024.
+bool ParseCursor(const std::u16string& text, std::int32_t& value) {
+  const Result<std::int32_t> channel = ParseWholeNumber(text, kChannelCount);
+  if (channel) value = *channel;
+  return static_cast<bool>(channel);
 }
 
-bool ParseCursor(const std::u16string& text, std::int32_t& value) { return ParseNumber(text, kChannelCount, value); }
-
-// "<first><separator><second>", each part parsed by ParseNumber.
+// "<first><separator><second>", each a whole number from 1 to max.
 bool ParsePair(const std::u16string& text, char16_t separator, std::int32_t max, std::int32_t& first,
                std::int32_t& second) {
   const std::size_t at = text.find(separator);
-  return at != std::u16string::npos && ParseNumber(text.substr(0, at), max, first) &&
-         ParseNumber(text.substr(at + 1), max, second);
+  if (at == std::u16string::npos) return false;
+  const Result<std::int32_t> a = ParseWholeNumber(std::u16string_view(text).substr(0, at), max);
+  const Result<std::int32_t> b = ParseWholeNumber(std::u16string_view(text).substr(at + 1), max);
+  if (!a || !b) return false;
+  first = *a;
+  second = *b;
+  return true;
 }
 
 // CR LF line ends become LF; everything else is ASCII or UTF-8 already.
@@ -287,15 +285,27 @@ int RefuseValue(std::ostream& err, const char* option, const std::u16string& val
   return BadUsage(err, ValueRefusal(option, value, why), false);
 }
 
-// --fit-calib: the calibration through the points, as --calib takes it.
+// --fit-calib: the calibration through the points, as --calib takes it, on
+// stdout; how far it misses each point, on stderr, so that stdout is still
+// the one line --calib "$(tavrin-convert --fit-calib ...)" takes.
 int RunFit(const std::u16string& text, std::ostream& out, std::ostream& err) {
-  std::vector<CalibrationPoint> points;
-  Calibration fitted;
-  std::string why;
-  if (!ParseCalibrationPoints(ToUtf8(text), points, why) || !FitCalibration(points, fitted, why)) {
-    return RefuseValue(err, "--fit-calib", text, why);
+  const Result<std::vector<CalibrationPoint>> points = ParseCalibrationPoints(ToUtf8(text));
+  if (!points) return RefuseValue(err, "--fit-calib", text, points.Why());
+  const Result<Calibration> fitted = FitCalibration(*points);
+  if (!fitted) return RefuseValue(err, "--fit-calib", text, fitted.Why());
+  // Out before the residuals, which follow it where both go to a terminal.
+  out << FormatCalibration(*fitted) << "\n" << std::flush;
+  std::string residuals;
+  for (const CalibrationPoint& point : *points) {
+    residuals.append(kProgram).append(": residual at ");
+    AppendShortest(residuals, point.channel);
+    residuals.push_back('=');
+    AppendShortest(residuals, point.energy);
+    residuals.append(": ");
+    AppendFixed(residuals, Residual(*fitted, point), 3);
+    residuals.append(" keV\n");
   }
-  out << FormatCalibration(fitted) << "\n";
+  err << residuals;
   return 0;
 }
 
@@ -423,12 +433,9 @@ std::optional<Refusal> SetRegion(Options& options, const std::u16string* values)
 }
 
 std::optional<Refusal> SetCalibration(Options& options, const std::u16string* values) {
-  Calibration calibration;
-  std::string why;
-  if (!ParseCalibration(ToUtf8(values[0]), calibration, why)) {
-    return Refusal{ValueRefusal("--calib", values[0], why), false};
-  }
-  options.calibration = calibration;
+  const Result<Calibration> calibration = ParseCalibration(ToUtf8(values[0]));
+  if (!calibration) return Refusal{ValueRefusal("--calib", values[0], calibration.Why()), false};
+  options.calibration = *calibration;
   return std::nullopt;
 }
 
@@ -504,7 +511,9 @@ const std::vector<OptionRow>& OptionRows() {
           .Alone("--fit-calib takes its points alone, with no FILE or other option")
           .Help("print the calibration A0,A1,A2 through the points, which\n"
                 "--calib takes: the line through two, the quadratic of\n"
-                "least squares through three or more"),
+                "least squares through three or more; then, on stderr,\n"
+                "\"tavrin-convert: residual at CH=KEV: R keV\" for each\n"
+                "point, R the fitted energy less KEV to 0.001 keV"),
       Option(Opt::Png, {"--png"})
           .Takes(1, "OUT", "--png needs an output file or folder", SetPath<&Options::pngPath, &Options::png>)
           .GoesWith(OptSet{Opt::NoConvert, Opt::Calib, Opt::PngToStdout, Opt::Spe} | kPrinting | kPicture)

@@ -1,10 +1,10 @@
 #include "dialog/energy_calibration_dialog.h"
 
-#include <cmath>
 #include <string>
 
 #include "dialog/resource.h"
-#include "tavrin/spectrum.h"
+#include "tavrin/parse.h"
+#include "tavrin/text.h"
 
 namespace tavrin {
 
@@ -43,23 +43,6 @@ void Refuse(BoxView& view, int index, std::u16string_view why) {
   view.FocusBox(kBoxes[index]);
 }
 
-// The box a calibration's fault lies with. A falling energy: the slope a1
-// when it is not positive or there is no curvature, the curvature a2
-// otherwise. An energy out of range: the term that is largest at the last
-// channel.
-int FaultyBox(const Calibration& c) {
-  const double rise = c.a1 + c.a2 * 3.0;
-  const double lastRise = c.a1 + c.a2 * (2.0 * kChannelCount - 1);
-  if (!(rise > 0) || !(lastRise > 0)) return c.a1 <= 0 || c.a2 == 0 ? 1 : 2;
-  const double n = kChannelCount;
-  const double terms[3] = {std::fabs(c.a0), std::fabs(c.a1 * n), std::fabs(c.a2 * n * n)};
-  int largest = 0;
-  for (int i = 1; i < 3; ++i) {
-    if (!(terms[i] <= terms[largest])) largest = i;
-  }
-  return largest;
-}
-
 }  // namespace
 
 const DialogTemplate& EnergyCalibrationDialogTemplate() { return kCalibration; }
@@ -85,7 +68,7 @@ void EnergyCalibrationDialog::OnOK(BoxView& view) {
   std::u16string texts[3];
   bool allEmpty = true;
   for (int i = 0; i < 3; ++i) {
-    texts[i] = std::u16string(TrimmedBox(view.Text(kBoxes[i])));
+    texts[i] = std::u16string(Trimmed(view.Text(kBoxes[i])));
     allEmpty = allEmpty && texts[i].empty();
   }
   if (allEmpty) {
@@ -100,26 +83,20 @@ void EnergyCalibrationDialog::OnOK(BoxView& view) {
       Refuse(view, i, u"type a number (only a2 may be left empty).");
       return;
     }
-    std::string ascii;
-    bool isAscii = true;
-    for (const char16_t c : texts[i]) {
-      isAscii = isAscii && c <= 0x7F;
-      ascii.push_back(static_cast<char>(c));
-    }
-    const std::optional<double> value = isAscii ? ParseNumber(ascii) : std::nullopt;
+    const Result<double> value = ParseTypedNumber(texts[i]);
     if (!value) {
-      Refuse(view, i, u"\"" + texts[i] + u"\" is not a number (write it as 0.2913 or -1.5e-7).");
-      return;
-    }
-    if (!std::isfinite(*value)) {
-      Refuse(view, i, u"\"" + texts[i] + u"\" is not a finite number.");
+      Refuse(view, i,
+             u"\"" + texts[i] +
+                 (value.Why() == kNotAFiniteNumber ? u"\" is not a finite number."
+                                                   : u"\" is not a number (write it as 0.2913 or -1.5e-7)."));
       return;
     }
     values[i] = *value;
   }
   const Calibration read{values[0], values[1], values[2]};
-  if (const std::optional<std::string> fault = CalibrationFault(read)) {
-    Refuse(view, FaultyBox(read), std::u16string(fault->begin(), fault->end()) + u".");  // ASCII
+  if (const Result<Ok> check = CheckCalibration(read); !check) {
+    const std::string& why = check.Why();
+    Refuse(view, check.Fault().part, std::u16string(why.begin(), why.end()) + u".");  // ASCII
     return;
   }
   m_calibration = read;

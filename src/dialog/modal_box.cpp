@@ -13,10 +13,4 @@ int FirstTabStop(const DialogTemplate& dialog) {
   return IDC_STATIC;
 }
 
-std::u16string_view TrimmedBox(std::u16string_view text) {
-  while (!text.empty() && (text.front() == u' ' || text.front() == u'\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == u' ' || text.back() == u'\t')) text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace tavrin

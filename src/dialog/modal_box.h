@@ -38,7 +38,4 @@ class ModalBox {
 // The identifier of a template's first tab stop (IDC_STATIC when none).
 int FirstTabStop(const DialogTemplate& dialog);
 
-// Text without the spaces and tabs around it.
-std::u16string_view TrimmedBox(std::u16string_view text);
-
 }  // namespace tavrin

@@ -1,13 +1,10 @@
 #include "dialog/region_report_window.h"
 
-#include <charconv>
 #include <cmath>
 #include <string_view>
-#include <system_error>
 
 #include "dialog/resource.h"
 #include "tavrin/region_report.h"
-#include "tavrin/region_summary.h"
 #include "tavrin/text.h"
 
 namespace tavrin {
@@ -32,37 +29,22 @@ constexpr DialogTemplate kRegionReport{u"Region Report",
 
 constexpr std::u16string_view kNone = u"-";
 
-// `value` with `decimals` digits after the point; a value that rounds to
-// zero has no sign. "-" for what has no finite value.
-void AppendFixed(std::u16string& out, double value, int decimals) {
-  // The widest finite double in fixed notation has 309 digits before the point.
-  char digits[400];
-  const std::to_chars_result end =
-      std::isfinite(value) ? std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals)
-                           : std::to_chars_result{digits, std::errc::value_too_large};
-  if (end.ec != std::errc()) {
-    out.append(kNone);
-    return;
-  }
-  std::string_view text(digits, static_cast<std::size_t>(end.ptr - digits));
-  if (text.front() == '-' && text.find_first_not_of("-0.") == std::string_view::npos) text.remove_prefix(1);
-  out.append(text.begin(), text.end());
-}
-
+// `value` with `decimals` digits after the point; "-" for what has no
+// finite value.
 void AppendFixed(std::u16string& out, const std::optional<double>& value, int decimals) {
-  if (value) {
-    AppendFixed(out, *value, decimals);
+  if (value && std::isfinite(*value)) {
+    tavrin::AppendFixed(out, *value, decimals);
   } else {
     out.append(kNone);
   }
 }
 
-// "value +- sigma", both to the same place; "-" alone without a value.
+// "value ± sigma", both to the same place; "-" alone without a value.
 void AppendWithSigma(std::u16string& out, const std::optional<double>& value, const std::optional<double>& sigma,
                      int decimals) {
   AppendFixed(out, value, decimals);
   if (!value) return;
-  out.append(u" +- ");
+  out.append(u" \u00B1 ");
   AppendFixed(out, sigma, decimals);
 }
 
@@ -84,7 +66,7 @@ int DecimalsForRate(double value) {
 
 class Lines {
  public:
-  explicit Lines(const std::optional<Calibration>& calibration) : m_calibration(calibration) {}
+  explicit Lines(bool calibrated) : m_calibrated(calibrated) {}
 
   std::u16string& Start(std::u16string_view label) {
     if (!m_text.empty()) m_text.append(u"\r\n");
@@ -92,26 +74,17 @@ class Lines {
     m_text.push_back(u'\t');
     return m_text;
   }
-  // The keV column, with a calibration: the energy of `channel`, or the
-  // difference of the energies of two channels.
-  void Energy(const std::optional<double>& channel) {
-    if (!m_calibration) return;
+  // The keV column, with a calibration.
+  void Energy(const std::optional<double>& energy) {
+    if (!m_calibrated) return;
     m_text.push_back(u'\t');
-    AppendFixed(m_text, channel ? std::optional<double>(tavrin::Energy(*m_calibration, *channel)) : std::nullopt, 2);
-    m_text.append(u" keV");
-  }
-  void EnergySpan(const std::optional<double>& from, const std::optional<double>& to) {
-    if (!m_calibration) return;
-    m_text.push_back(u'\t');
-    std::optional<double> span;
-    if (from && to) span = tavrin::Energy(*m_calibration, *to) - tavrin::Energy(*m_calibration, *from);
-    AppendFixed(m_text, span, 2);
+    AppendFixed(m_text, energy, 2);
     m_text.append(u" keV");
   }
   std::u16string Take() { return std::move(m_text); }
 
  private:
-  const std::optional<Calibration>& m_calibration;
+  bool m_calibrated;
   std::u16string m_text;
 };
 
@@ -121,49 +94,39 @@ const DialogTemplate& RegionReportDialogTemplate() { return kRegionReport; }
 
 std::u16string RegionReportWindowText(std::int32_t cursorA, std::int32_t cursorB, const SpectrumRecord* spectrum,
                                       const std::optional<Calibration>& calibration) {
-  // The positions as the summary clamps and orders them, with or without counts.
+  // Without a spectrum the report is empty: the positions as the report
+  // clamps and orders them, with their energies, and no values at all.
   static const SpectrumRecord kEmpty{};
-  const RegionSummary region = SummariseRegion(cursorA, cursorB, spectrum != nullptr ? *spectrum : kEmpty);
-  Lines lines(calibration);
-  AppendDecimal(lines.Start(u"Left:"), region.left);
-  lines.Energy(region.left);
-  AppendDecimal(lines.Start(u"Right:"), region.right);
-  lines.Energy(region.right);
-
-  // Without a spectrum the report is empty: no values at all.
   const bool measured = spectrum != nullptr;
   const RegionReport report =
-      measured ? ReportRegion(cursorA, cursorB, *spectrum) : RegionReport{0, 0, std::nullopt, std::nullopt, std::nullopt};
+      ReportRegion(cursorA, cursorB, measured ? *spectrum : kEmpty, calibration ? &*calibration : nullptr);
+  const auto ifMeasured = [measured](const std::optional<double>& value) {
+    return measured ? value : std::nullopt;
+  };
+  Lines lines(calibration.has_value());
+  AppendDecimal(lines.Start(u"Left:"), report.region.left);
+  lines.Energy(report.leftEnergy);
+  AppendDecimal(lines.Start(u"Right:"), report.region.right);
+  lines.Energy(report.rightEnergy);
+
   std::u16string& area = lines.Start(u"Area:");
   if (measured) {
-    AppendDecimal(area, region.area);
+    AppendDecimal(area, report.region.area);
   } else {
     area.append(kNone);
   }
-  AppendFixed(lines.Start(u"Background:"), measured ? std::optional<double>(report.background) : std::nullopt, 1);
+  AppendFixed(lines.Start(u"Background:"), ifMeasured(report.background), 1);
+  const std::optional<double> sigma = ifMeasured(report.netAreaSigma);
+  AppendWithSigma(lines.Start(u"Net area:"), ifMeasured(report.netArea), sigma, DecimalsFor(sigma, 1));
+  const std::optional<double> rate = ifMeasured(report.netAreaPerSecond);
+  const std::optional<double> rateSigma = ifMeasured(report.netAreaPerSecondSigma);
+  AppendWithSigma(lines.Start(u"Net area/s:"), rate, rateSigma,
+                  DecimalsFor(rateSigma, rate ? DecimalsForRate(*rate) : 1));
 
-  std::optional<double> net, rate, rateSigma;
-  if (measured) {
-    net = report.netArea;
-    const std::int32_t duration = spectrum->words[0];
-    if (duration > 0) {
-      rate = report.netArea / duration;
-      if (report.netAreaSigma) rateSigma = *report.netAreaSigma / duration;
-    }
-  }
-  const int netDecimals = DecimalsFor(report.netAreaSigma, 1);
-  AppendWithSigma(lines.Start(u"Net area:"), net, report.netAreaSigma, netDecimals);
-  const int rateDecimals = DecimalsFor(rateSigma, rate ? DecimalsForRate(*rate) : 1);
-  AppendWithSigma(lines.Start(u"Net area/s:"), rate, rateSigma, rateDecimals);
-
-  AppendFixed(lines.Start(u"Centroid:"), report.centroid, 2);
-  lines.Energy(report.centroid);
-  AppendFixed(lines.Start(u"FWHM:"), report.fwhm, 2);
-  if (report.centroid && report.fwhm) {
-    lines.EnergySpan(*report.centroid - *report.fwhm / 2, *report.centroid + *report.fwhm / 2);
-  } else {
-    lines.EnergySpan(std::nullopt, std::nullopt);
-  }
+  AppendFixed(lines.Start(u"Centroid:"), ifMeasured(report.centroid), 2);
+  lines.Energy(ifMeasured(report.centroidEnergy));
+  AppendFixed(lines.Start(u"FWHM:"), ifMeasured(report.fwhm), 2);
+  lines.Energy(ifMeasured(report.fwhmEnergy));
   return lines.Take();
 }
 

@@ -21,10 +21,10 @@ const DialogTemplate& RegionReportDialogTemplate();
 constexpr int kRegionReportTabStop = 48;
 
 // The window's text for cursors a and b (in either order, clamped to
-// 1..1024): the two channels, Area, Background, Net area +- its sigma, Net
-// area per second +- its sigma, Centroid and FWHM in channels, and, with a
-// calibration, the channels', the centroid's and the FWHM's energies in keV.
-// A value that does not exist shows as "-"; without a spectrum (nullptr)
+// 1..1024): the two channels, Area, Background, Net area ± its sigma, Net
+// area per second ± its sigma, Centroid and FWHM in channels, and, with a
+// calibration, the channels', the centroid's and the FWHM's energies in keV:
+// ReportRegion's figures, formatted. A value that does not exist shows as "-"; without a spectrum (nullptr)
 // every value but the channels' does. Lines end in CR LF, the last has none.
 // Numbers have a point whatever the locale.
 std::u16string RegionReportWindowText(std::int32_t cursorA, std::int32_t cursorB, const SpectrumRecord* spectrum,

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dialog/resource.h"
+#include "tavrin/parse.h"
 #include "tavrin/spectrum.h"
 #include "tavrin/text.h"
 
@@ -47,45 +48,22 @@ bool EndsInKeV(std::u16string_view text) {
          (unit[2] == u'v' || unit[2] == u'V');
 }
 
-// A channel as typed: digits only, 1..1024.
-std::optional<std::int32_t> ParseChannel(std::u16string_view text) {
-  if (text.empty()) return std::nullopt;
-  std::int32_t value = 0;
-  for (const char16_t c : text) {
-    if (c < u'0' || c > u'9') return std::nullopt;
-    value = value * 10 + (c - u'0');
-    if (value > kChannelCount) return std::nullopt;  // and so no digit string can overflow
-  }
-  if (value < 1) return std::nullopt;
-  return value;
-}
-
-// An energy's number, in the calibration's own syntax; nothing for a
-// number that is not finite or holds a character outside ASCII.
-std::optional<double> ParseEnergy(std::u16string_view text) {
-  std::string ascii;
-  for (const char16_t c : text) {
-    if (c > 0x7F) return std::nullopt;
-    ascii.push_back(static_cast<char>(c));
-  }
-  const std::optional<double> value = ParseNumber(ascii);
-  if (!value || !std::isfinite(*value)) return std::nullopt;
-  return value;
-}
-
 }  // namespace
 
 const DialogTemplate& SetCursorsDialogTemplate() { return kSetCursors; }
 
 CursorInput ParseCursorInput(std::u16string_view text, const std::optional<Calibration>& calibration) {
-  text = TrimmedBox(text);
-  if (!EndsInKeV(text)) return {ParseChannel(text)};
+  text = Trimmed(text);
+  if (!EndsInKeV(text)) {
+    const Result<std::int32_t> channel = ParseWholeNumber(text, kChannelCount);
+    return {channel ? std::optional<std::int32_t>(*channel) : std::nullopt};
+  }
   CursorInput input;
   if (!calibration) {
     input.needsCalibration = true;
     return input;
   }
-  const std::optional<double> energy = ParseEnergy(text.substr(0, text.size() - 3));
+  const Result<double> energy = ParseTypedNumber(text.substr(0, text.size() - 3));
   if (energy) input.channel = NearestChannel(*calibration, *energy);
   return input;
 }

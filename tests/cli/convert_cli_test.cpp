@@ -10,6 +10,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <locale>
@@ -505,6 +506,37 @@ std::vector<std::string> Lines(const std::string& text) {
 
 }  // namespace
 
+// Whole numbers are digits alone, and leading zeros pad them as a user may
+// pad a column ("00005" is 5), as the window's Set Cursors box takes them;
+// a sign, a space or a value out of range is still bad usage.
+TEST(ConvertCli, WholeNumbersMayHaveLeadingZeros) {
+  TempDir dir;
+  WriteStamped(dir / "t.dat", TriangleFile(600));
+  const CliRun plain = Convert({"--report", "198", "206", dir / "t.dat"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const CliRun padded = Convert({"--report", "00198", "0000000000206", dir / "t.dat"});
+  EXPECT_EQ(padded.status, 0) << padded.err;
+  EXPECT_EQ(padded.out, plain.out);
+
+  ASSERT_EQ(Convert({"--no-convert", "--png", dir / "plain.png", "--size", "97x61", "--cursors", "5,1024", dir / "t.dat"})
+                .status,
+            0);
+  const CliRun picture = Convert(
+      {"--no-convert", "--png", dir / "padded.png", "--size", "00097x0061", "--cursors", "00005,01024", dir / "t.dat"});
+  EXPECT_EQ(picture.status, 0) << picture.err;
+  EXPECT_EQ(ReadBytes(dir / "padded.png"), ReadBytes(dir / "plain.png"));
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--report", "00000", "5", dir / "t.dat"}, {"--report", "+5", "7", dir / "t.dat"},
+        {"--report", " 5", "7", dir / "t.dat"}, {"--report", "01025", "7", dir / "t.dat"},
+        {"--report", "5", "99999999999999999999", dir / "t.dat"},
+        {"--png", dir / "x.png", "--size", "04097x1", dir / "t.dat"}}) {
+    const CliRun run = Convert(args);
+    EXPECT_EQ(run.status, 2) << args[1] << " " << args[2];
+    EXPECT_EQ(run.out, "");
+  }
+}
+
 // With --calib the table is the same table with the energies after mtime:
 // E(198), E(206), E(202) and E(203) - E(201), worked out here for each
 // calibration (coefficients of few binary digits, so every value is exact).
@@ -711,7 +743,6 @@ TEST(ConvertCli, FitCalibrationThroughTwoThreeAndMorePoints) {
     const std::array<long double, 3> want = *c.name ? c.want : NormalEquationsFit(c.points);
     const CliRun run = Convert({"--fit-calib", points});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 1u) << run.out;
     ASSERT_EQ(run.out.back(), '\n');
@@ -736,12 +767,96 @@ TEST(ConvertCli, FitCalibrationThroughTwoThreeAndMorePoints) {
                   1e-9 * (1 + std::fabs(static_cast<double>(e))))
           << "channel " << static_cast<double>(n);
     }
+    // Each point's residual on stderr, in the order given: the fit's energy
+    // less the point's, to 0.001 keV.
+    const std::vector<std::string> residuals = Lines(run.err);
+    ASSERT_EQ(residuals.size(), c.points.size()) << run.err;
+    for (std::size_t i = 0; i < c.points.size(); ++i) {
+      const auto [channel, energy] = c.points[i];
+      const std::string head = "tavrin-convert: residual at " + PointsText({c.points[i]}) + ": ";
+      ASSERT_EQ(residuals[i].rfind(head, 0), 0u) << residuals[i];
+      const std::string value = residuals[i].substr(head.size());
+      ASSERT_GE(value.size(), 9u) << residuals[i];
+      EXPECT_EQ(value.substr(value.size() - 4), " keV");
+      EXPECT_EQ(value[value.size() - 8], '.') << "three decimals: " << value;
+      const long double fitted = want[0] + want[1] * channel + want[2] * channel * channel;
+      EXPECT_NEAR(std::stod(value), static_cast<double>(fitted - energy), 0.0005 + 1e-9 * std::fabs(energy)) << value;
+    }
     // And --calib takes what it printed.
     TempDir dir;
     WriteBytes(dir / "a.dat", RampFile(1, 0));
     const CliRun report = Convert({"--report", "1", "5", "--calib", lines[0], dir / "a.dat"});
     EXPECT_EQ(report.status, 0) << report.err;
   }
+}
+
+// A mistyped peak stands out by its residual: seven points of E = 0.5 +
+// 2.9 n, 400's typed 1106.5 for 1160.5. The quadratic of least squares
+// (the normal equations' above) misses it by 36 keV, the others by 15.4 at
+// the most.
+TEST(ConvertCli, FitCalibrationShowsAMistypedPeak) {
+  const std::vector<std::pair<double, double>> points = {{100, 290.5},  {200, 580.5},  {300, 870.5}, {400, 1106.5},
+                                                         {500, 1450.5}, {600, 1740.5}, {700, 2030.5}};
+  const std::array<long double, 3> want = NormalEquationsFit(points);
+  const CliRun run = Convert({"--fit-calib", PointsText(points)});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string expected;
+  for (const auto& [channel, energy] : points) {
+    const long double r = want[0] + want[1] * channel + want[2] * channel * channel - energy;
+    char value[32];
+    std::snprintf(value, sizeof value, "%.3f", static_cast<double>(r));
+    expected += "tavrin-convert: residual at " + PointsText({{channel, energy}}) + ": " + value + " keV\n";
+  }
+  EXPECT_EQ(run.err, expected);
+  EXPECT_NE(run.err.find("residual at 400=1106.5: 36.000 keV\n"), std::string::npos) << run.err;
+}
+
+namespace {
+
+// A stream buffer that holds what is written until it is flushed, as
+// standard output does, and then adds it to `shared`, where standard error's
+// lines go at once: the order a terminal shows them in.
+class HeldUntilFlushed : public std::stringbuf {
+ public:
+  explicit HeldUntilFlushed(std::string& shared) : m_shared(shared) {}
+
+ protected:
+  int sync() override {
+    m_shared += str();
+    str("");
+    return 0;
+  }
+
+ private:
+  std::string& m_shared;
+};
+
+class Immediate : public std::streambuf {
+ public:
+  explicit Immediate(std::string& shared) : m_shared(shared) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (c != traits_type::eof()) m_shared.push_back(static_cast<char>(c));
+    return c;
+  }
+
+ private:
+  std::string& m_shared;
+};
+
+}  // namespace
+
+// On a terminal, where both meet, the calibration comes first.
+TEST(ConvertCli, FitCalibrationPrintsTheCalibrationBeforeTheResiduals) {
+  std::string terminal;
+  HeldUntilFlushed held(terminal);
+  Immediate immediate(terminal);
+  std::ostream out(&held);
+  std::ostream err(&immediate);
+  ASSERT_EQ(RunConvert(std::vector<std::string>{"--fit-calib", "100=50,300=150"}, out, err, false), 0);
+  EXPECT_EQ(terminal,
+            "0,0.5,0\ntavrin-convert: residual at 100=50: 0.000 keV\ntavrin-convert: residual at 300=150: 0.000 keV\n");
 }
 
 TEST(ConvertCli, FitCalibrationRefusals) {
@@ -756,6 +871,9 @@ TEST(ConvertCli, FitCalibrationRefusals) {
       {"100=50,300=40", "the fitted calibration cannot be used: the energy does not rise from channel 1 to 2"},
       {"100=100,500=300,900=310",
        "the fitted calibration cannot be used: the energy does not rise from channel 1023 to 1024"},
+      // Two places only, 1e-13 apart at 500: no curvature can be told.
+      {"500=1000,500.0000000000001=1000,500.0000000000002=1000,900=1800",
+       "the points do not determine a calibration"},
       // Malformed points.
       {"", "\"\" is not CHANNEL=KEV with two finite numbers"},
       {"100=50,", "\"\" is not CHANNEL=KEV with two finite numbers"},

@@ -43,17 +43,14 @@ TEST(Calibration, TextsAcceptedAndRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    Calibration read{7, 7, 7};
-    std::string why;
-    const bool ok = ParseCalibration(c.text, read, why);
-    ASSERT_EQ(ok, c.accepted.has_value()) << why;
+    const Result<Calibration> read = ParseCalibration(c.text);
+    ASSERT_EQ(static_cast<bool>(read), c.accepted.has_value()) << (read ? "" : read.Why());
     if (c.accepted) {
-      EXPECT_EQ(read.a0, c.accepted->a0);
-      EXPECT_EQ(read.a1, c.accepted->a1);
-      EXPECT_EQ(read.a2, c.accepted->a2);
+      EXPECT_EQ(read->a0, c.accepted->a0);
+      EXPECT_EQ(read->a1, c.accepted->a1);
+      EXPECT_EQ(read->a2, c.accepted->a2);
     } else {
-      EXPECT_NE(why.find(c.why), std::string::npos) << why;
-      EXPECT_EQ(read.a0, 7);  // untouched
+      EXPECT_NE(read.Why().find(c.why), std::string::npos) << read.Why();
     }
   }
 }
@@ -64,12 +61,11 @@ TEST(Calibration, EnergyAndTheShortestTextReadBack) {
   EXPECT_DOUBLE_EQ(Energy(c, 662.5), -0.1 + 2.9 * 662.5 + 1.0 / 3 * 1e-5 * 662.5 * 662.5);
   EXPECT_EQ(FormatCalibration({0, 1, 0}), "0,1,0");
   EXPECT_EQ(FormatCalibration({-1.5, 0.1, 2e-5}), "-1.5,0.1,2e-05");
-  Calibration back;
-  std::string why;
-  ASSERT_TRUE(ParseCalibration(FormatCalibration(c), back, why)) << why;
-  EXPECT_EQ(back.a0, c.a0);
-  EXPECT_EQ(back.a1, c.a1);
-  EXPECT_EQ(back.a2, c.a2);
+  const Result<Calibration> back = ParseCalibration(FormatCalibration(c));
+  ASSERT_TRUE(back) << back.Why();
+  EXPECT_EQ(back->a0, c.a0);
+  EXPECT_EQ(back->a1, c.a1);
+  EXPECT_EQ(back->a2, c.a2);
 }
 
 namespace {
@@ -111,22 +107,30 @@ void ExpectClose(const Calibration& got, const Calibration& want) {
   EXPECT_NEAR(got.a2, want.a2, 1e-12 + 1e-9 * std::abs(want.a2));
 }
 
+// The fit, or a test failure saying why there is none.
+Calibration Fit(const std::vector<CalibrationPoint>& points) {
+  const Result<Calibration> fit = FitCalibration(points);
+  if (!fit) {
+    ADD_FAILURE() << fit.Why();
+    return {};
+  }
+  return *fit;
+}
+
 }  // namespace
 
 TEST(Calibration, FitsThroughTwoThreeAndMorePoints) {
-  std::string why;
-  Calibration fit;
   // Two points: the line through both, no curvature.
-  ASSERT_TRUE(FitCalibration({{100, 200}, {300, 600}}, fit, why)) << why;
+  Calibration fit = Fit({{100, 200}, {300, 600}});
   ExpectClose(fit, {0, 2, 0});
   EXPECT_EQ(fit.a2, 0);
   // A round line gives back its round numbers, which the user then types
   // into --calib or the window (a centred fit left an offset of -3e-13).
-  ASSERT_TRUE(FitCalibration({{100, 290}, {400, 1160}}, fit, why)) << why;
+  fit = Fit({{100, 290}, {400, 1160}});
   EXPECT_EQ(FormatCalibration(fit), "0,2.9,0");
-  ASSERT_TRUE(FitCalibration({{400, 1160}, {100, 290}}, fit, why)) << why;
+  fit = Fit({{400, 1160}, {100, 290}});
   EXPECT_EQ(FormatCalibration(fit), "0,2.9,0");
-  ASSERT_TRUE(FitCalibration({{477.5, 662}, {918.25, 1332.5}}, fit, why)) << why;
+  fit = Fit({{477.5, 662}, {918.25, 1332.5}});
   EXPECT_NEAR(Energy(fit, 477.5), 662, 1e-9);
   EXPECT_NEAR(Energy(fit, 918.25), 1332.5, 1e-9);
 
@@ -137,22 +141,22 @@ TEST(Calibration, FitsThroughTwoThreeAndMorePoints) {
        {std::vector<double>{100, 512, 900}, {900, 100, 512}, {1000, 1000.5, 1001.25}, {1.5, 2, 1024}}) {
     std::vector<CalibrationPoint> points;
     for (const double n : channels) points.push_back({n, Energy(curve, n)});
-    ASSERT_TRUE(FitCalibration(points, fit, why)) << why;
+    fit = Fit(points);
     for (const CalibrationPoint& p : points) EXPECT_NEAR(Energy(fit, p.channel), p.energy, 1e-7) << p.channel;
   }
 
   // Four and more: the least squares, as the normal equations give it.
   const std::vector<CalibrationPoint> scattered = {
       {59.5, 170.1}, {231, 662.3}, {408.7, 1173.9}, {465.2, 1332.2}, {511.9, 1460.5}, {880, 2614.8}};
-  ASSERT_TRUE(FitCalibration(scattered, fit, why)) << why;
+  fit = Fit(scattered);
   ExpectClose(fit, NormalEquations(scattered));
   const std::vector<CalibrationPoint> four = {{10, 30}, {20, 61}, {30, 89}, {40, 121}};
-  ASSERT_TRUE(FitCalibration(four, fit, why)) << why;
+  fit = Fit(four);
   ExpectClose(fit, NormalEquations(four));
   // Points exactly on a quadratic give it back.
   std::vector<CalibrationPoint> exact;
   for (const double n : {50.0, 300.0, 333.0, 700.0, 1020.0}) exact.push_back({n, Energy(curve, n)});
-  ASSERT_TRUE(FitCalibration(exact, fit, why)) << why;
+  fit = Fit(exact);
   ExpectClose(fit, curve);
 }
 
@@ -167,29 +171,124 @@ TEST(Calibration, FitsRefused) {
       {"a channel twice", {{100, 300}, {200, 600}, {100, 301}}, "given twice"},
       {"falling", {{100, 600}, {200, 300}}, "does not rise"},
       {"turning over inside", {{100, 300}, {500, 1000}, {900, 300}}, "does not rise"},
+      // Points on E = 2n at two places only (three a step of a double apart):
+      // nothing settles a curvature, which a solver without a rank test made
+      // of rounding (a0 = -84.6, a2 = -0.0013) and passed as a calibration.
+      {"three channels a step of a double apart and one more",
+       {{140, 280},
+        {std::nextafter(140.0, 200.0), 2 * std::nextafter(140.0, 200.0)},
+        {std::nextafter(std::nextafter(140.0, 200.0), 200.0), 2 * std::nextafter(std::nextafter(140.0, 200.0), 200.0)},
+        {467, 934}},
+       "the points do not determine a calibration"},
+      // Channels whose sum leaves the doubles.
+      {"channels beyond the doubles' sums", {{1e308, 1}, {1.5e308, 2}, {1.7e308, 3}},
+       "the points do not determine a calibration"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Calibration fit{7, 7, 7};
-    std::string why;
-    EXPECT_FALSE(FitCalibration(c.points, fit, why));
-    EXPECT_NE(why.find(c.why), std::string::npos) << why;
-    EXPECT_EQ(fit.a0, 7);
+    const Result<Calibration> fit = FitCalibration(c.points);
+    ASSERT_FALSE(fit);
+    EXPECT_NE(fit.Why().find(c.why), std::string::npos) << fit.Why();
+  }
+}
+
+// The residuals of a least-squares fit are orthogonal to each column it
+// fits, 1, n and n^2: a property of the least squares that needs no second
+// solver. A mistyped peak (1173 for 1332.5) stands out by its residual.
+TEST(Calibration, ResidualsOfTheLeastSquares) {
+  EXPECT_EQ(Residual({1, 2, 0}, {100, 199}), 2);
+  EXPECT_EQ(Residual({1, 2, 0.5}, {2, 7}), 0);
+  const std::vector<CalibrationPoint> points = {
+      {59.5, 170.1}, {231, 662.3}, {408.7, 1173.9}, {465.2, 1173}, {511.9, 1460.5}, {880, 2614.8}};
+  const Calibration fit = Fit(points);
+  long double moments[3] = {0, 0, 0};
+  long double scale[3] = {0, 0, 0};
+  double largest = 0;
+  std::size_t worst = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const long double r = Residual(fit, points[i]);
+    const long double n = points[i].channel;
+    const long double powers[3] = {1, n, n * n};
+    for (int k = 0; k < 3; ++k) {
+      moments[k] += r * powers[k];
+      scale[k] += std::fabs(points[i].energy * powers[k]);
+    }
+    if (std::fabs(static_cast<double>(r)) > largest) {
+      largest = std::fabs(static_cast<double>(r));
+      worst = i;
+    }
+  }
+  for (int k = 0; k < 3; ++k) EXPECT_LT(std::fabs(moments[k]), 1e-12L * scale[k]) << "column " << k;
+  EXPECT_EQ(worst, 3u);
+  EXPECT_GT(largest, 50);
+}
+
+// The rule of a usable calibration, and the coefficient each refusal names
+// for the box to point at.
+TEST(Calibration, CheckNamesTheCoefficientAtFault) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    Calibration calibration;
+    const char* why;  // empty: usable
+    int part;
+  } cases[] = {
+      {{0, 1, 0}, "", -1},
+      {{-1e6, 1e-3, 1e-9}, "", -1},
+      {{0, 1, -4.8e-4}, "", -1},  // still rising at the last step: 1 - 2047 * 4.8e-4 > 0
+      // Not finite: the first that is not.
+      {{nan, 1, 0}, "a coefficient is not a finite number", 0},
+      {{0, inf, nan}, "a coefficient is not a finite number", 1},
+      {{0, 1, -inf}, "a coefficient is not a finite number", 2},
+      // Falling or flat from the start: the slope, whatever the curvature.
+      {{0, -0.5, 0}, "the energy does not rise from channel 1 to 2", 1},
+      {{0, 0, 0}, "the energy does not rise from channel 1 to 2", 1},
+      {{0, -1, 0.01}, "the energy does not rise from channel 1 to 2", 1},
+      // A positive slope turned over by the curvature, inside or at once.
+      {{0, 1, -0.001}, "the energy does not rise from channel 1023 to 1024", 2},
+      {{0, 1, -0.4}, "the energy does not rise from channel 1 to 2", 2},
+      // Finite coefficients whose energy is not: the largest term at 1024.
+      {{1e308, 1e306, 0}, "the energy is not a finite number over channels 1 to 1024", 1},
+      {{0, 1, 1e303}, "the energy is not a finite number over channels 1 to 1024", 2},
+      {{1.7e308, 1e305, 0}, "the energy is not a finite number over channels 1 to 1024", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(FormatCalibration(c.calibration));
+    const Result<Ok> check = CheckCalibration(c.calibration);
+    ASSERT_EQ(static_cast<bool>(check), *c.why == '\0');
+    if (check) continue;
+    EXPECT_EQ(check.Why(), c.why);
+    EXPECT_EQ(check.Fault().part, c.part);
+    // A text of the same numbers is refused for the same reason and part.
+    const Result<Calibration> read = ParseCalibration(FormatCalibration(c.calibration));
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.Why(), c.why);
+    EXPECT_EQ(read.Fault().part, c.part);
+  }
+  // A number that is not one names its own coefficient.
+  for (const auto& [text, part] : {std::pair{"x,1", 0}, std::pair{"0,1e999", 1}, std::pair{"0,1,+-2", 2}}) {
+    const Result<Calibration> read = ParseCalibration(text);
+    ASSERT_FALSE(read) << text;
+    EXPECT_EQ(read.Fault().part, part) << text;
   }
 }
 
 TEST(Calibration, PointsAsTyped) {
-  std::vector<CalibrationPoint> points;
-  std::string why;
-  ASSERT_TRUE(ParseCalibrationPoints("231=662, 465.2=1332.5 ,880=2614.5", points, why)) << why;
-  ASSERT_EQ(points.size(), 3u);
-  EXPECT_EQ(points[1].channel, 465.2);
-  EXPECT_EQ(points[1].energy, 1332.5);
-  for (const char* bad : {"", "231", "231=", "=662", "231=662,", "231=x", "231=662=1", "nan=1", "1=inf"}) {
-    SCOPED_TRACE(bad);
-    points = {{1, 1}};
-    EXPECT_FALSE(ParseCalibrationPoints(bad, points, why));
-    EXPECT_NE(why.find("CHANNEL=KEV"), std::string::npos) << why;
-    EXPECT_EQ(points.size(), 1u);
+  const Result<std::vector<CalibrationPoint>> points = ParseCalibrationPoints("231=662, 465.2=1332.5 ,880=2614.5");
+  ASSERT_TRUE(points) << points.Why();
+  ASSERT_EQ(points->size(), 3u);
+  EXPECT_EQ((*points)[1].channel, 465.2);
+  EXPECT_EQ((*points)[1].energy, 1332.5);
+  const struct {
+    const char* text;
+    int part;  // the point at fault
+  } bad[] = {{"", 0},         {"231", 0},        {"231=", 0},    {"=662", 0},   {"231=662,", 1},
+             {"231=x", 0},    {"231=662=1", 0},  {"nan=1", 0},   {"1=inf", 0},  {"1=2,3=4,5=-inf", 2}};
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.text);
+    const Result<std::vector<CalibrationPoint>> read = ParseCalibrationPoints(c.text);
+    ASSERT_FALSE(read);
+    EXPECT_NE(read.Why().find("CHANNEL=KEV"), std::string::npos) << read.Why();
+    EXPECT_EQ(read.Fault().part, c.part);
   }
 }

@@ -354,23 +354,126 @@ TEST(ReportFields, EnergyWidthKeepsItsDigitsBesideALargeOffset) {
   EXPECT_EQ(fields.back(), "0.6");
 }
 
-TEST(ReportFields, EnergiesBeyondTheDoublesAreEmpty) {
-  // Net counts of -2e9 at 101 and 2e9 + 1 at 109 on zeros: a net area of 1
-  // whose centroid is 101 * -2e9 + 109 * (2e9 + 1) = 16000000109, where an
-  // E(n) with a2 = 1e300 (finite over 1..1024) is not. The cursors' own
-  // energies stay.
-  const Calibration steep{0, 1, 1e300};
-  const SpectrumRecord s = Counts([](int n) { return n == 101 ? -2000000000 : n == 109 ? 2000000001 : 0; });
-  ASSERT_EQ(ReportRegion(100, 110, s).centroid, 16000000109.0);
-  ASSERT_TRUE(ReportRegion(100, 110, s).fwhm.has_value());
+// Net counts below the straight line are negative weights: beside a steep
+// edge they can put the weighted mean outside L..R, where it says nothing
+// of the peak. It is left empty then, as is its energy and (needing it) the
+// width's.
+TEST(ReportRegion, ACentroidOutsideItsRegionIsEmpty) {
+  // A steep edge falling from 100 counts (channels 15..18) to 10 (27..30),
+  // and a peak at 25 beside it. The line from 100 at 18 to 10 at 27 falls
+  // 10 a channel; the net counts at 19..26 are -50, -60, -60, -50, -40, 60,
+  // 170 and 80: the net area 600 - 550 = 50, their moment about 18 is 1440,
+  // so the mean is 18 + 1440 / 50 = 46.8. The width is the peak's own: half
+  // of 170 crossed at 24 + 25/110 and 26 - 5/90.
+  const std::int32_t edge[] = {100, 40, 20, 10, 10, 10, 100, 200, 100, 10};
+  const SpectrumRecord steep = Counts([&](int n) { return n <= 18 ? 100 : n <= 27 ? edge[n - 18] : 10; });
+  const RegionReport r = ReportRegion(18, 27, steep);
+  EXPECT_DOUBLE_EQ(r.netArea, 50);
+  EXPECT_FALSE(r.centroid.has_value());
+  ASSERT_TRUE(r.fwhm.has_value());
+  EXPECT_DOUBLE_EQ(*r.fwhm, (26 - 5.0 / 90) - (24 + 25.0 / 110));
+  // Around the peak alone, clear of the edge, it has its centroid.
+  const std::optional<double> alone = ReportRegion(23, 27, steep).centroid;
+  ASSERT_TRUE(alone.has_value());
+  EXPECT_NEAR(*alone, 25, 0.1);
+
+  // The row: no centroid, and of the energies only the cursors'. E(n) = 2n.
+  const Calibration linear{0, 2, 0};
   std::string row;
-  AppendReportFields(row, ReportColumns::WithRegion, ',', 100, 110, s, std::nullopt, &steep);
-  const std::vector<std::string> fields = Fields(row, ',');
+  AppendReportFields(row, ReportColumns::WithRegion, ',', 18, 27, steep, std::nullopt, &linear);
+  std::vector<std::string> fields = Fields(row, ',');
   ASSERT_EQ(fields.size(), 21u);  // an empty file name first
+  EXPECT_EQ(fields[12], "");
+  EXPECT_NE(fields[13], "");
+  EXPECT_EQ(fields[17], "36");
+  EXPECT_EQ(fields[18], "54");
+  EXPECT_EQ(fields[19], "");
+  EXPECT_EQ(fields[20], "");
+
+  // Extreme weights: -2e9 at 101 and 2e9 + 1 at 109 on zeros, a net area of
+  // 1 whose mean would be channel 16000000109.
+  const SpectrumRecord extreme = Counts([](int n) { return n == 101 ? -2000000000 : n == 109 ? 2000000001 : 0; });
+  EXPECT_FALSE(ReportRegion(100, 110, extreme).centroid.has_value());
+  EXPECT_DOUBLE_EQ(ReportRegion(100, 110, extreme).netArea, 1);
+  row.clear();
+  const Calibration steepCurve{0, 1, 1e300};
+  AppendReportFields(row, ReportColumns::WithRegion, ',', 100, 110, extreme, std::nullopt, &steepCurve);
+  fields = Fields(row, ',');
+  ASSERT_EQ(fields.size(), 21u);
   EXPECT_EQ(fields[17], "1.0000000000000001e+304");
   EXPECT_EQ(fields[18], "1.21e+304");
   EXPECT_EQ(fields[19], "");
   EXPECT_EQ(fields[20], "");
+}
+
+// The half-height width of a narrow peak reads wide: a Gaussian whose FWHM
+// is 2.0 channels, binned as a detector bins it (each channel the integral
+// over its width, in counts large enough that rounding is nothing), reads
+// 2.17 with its centre on a channel and 2.41 midway between two; the
+// straight line between samples cuts the rounded top short of the curve,
+// and binning alone widens it to 2.11. Wider peaks come closer: a true 6.0
+// reads 6.04 to 6.15.
+TEST(ReportRegion, TheWidthOfANarrowPeakReadsWide) {
+  const double root2 = std::sqrt(2.0);
+  const double sigmaPerFwhm = 1 / (2 * std::sqrt(2 * std::log(2.0)));
+  const struct {
+    double fwhm;
+    double fewest, most;  // the range of what the report reads
+  } cases[] = {{2.0, 2.16, 2.42}, {6.0, 6.03, 6.16}};
+  for (const auto& c : cases) {
+    const double sigma = c.fwhm * sigmaPerFwhm;
+    double fewest = HUGE_VAL;
+    double most = -HUGE_VAL;
+    for (int step = 0; step <= 20; ++step) {
+      const double centre = 500 + step / 20.0;
+      SCOPED_TRACE("FWHM " + std::to_string(c.fwhm) + ", centre " + std::to_string(centre));
+      const SpectrumRecord s = Counts([&](int n) {
+        const double inside = std::erf((n + 0.5 - centre) / (root2 * sigma)) - std::erf((n - 0.5 - centre) / (root2 * sigma));
+        return static_cast<std::int32_t>(std::lround(1e8 * inside / 2));
+      });
+      const int reach = static_cast<int>(std::ceil(4 * c.fwhm));
+      const RegionReport r = ReportRegion(500 - reach, 501 + reach, s);
+      ASSERT_TRUE(r.fwhm.has_value());
+      fewest = std::min(fewest, *r.fwhm);
+      most = std::max(most, *r.fwhm);
+    }
+    EXPECT_GE(fewest, c.fewest) << c.fwhm;
+    EXPECT_LE(most, c.most) << c.fwhm;
+    // The spread is real: it depends on where the centre falls.
+    EXPECT_GT(most - fewest, (c.most - c.fewest) / 2) << c.fwhm;
+  }
+}
+
+// Every figure the row, the window and the clipboard show comes from the
+// one report: its rates and energies are the ones the row writes.
+TEST(ReportRegion, RatesAndEnergiesAreTheRowsFigures) {
+  const SpectrumRecord triangle =
+      Counts([](int n) { return n >= 200 && n <= 204 ? 10 + 10 * (2 - std::abs(n - 202)) : 10; });
+  const Calibration quadratic{10, 0.5, 1.0 / 512};
+  const RegionReport r = ReportRegion(206, 198, triangle, &quadratic);
+  EXPECT_EQ(r.region.left, 198);
+  EXPECT_EQ(r.region.right, 206);
+  EXPECT_EQ(r.region.area, 130);
+  ASSERT_TRUE(r.areaPerSecond && r.netAreaPerSecond && r.netAreaPerSecondSigma && r.netAreaSigma);
+  EXPECT_EQ(*r.areaPerSecond, 130.0 / 600);
+  EXPECT_EQ(*r.netAreaPerSecond, 40.0 / 600);
+  EXPECT_EQ(*r.netAreaPerSecondSigma, *r.netAreaSigma / 600);
+  // E(198), E(206), E(202), and f (a1 + 2 a2 c) = 2 (0.5 + 202/256), all exact.
+  EXPECT_EQ(r.leftEnergy, 109 + 39204.0 / 512);
+  EXPECT_EQ(r.rightEnergy, 113 + 42436.0 / 512);
+  EXPECT_EQ(r.centroidEnergy, 111 + 40804.0 / 512);
+  EXPECT_EQ(r.fwhmEnergy, 1 + 808.0 / 512);
+  // No calibration, no energies; no duration, no rates.
+  SpectrumRecord still = triangle;
+  still.words[0] = 0;
+  const RegionReport plain = ReportRegion(206, 198, still);
+  EXPECT_FALSE(plain.leftEnergy || plain.rightEnergy || plain.centroidEnergy || plain.fwhmEnergy);
+  EXPECT_FALSE(plain.areaPerSecond || plain.netAreaPerSecond || plain.netAreaPerSecondSigma);
+  // Counts from elsewhere, laid out as a file's words, give the same.
+  const RegionReport fromWords = ReportRegion(198, 206, triangle.words, &quadratic);
+  EXPECT_EQ(fromWords.netArea, r.netArea);
+  EXPECT_EQ(fromWords.centroid, r.centroid);
+  EXPECT_EQ(fromWords.fwhmEnergy, r.fwhmEnergy);
 }
 
 // A locale whose decimal point is a comma, as in much of Europe.

@@ -24,8 +24,8 @@ namespace {
 // 100 counts in every channel, and above it a triangle over channels 500 to
 // 510 rising by 200 a channel to 1000 at 505. Between cursors 495 and 515
 // (21 channels, every edge channel at 100): Area 2100 + 5000, Background
-// 2100, Net area 5000 +- sqrt(7100 + 10.5^2 * (400/16 + 400/16)) = 112.3,
-// per second over 100 s 50.0 +- 1.123; Centroid 505 by symmetry; the half
+// 2100, Net area 5000 ± sqrt(7100 + 10.5^2 * (400/16 + 400/16)) = 112.3,
+// per second over 100 s 50.0 ± 1.123; Centroid 505 by symmetry; the half
 // maximum (500 net) is crossed halfway between 502 (400) and 503 (600) and
 // between 507 and 508: FWHM 5.
 std::int32_t Triangle(int channel) {
@@ -66,28 +66,28 @@ TEST(RegionReportWindowText, ValuesForKnownSpectraAndCursors) {
     const char* text;
   } cases[] = {
       {"a peak", 495, 515, &triangle, std::nullopt,
-       "Left:\t495\r\nRight:\t515\r\nArea:\t7100\r\nBackground:\t2100.0\r\nNet area:\t5000 +- 112\r\n"
-       "Net area/s:\t50.0 +- 1.1\r\nCentroid:\t505.00\r\nFWHM:\t5.00"},
+       "Left:\t495\r\nRight:\t515\r\nArea:\t7100\r\nBackground:\t2100.0\r\nNet area:\t5000 ± 112\r\n"
+       "Net area/s:\t50.0 ± 1.1\r\nCentroid:\t505.00\r\nFWHM:\t5.00"},
       {"cursors in either order", 515, 495, &triangle, std::nullopt,
-       "Left:\t495\r\nRight:\t515\r\nArea:\t7100\r\nBackground:\t2100.0\r\nNet area:\t5000 +- 112\r\n"
-       "Net area/s:\t50.0 +- 1.1\r\nCentroid:\t505.00\r\nFWHM:\t5.00"},
+       "Left:\t495\r\nRight:\t515\r\nArea:\t7100\r\nBackground:\t2100.0\r\nNet area:\t5000 ± 112\r\n"
+       "Net area/s:\t50.0 ± 1.1\r\nCentroid:\t505.00\r\nFWHM:\t5.00"},
       {"a linear calibration", 495, 515, &triangle, linear,
        "Left:\t495\t991.00 keV\r\nRight:\t515\t1031.00 keV\r\nArea:\t7100\r\nBackground:\t2100.0\r\n"
-       "Net area:\t5000 +- 112\r\nNet area/s:\t50.0 +- 1.1\r\nCentroid:\t505.00\t1011.00 keV\r\n"
+       "Net area:\t5000 ± 112\r\nNet area/s:\t50.0 ± 1.1\r\nCentroid:\t505.00\t1011.00 keV\r\n"
        "FWHM:\t5.00\t10.00 keV"},
       {"a quadratic calibration", 495, 515, &triangle, quadratic,
        "Left:\t495\t1089.01 keV\r\nRight:\t515\t1137.09 keV\r\nArea:\t7100\r\nBackground:\t2100.0\r\n"
-       "Net area:\t5000 +- 112\r\nNet area/s:\t50.0 +- 1.1\r\nCentroid:\t505.00\t1113.01 keV\r\n"
+       "Net area:\t5000 ± 112\r\nNet area/s:\t50.0 ± 1.1\r\nCentroid:\t505.00\t1113.01 keV\r\n"
        "FWHM:\t5.00\t12.02 keV"},
-      // No peak: the net area is 0 +- sqrt(2100 + 5512.5) = 87.2, no centroid, no width.
+      // No peak: the net area is 0 ± sqrt(2100 + 5512.5) = 87.2, no centroid, no width.
       {"no peak", 495, 515, &flat, std::nullopt,
-       "Left:\t495\r\nRight:\t515\r\nArea:\t2100\r\nBackground:\t2100.0\r\nNet area:\t0 +- 87\r\n"
-       "Net area/s:\t0.00 +- 0.87\r\nCentroid:\t-\r\nFWHM:\t-"},
+       "Left:\t495\r\nRight:\t515\r\nArea:\t2100\r\nBackground:\t2100.0\r\nNet area:\t0 ± 87\r\n"
+       "Net area/s:\t0.00 ± 0.87\r\nCentroid:\t-\r\nFWHM:\t-"},
       {"no peak, a calibration", 495, 515, &flat, linear,
        "Left:\t495\t991.00 keV\r\nRight:\t515\t1031.00 keV\r\nArea:\t2100\r\nBackground:\t2100.0\r\n"
-       "Net area:\t0 +- 87\r\nNet area/s:\t0.00 +- 0.87\r\nCentroid:\t-\t- keV\r\nFWHM:\t-\t- keV"},
+       "Net area:\t0 ± 87\r\nNet area/s:\t0.00 ± 0.87\r\nCentroid:\t-\t- keV\r\nFWHM:\t-\t- keV"},
       {"no duration: no rate", 495, 515, &noTime, std::nullopt,
-       "Left:\t495\r\nRight:\t515\r\nArea:\t7100\r\nBackground:\t2100.0\r\nNet area:\t5000 +- 112\r\n"
+       "Left:\t495\r\nRight:\t515\r\nArea:\t7100\r\nBackground:\t2100.0\r\nNet area:\t5000 ± 112\r\n"
        "Net area/s:\t-\r\nCentroid:\t505.00\r\nFWHM:\t5.00"},
       {"no spectrum", 1024, 0, nullptr, std::nullopt,
        "Left:\t1\r\nRight:\t1024\r\nArea:\t-\r\nBackground:\t-\r\nNet area:\t-\r\nNet area/s:\t-\r\n"
@@ -99,6 +99,30 @@ TEST(RegionReportWindowText, ValuesForKnownSpectraAndCursors) {
   for (const auto& c : cases) EXPECT_EQ(Text(c.a, c.b, c.spectrum, c.calibration), c.text) << c.name;
 }
 
+// The window formats the report's own figures: with a large offset the
+// width in keV is the row's f (a1 + 2 a2 c) = 5 * 0.29, not a difference of
+// two energies near 10^15, which the doubles hold only to 1/8 keV (147.125
+// less 145.75 would show 1.38); and a centroid outside its region is "-"
+// here as well.
+TEST(RegionReportWindowText, TheReportsFiguresFormatted) {
+  const SpectrumRecord triangle = Record(100, Triangle);
+  const Calibration offset{1e15, 0.29, 0};
+  const std::string text = Text(495, 515, &triangle, offset);
+  EXPECT_NE(text.find("\r\nFWHM:\t5.00\t1.45 keV"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\nCentroid:\t505.00\t1000000000000146.50 keV\r\n"), std::string::npos) << text;
+
+  // A steep edge beside a peak: net counts below the line at 19..23 pull the
+  // weighted mean of 18..27 out to 46.8 (worked in the report's tests). The
+  // net area's sigma is sqrt(600 + 5^2 * (400/16 + 40/16)) = 35.9.
+  const SpectrumRecord steep = Record(100, [](int n) -> std::int32_t {
+    const std::int32_t edge[] = {100, 40, 20, 10, 10, 10, 100, 200, 100, 10};
+    return n <= 18 ? 100 : n <= 27 ? edge[n - 18] : 10;
+  });
+  EXPECT_EQ(Text(18, 27, &steep, Calibration{0, 2, 0}),
+            "Left:\t18\t36.00 keV\r\nRight:\t27\t54.00 keV\r\nArea:\t600\r\nBackground:\t550.0\r\n"
+            "Net area:\t50 ± 36\r\nNet area/s:\t0.50 ± 0.36\r\nCentroid:\t-\t- keV\r\nFWHM:\t1.72\t- keV");
+}
+
 // The uncertainty's first two digits set the place of a value and its
 // sigma; a value that rounds to zero shows no sign; a sigma the report
 // cannot give (a negative root) shows as "-".
@@ -108,21 +132,21 @@ TEST(RegionReportWindowText, PlacesFollowTheUncertainty) {
     const std::size_t end = text.find("\r\n", at);
     return text.substr(at + label.size() + 1, end == std::string::npos ? std::string::npos : end - at - label.size() - 1);
   };
-  // One channel of 4 counts between edges of 4: net 0 +- sqrt(4 + 0.25 *
-  // (16/16 + 16/16)) = 2.12, over 1000 s 0 +- 0.00212.
+  // One channel of 4 counts between edges of 4: net 0 ± sqrt(4 + 0.25 *
+  // (16/16 + 16/16)) = 2.12, over 1000 s 0 ± 0.00212.
   SpectrumRecord even = Record(1000, [](int) { return 4; });
   const std::string text = Text(600, 600, &even);
-  EXPECT_EQ(line(text, "Net area:"), "0.0 +- 2.1");
-  EXPECT_EQ(line(text, "Net area/s:"), "0.0000 +- 0.0021");
+  EXPECT_EQ(line(text, "Net area:"), "0.0 ± 2.1");
+  EXPECT_EQ(line(text, "Net area/s:"), "0.0000 ± 0.0021");
   // A dip below a higher background: channel 600 empty, its edges' means
-  // 7500: net -7500 +- sqrt(0.25 * 2 * 30000/16) = 30.6, over 10 s -750 +- 3.06.
+  // 7500: net -7500 ± sqrt(0.25 * 2 * 30000/16) = 30.6, over 10 s -750 ± 3.06.
   SpectrumRecord dip = Record(10, [](int n) { return n == 600 ? 0 : 10000; });
-  EXPECT_EQ(line(Text(600, 600, &dip), "Net area:"), "-7500 +- 31");
-  EXPECT_EQ(line(Text(600, 600, &dip), "Net area/s:"), "-750.0 +- 3.1");
+  EXPECT_EQ(line(Text(600, 600, &dip), "Net area:"), "-7500 ± 31");
+  EXPECT_EQ(line(Text(600, 600, &dip), "Net area/s:"), "-750.0 ± 3.1");
   // Negative counts: the root's argument is negative, so there is no sigma.
   SpectrumRecord negative = Record(10, [](int) { return -50; });
-  EXPECT_EQ(line(Text(600, 610, &negative), "Net area:"), "0.0 +- -");
-  EXPECT_EQ(line(Text(600, 610, &negative), "Net area/s:"), "0.0 +- -");
+  EXPECT_EQ(line(Text(600, 610, &negative), "Net area:"), "0.0 ± -");
+  EXPECT_EQ(line(Text(600, 610, &negative), "Net area/s:"), "0.0 ± -");
 }
 
 namespace {

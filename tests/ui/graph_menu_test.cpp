@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -501,6 +502,9 @@ TEST_F(GraphMenu, RegionReportWindowFollowsTheCursorKeys) {
   auto* text = Control<ReportView>(*report, IDC_REGION_REPORT_TEXT);
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->Text(), expected(1, 1024, std::nullopt));
+  // The net area's "±" is a glyph of the window's own font, not a fallback's.
+  EXPECT_TRUE(text->Text().contains(QChar(0x00B1)));
+  EXPECT_TRUE(QFontMetrics(text->font()).inFontUcs4(0x00B1)) << text->font().family().toStdString();
   // On the screen's free area; beside the main window where there is room.
   const QRect area = w.dlg.screen()->availableGeometry();
   EXPECT_TRUE(area.contains(report->frameGeometry()));

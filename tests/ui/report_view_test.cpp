@@ -50,11 +50,11 @@ TEST(ReportView, StepsLeaveTheViewAsAWholePaintDrawsIt) {
   ReportView view;
   ShowAlone(view);
   const QString cells[] = {QStringLiteral("1"),         QStringLiteral("1024"), QStringLiteral("-"),
-                           QStringLiteral("12345.6 +- 7.8"), QStringLiteral("gypsy jig"), QStringLiteral("ÉÅÎ Ôg"),
+                           QStringLiteral("12345.6 ± 7.8"), QStringLiteral("gypsy jig"), QStringLiteral("ÉÅÎ Ôg"),
                            QStringLiteral("754.00 keV"), QStringLiteral("(gÿ)|"),     QStringLiteral(""),
                            // values that share their first digits: only the rest is drawn again
-                           QStringLiteral("5000"), QStringLiteral("5012"), QStringLiteral("5012.5 +- 3.1"),
-                           QStringLiteral("501"), QStringLiteral("5012.5 +- 30.1")};
+                           QStringLiteral("5000"), QStringLiteral("5012"), QStringLiteral("5012.5 ± 3.1"),
+                           QStringLiteral("501"), QStringLiteral("5012.5 ± 30.1")};
   const QString labels[] = {QStringLiteral("Left:"),     QStringLiteral("Right:"), QStringLiteral("Area:"),
                             QStringLiteral("Background:"), QStringLiteral("Net area:"), QStringLiteral("FWHM:")};
   std::mt19937 random(5);

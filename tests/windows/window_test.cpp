@@ -23,6 +23,7 @@
 #include "tavrin/region_summary.h"
 #include "tavrin/render_graph.h"
 #include "tavrin/spectrum.h"
+#include "tavrin/text.h"
 #include "tavrin/windows_api.h"
 #include "test_support.h"
 #include "win32/dialog_resource.h"
@@ -499,6 +500,40 @@ TEST(WindowTemplate, ControlsSitAtTheirDialogUnitsWithTheDesignsStyles) {
     EXPECT_EQ(GetDlgCtrlID(at), order[i % stops]) << "tab stop " << i;
   }
   DestroyWindow(dialog);
+}
+
+// The Region Report window's text box, built from its template as the
+// program builds it: the "±" of its net area is a glyph of the box's own
+// font (the shell dialog font), and the box keeps it.
+TEST(WindowTemplate, TheReportWindowsFontHasThePlusMinusSign) {
+  const std::vector<std::uint16_t> words = BuildDialogResource(RegionReportDialogTemplate());
+  const HWND window = CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
+                                                 reinterpret_cast<const DLGTEMPLATE*>(words.data()), nullptr,
+                                                 [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+  ASSERT_NE(window, nullptr);
+  const HWND text = GetDlgItem(window, IDC_REGION_REPORT_TEXT);
+  ASSERT_NE(text, nullptr);
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(text, WM_GETFONT, 0, 0));
+  ASSERT_NE(font, nullptr);
+  LOGFONTW face{};
+  GetObjectW(font, sizeof face, &face);
+  const HDC dc = GetDC(text);
+  const HGDIOBJ before = SelectObject(dc, font);
+  WORD glyph = 0;
+  EXPECT_EQ(GetGlyphIndicesW(dc, L"\u00B1", 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS), 1u);
+  EXPECT_NE(glyph, 0xFFFF) << "no \u00B1 in " << ToUtf8(std::u16string(face.lfFaceName, face.lfFaceName + wcslen(face.lfFaceName)));
+  SelectObject(dc, before);
+  ReleaseDC(text, dc);
+
+  SpectrumRecord record{};
+  record.words[0] = 100;
+  for (int n = 1; n <= kChannelCount; ++n) record.words[n] = n == 500 ? 180 : 100;
+  const std::u16string report = RegionReportWindowText(499, 501, &record, std::nullopt);
+  ASSERT_NE(report.find(u'\u00B1'), std::u16string::npos);
+  const std::wstring shown(report.begin(), report.end());
+  SetWindowTextW(text, shown.c_str());
+  EXPECT_TRUE(TextOf(text) == shown);
+  DestroyWindow(window);
 }
 
 // Copy Graph puts exactly the frame's picture on the clipboard, and Save

@@ -1,21 +1,16 @@
 #include "tavrin/calibration.h"
 
+#include <Eigen/Dense>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <system_error>
 
+#include "tavrin/parse.h"
 #include "tavrin/spectrum.h"
+#include "tavrin/text.h"
 
 namespace tavrin {
 
 namespace {
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 // The parts of `text` between commas.
 std::vector<std::string_view> Fields(std::string_view text) {
@@ -28,44 +23,21 @@ std::vector<std::string_view> Fields(std::string_view text) {
   }
 }
 
-void AppendShortest(std::string& out, double value) {
-  char digits[32];
-  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-  out.append(digits, end.ptr);
+// The coefficient whose term a0, a1 n or a2 n^2 is largest at the last
+// channel: the one that takes the energy out of range (the first of equals).
+int LargestTerm(const Calibration& c) {
+  const double n = kChannelCount;
+  const double terms[3] = {std::fabs(c.a0), std::fabs(c.a1 * n), std::fabs(c.a2 * n * n)};
+  int largest = 0;
+  for (int i = 1; i < 3; ++i) {
+    if (!(terms[i] <= terms[largest])) largest = i;
+  }
+  return largest;
 }
 
-// Least squares for the k columns of `a` (n rows, k <= 3, n >= k) against
-// `b` by Householder reflections, which keep the condition of the problem
-// instead of squaring it as the normal equations would. False when the
-// columns are dependent.
-bool LeastSquares(std::vector<double> a[3], std::size_t k, std::vector<double> b, double solution[3]) {
-  const std::size_t n = b.size();
-  double diagonal[3];
-  for (std::size_t j = 0; j < k; ++j) {
-    double norm = 0;
-    for (std::size_t i = j; i < n; ++i) norm = std::hypot(norm, a[j][i]);
-    if (!(norm > 0)) return false;
-    const double alpha = a[j][j] > 0 ? -norm : norm;
-    std::vector<double> v(a[j].begin() + static_cast<std::ptrdiff_t>(j), a[j].end());
-    v[0] -= alpha;
-    double vv = 0;
-    for (const double x : v) vv += x * x;
-    const auto reflect = [&](std::vector<double>& column) {
-      double dot = 0;
-      for (std::size_t i = j; i < n; ++i) dot += v[i - j] * column[i];
-      const double factor = 2 * dot / vv;
-      for (std::size_t i = j; i < n; ++i) column[i] -= factor * v[i - j];
-    };
-    for (std::size_t c = j + 1; c < k; ++c) reflect(a[c]);
-    reflect(b);
-    diagonal[j] = alpha;
-  }
-  for (std::size_t j = k; j-- > 0;) {
-    double rest = b[j];
-    for (std::size_t c = j + 1; c < k; ++c) rest -= a[c][j] * solution[c];
-    solution[j] = rest / diagonal[j];
-  }
-  return true;
+// Why a fit's result is refused.
+Failure Unusable(const Result<Ok>& check) {
+  return Failure{"the fitted calibration cannot be used: " + check.Why(), check.Fault().part};
 }
 
 }  // namespace
@@ -74,57 +46,41 @@ double Energy(const Calibration& calibration, double channel) {
   return calibration.a0 + calibration.a1 * channel + calibration.a2 * channel * channel;
 }
 
-std::optional<std::string> CalibrationFault(const Calibration& calibration) {
-  if (!std::isfinite(calibration.a0) || !std::isfinite(calibration.a1) || !std::isfinite(calibration.a2)) {
-    return "a coefficient is not a finite number";
+Result<Ok> CheckCalibration(const Calibration& calibration) {
+  const double coefficients[3] = {calibration.a0, calibration.a1, calibration.a2};
+  for (int i = 0; i < 3; ++i) {
+    if (!std::isfinite(coefficients[i])) return Failure{"a coefficient is not a finite number", i};
   }
   for (const int n : {1, kChannelCount - 1}) {
     if (!(calibration.a1 + calibration.a2 * (2.0 * n + 1) > 0)) {
-      return "the energy does not rise from channel " + std::to_string(n) + " to " + std::to_string(n + 1);
+      // A slope that is not positive falls whatever the curvature; a
+      // positive one is turned over by the curvature.
+      const int fault = calibration.a1 <= 0 || calibration.a2 == 0 ? 1 : 2;
+      return Failure{"the energy does not rise from channel " + std::to_string(n) + " to " + std::to_string(n + 1),
+                     fault};
     }
   }
   if (!std::isfinite(Energy(calibration, 1)) || !std::isfinite(Energy(calibration, kChannelCount))) {
-    return "the energy is not a finite number over channels 1 to 1024";
+    return Failure{"the energy is not a finite number over channels 1 to 1024", LargestTerm(calibration)};
   }
-  return std::nullopt;
+  return Ok{};
 }
 
-std::optional<double> ParseNumber(std::string_view text) {
-  text = Trimmed(text);
-  bool plus = false;
-  if (!text.empty() && text.front() == '+') {
-    plus = true;
-    text.remove_prefix(1);
-  }
-  if (text.empty() || (plus && text.front() == '-')) return std::nullopt;
-  double value = 0;
-  const std::from_chars_result end = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (end.ec != std::errc() || end.ptr != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-bool ParseCalibration(std::string_view text, Calibration& calibration, std::string& why) {
+Result<Calibration> ParseCalibration(std::string_view text) {
   const std::vector<std::string_view> fields = Fields(text);
-  if (fields.size() < 2 || fields.size() > 3) {
-    why = "it needs two or three numbers, A0,A1[,A2]";
-    return false;
-  }
+  if (fields.size() < 2 || fields.size() > 3) return Failure{"it needs two or three numbers, A0,A1[,A2]"};
   double values[3] = {0, 0, 0};
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    const std::optional<double> value = ParseNumber(fields[i]);
+    const Result<double> value = ParseNumber(fields[i]);
+    const int part = static_cast<int>(i);
     if (!value) {
-      why = "a" + std::to_string(i) + " is not a number: \"" + std::string(Trimmed(fields[i])) + "\"";
-      return false;
+      return Failure{"a" + std::to_string(i) + " is not a number: \"" + std::string(Trimmed(fields[i])) + "\"", part};
     }
     values[i] = *value;
   }
   const Calibration read{values[0], values[1], values[2]};
-  if (const std::optional<std::string> fault = CalibrationFault(read)) {
-    why = *fault;
-    return false;
-  }
-  calibration = read;
-  return true;
+  if (const Result<Ok> check = CheckCalibration(read); !check) return check.Fault();
+  return read;
 }
 
 std::string FormatCalibration(const Calibration& calibration) {
@@ -137,35 +93,29 @@ std::string FormatCalibration(const Calibration& calibration) {
   return text;
 }
 
-bool ParseCalibrationPoints(std::string_view text, std::vector<CalibrationPoint>& points, std::string& why) {
-  std::vector<CalibrationPoint> read;
+Result<std::vector<CalibrationPoint>> ParseCalibrationPoints(std::string_view text) {
+  std::vector<CalibrationPoint> points;
   for (const std::string_view field : Fields(text)) {
     const std::size_t equals = field.find('=');
-    const std::optional<double> channel =
-        equals == std::string_view::npos ? std::nullopt : ParseNumber(field.substr(0, equals));
-    const std::optional<double> energy =
-        equals == std::string_view::npos ? std::nullopt : ParseNumber(field.substr(equals + 1));
+    const bool pair = equals != std::string_view::npos;
+    const Result<double> channel = pair ? ParseNumber(field.substr(0, equals)) : Failure{""};
+    const Result<double> energy = pair ? ParseNumber(field.substr(equals + 1)) : Failure{""};
     if (!channel || !energy || !std::isfinite(*channel) || !std::isfinite(*energy)) {
-      why = "\"" + std::string(Trimmed(field)) + "\" is not CHANNEL=KEV with two finite numbers";
-      return false;
+      return Failure{"\"" + std::string(Trimmed(field)) + "\" is not CHANNEL=KEV with two finite numbers",
+                     static_cast<int>(points.size())};
     }
-    read.push_back({*channel, *energy});
+    points.push_back({*channel, *energy});
   }
-  points = std::move(read);
-  return true;
+  return points;
 }
 
-bool FitCalibration(const std::vector<CalibrationPoint>& points, Calibration& calibration, std::string& why) {
-  if (points.size() < 2) {
-    why = "a fit needs at least two points";
-    return false;
-  }
+Result<Calibration> FitCalibration(const std::vector<CalibrationPoint>& points) {
+  if (points.size() < 2) return Failure{"a fit needs at least two points"};
   std::vector<double> channels;
   for (const CalibrationPoint& p : points) channels.push_back(p.channel);
   std::sort(channels.begin(), channels.end());
   if (std::adjacent_find(channels.begin(), channels.end()) != channels.end()) {
-    why = "a channel is given twice";
-    return false;
+    return Failure{"a channel is given twice"};
   }
   // Two points: the line through both, solved directly, so that points on a
   // line with a round slope give back its round numbers (the centred fit
@@ -175,12 +125,8 @@ bool FitCalibration(const std::vector<CalibrationPoint>& points, Calibration& ca
     const CalibrationPoint& q = points[1];
     const double slope = (q.energy - p.energy) / (q.channel - p.channel);
     const Calibration line{p.energy - slope * p.channel, slope, 0};
-    if (const std::optional<std::string> fault = CalibrationFault(line)) {
-      why = "the fitted calibration cannot be used: " + *fault;
-      return false;
-    }
-    calibration = line;
-    return true;
+    if (const Result<Ok> check = CheckCalibration(line); !check) return Unusable(check);
+    return line;
   }
   // Channels centred on their mean and scaled to -1..1: the columns 1, x and
   // x^2 are then far from dependent, whatever the channels' size.
@@ -188,30 +134,35 @@ bool FitCalibration(const std::vector<CalibrationPoint>& points, Calibration& ca
   for (const double c : channels) mean += c;
   mean /= static_cast<double>(channels.size());
   const double scale = std::max(mean - channels.front(), channels.back() - mean);
-  const std::size_t k = points.size() == 2 ? 2 : 3;
-  std::vector<double> columns[3];
-  std::vector<double> energies;
-  for (const CalibrationPoint& p : points) {
-    const double x = (p.channel - mean) / scale;
-    columns[0].push_back(1);
-    columns[1].push_back(x);
-    columns[2].push_back(x * x);
-    energies.push_back(p.energy);
+  // Channels so large that their sum leaves the doubles cannot be centred.
+  if (!std::isfinite(mean) || !(scale > 0) || !std::isfinite(scale)) {
+    return Failure{"the points do not determine a calibration"};
   }
-  double c[3] = {0, 0, 0};
-  if (!LeastSquares(columns, k, energies, c)) {
-    why = "the points do not determine a calibration";
-    return false;
+  Eigen::MatrixX3d columns(static_cast<Eigen::Index>(points.size()), 3);
+  Eigen::VectorXd energies(static_cast<Eigen::Index>(points.size()));
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const double x = (points[i].channel - mean) / scale;
+    const auto row = static_cast<Eigen::Index>(i);
+    columns.row(row) << 1, x, x * x;
+    energies(row) = points[i].energy;
   }
+  // Householder reflections keep the condition of the problem instead of
+  // squaring it as the normal equations would; the column pivoting finds
+  // the rank against a threshold relative to the largest column, so points
+  // that crowd onto two channels are refused rather than given a curvature
+  // made of rounding.
+  const Eigen::ColPivHouseholderQR<Eigen::MatrixX3d> qr(columns);
+  if (qr.rank() < 3) return Failure{"the points do not determine a calibration"};
+  const Eigen::Vector3d c = qr.solve(energies);
   // Back from x = (n - mean) / scale to the channel number n.
-  const Calibration fitted{c[0] - c[1] * mean / scale + c[2] * mean * mean / (scale * scale),
-                           c[1] / scale - 2 * c[2] * mean / (scale * scale), c[2] / (scale * scale)};
-  if (const std::optional<std::string> fault = CalibrationFault(fitted)) {
-    why = "the fitted calibration cannot be used: " + *fault;
-    return false;
-  }
-  calibration = fitted;
-  return true;
+  const Calibration fitted{c(0) - c(1) * mean / scale + c(2) * mean * mean / (scale * scale),
+                           c(1) / scale - 2 * c(2) * mean / (scale * scale), c(2) / (scale * scale)};
+  if (const Result<Ok> check = CheckCalibration(fitted); !check) return Unusable(check);
+  return fitted;
+}
+
+double Residual(const Calibration& calibration, const CalibrationPoint& point) {
+  return Energy(calibration, point.channel) - point.energy;
 }
 
 }  // namespace tavrin

@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "tavrin/file_time.h"
-#include "tavrin/region_summary.h"
 #include "tavrin/text.h"
 
 namespace tavrin {
@@ -15,40 +14,33 @@ namespace {
 // The exact sum of channels first..last; at most 1024 counts of up to 2^31
 // each, far inside 64 bits (and inside a double's 53 bits, so the sum
 // converts exactly).
-std::int64_t Sum(const SpectrumRecord& spectrum, std::int32_t first, std::int32_t last) {
+std::int64_t Sum(const std::int32_t (&words)[kWordCount], std::int32_t first, std::int32_t last) {
   std::int64_t sum = 0;
-  for (std::int32_t c = first; c <= last; ++c) sum += spectrum.words[c];
+  for (std::int32_t c = first; c <= last; ++c) sum += words[c];
   return sum;
 }
 
-// The shortest decimal that reads back as the same double. Every value here
-// is finite: counts are 32-bit and every divisor is at least 1 channel or a
-// positive difference of net counts.
-void AppendShortest(std::string& out, double value) {
-  char digits[32];
-  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-  out.append(digits, end.ptr);
-}
-
-void AppendShortest(std::string& out, const std::optional<double>& value) {
+// A report's number as the shortest decimal that reads back as the same
+// double; nothing where it has none. Every value is finite: counts are
+// 32-bit, every divisor is at least 1 channel or a positive difference of
+// net counts, and an energy that would not be finite is none.
+void AppendValue(std::string& out, const std::optional<double>& value) {
   if (value) AppendShortest(out, *value);
 }
 
-// An energy: a calibration can be steep enough for a centroid far outside
-// the region (net counts of both signs) to leave the doubles; such a field
-// stays empty rather than say "inf".
-void AppendEnergy(std::string& out, const std::optional<double>& value) {
-  if (value && std::isfinite(*value)) AppendShortest(out, *value);
+// The Area per second as C's "%.6g"; nothing without one.
+void AppendAreaPerSecond(std::string& out, const std::optional<double>& value) {
+  if (!value) return;
+  char digits[32];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, *value, std::chars_format::general, 6);
+  out.append(digits, end.ptr);
 }
 
-// The Area per second as C's "%.6g"; empty without a positive duration.
-void AppendAreaPerSecond(std::string& out, std::int64_t area, std::int32_t duration) {
-  if (duration <= 0) return;
-  char digits[32];
-  const std::to_chars_result end =
-      std::to_chars(digits, digits + sizeof digits, static_cast<double>(area) / static_cast<double>(duration),
-                    std::chars_format::general, 6);
-  out.append(digits, end.ptr);
+// An energy, kept only where it is finite. Over 1..1024, where the
+// cursors and a centroid lie, a calibration that CheckCalibration accepts
+// always is; this keeps "inf" out of a table given one unchecked.
+std::optional<double> Finite(double value) {
+  return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
 constexpr std::string_view kSpectrumColumns[] = {"file", "duration_s", "upper_edge"};
@@ -73,9 +65,11 @@ std::basic_string<Char> Quote(std::basic_string_view<Char> text, Char separator)
 
 }  // namespace
 
-RegionReport ReportRegion(std::int32_t cursorA, std::int32_t cursorB, const SpectrumRecord& spectrum) {
-  // The region and its Area exactly as the summary has them.
-  const RegionSummary region = SummariseRegion(cursorA, cursorB, spectrum);
+namespace {
+
+// The report's figures in channels: all but the rates and the energies.
+void ReportChannels(const std::int32_t (&words)[kWordCount], RegionReport& report) {
+  const RegionSummary& region = report.region;
   const std::int32_t left = region.left;
   const std::int32_t right = region.right;
   const double width = right - left + 1;
@@ -84,13 +78,12 @@ RegionReport ReportRegion(std::int32_t cursorA, std::int32_t cursorB, const Spec
   const std::int32_t rightLast = right < kChannelCount - 3 ? right + 3 : kChannelCount;
   const double leftChannels = left - leftFirst + 1;
   const double rightChannels = rightLast - right + 1;
-  const double leftSum = static_cast<double>(Sum(spectrum, leftFirst, left));
-  const double rightSum = static_cast<double>(Sum(spectrum, right, rightLast));
+  const double leftSum = static_cast<double>(Sum(words, leftFirst, left));
+  const double rightSum = static_cast<double>(Sum(words, right, rightLast));
   const double leftMean = leftSum / leftChannels;
   const double rightMean = rightSum / rightChannels;
   const double area = static_cast<double>(region.area);
 
-  RegionReport report{};
   report.background = width * (leftMean + rightMean) / 2;
   report.netArea = area - report.background;
   const double halfWidth = width / 2;
@@ -102,16 +95,18 @@ RegionReport ReportRegion(std::int32_t cursorA, std::int32_t cursorB, const Spec
   // net counts. Their sum is the net area; their moment about L is the
   // counts' moment (an exact integer) less the straight line's, summed in
   // closed form, so a net area of 0 stays exactly 0 instead of a rounding
-  // error that would put the centroid anywhere.
+  // error that would put the centroid anywhere. Negative weights can still
+  // put it outside the region, where it is no position of the peak.
   if (report.netArea > 0) {
     std::int64_t countsMoment = 0;
-    for (std::int32_t i = left + 1; i <= right; ++i) countsMoment += std::int64_t{i - left} * spectrum.words[i];
+    for (std::int32_t i = left + 1; i <= right; ++i) countsMoment += std::int64_t{i - left} * words[i];
     const double steps = width - 1;                                // the last k = i - L
     const double firstMoment = steps * width / 2;                  // sum of k
     const double secondMoment = steps * width * (2 * width - 1) / 6;  // sum of k^2
     const double slope = left == right ? 0 : (rightMean - leftMean) / (right - left);
     const double lineMoment = (left == right ? 0 : leftMean * firstMoment) + slope * secondMoment;
-    report.centroid = left + (static_cast<double>(countsMoment) - lineMoment) / report.netArea;
+    const double centroid = left + (static_cast<double>(countsMoment) - lineMoment) / report.netArea;
+    if (centroid >= left && centroid <= right) report.centroid = centroid;
   }
 
   // The net count of each channel of the region, above the straight line
@@ -123,7 +118,7 @@ RegionReport ReportRegion(std::int32_t cursorA, std::int32_t cursorB, const Spec
   double net[kChannelCount + 1];
   std::int32_t peak = left;
   if (left == right) {
-    net[left] = spectrum.words[left] - (leftMean + rightMean) / 2;
+    net[left] = words[left] - (leftMean + rightMean) / 2;
   } else {
     const double rise = rightMean - leftMean;
     const double run = right - left;
@@ -132,8 +127,8 @@ RegionReport ReportRegion(std::int32_t cursorA, std::int32_t cursorB, const Spec
     std::int32_t i = left;
     for (; i < right; i += 2) {
       const double steps[2] = {static_cast<double>(i - left), static_cast<double>(i + 1 - left)};
-      const double values[2] = {spectrum.words[i] - (leftMean + rise * steps[0] / run),
-                                spectrum.words[i + 1] - (leftMean + rise * steps[1] / run)};
+      const double values[2] = {words[i] - (leftMean + rise * steps[0] / run),
+                                words[i + 1] - (leftMean + rise * steps[1] / run)};
       net[i] = values[0];
       net[i + 1] = values[1];
       for (int k = 0; k < 2; ++k) {
@@ -144,7 +139,7 @@ RegionReport ReportRegion(std::int32_t cursorA, std::int32_t cursorB, const Spec
       }
     }
     if (i == right) {
-      net[i] = spectrum.words[i] - (leftMean + rise * (i - left) / run);
+      net[i] = words[i] - (leftMean + rise * (i - left) / run);
       if (net[i] > highest[0]) {
         highest[0] = net[i];
         first[0] = i;
@@ -153,20 +148,51 @@ RegionReport ReportRegion(std::int32_t cursorA, std::int32_t cursorB, const Spec
     // The higher of the two; on a tie the earlier channel.
     peak = highest[1] > highest[0] || (highest[1] == highest[0] && first[1] < first[0]) ? first[1] : first[0];
   }
-  if (!(net[peak] > 0)) return report;
+  if (!(net[peak] > 0)) return;
   const double half = net[peak] / 2;
   std::int32_t below = peak - 1;  // j: the first channel below half, going left
   while (below >= left && !(net[below] < half)) --below;
   std::int32_t above = peak + 1;  // k: the same going right
   while (above <= right && !(net[above] < half)) ++above;
-  if (below < left || above > right) return report;  // the peak runs past the region
+  if (below < left || above > right) return;  // the peak runs past the region
 
   // The half height crossed between j and j+1 and between k-1 and k; each
   // difference is positive, as j and k are below half and their neighbours not.
   const double leftCross = below + (half - net[below]) / (net[below + 1] - net[below]);
   const double rightCross = above - (half - net[above]) / (net[above - 1] - net[above]);
   report.fwhm = rightCross - leftCross;
+}
+
+}  // namespace
+
+RegionReport ReportRegion(std::int32_t cursorA, std::int32_t cursorB, const std::int32_t (&words)[kWordCount],
+                          const Calibration* calibration) {
+  RegionReport report{};
+  report.region = SummariseRegion(cursorA, cursorB, words);
+  ReportChannels(words, report);
+
+  const std::int32_t duration = words[0];
+  if (duration > 0) {
+    report.areaPerSecond = static_cast<double>(report.region.area) / static_cast<double>(duration);
+    report.netAreaPerSecond = report.netArea / duration;
+    if (report.netAreaSigma) report.netAreaPerSecondSigma = *report.netAreaSigma / duration;
+  }
+
+  if (calibration) {
+    report.leftEnergy = Finite(Energy(*calibration, report.region.left));
+    report.rightEnergy = Finite(Energy(*calibration, report.region.right));
+    if (report.centroid) {
+      const double c = *report.centroid;
+      report.centroidEnergy = Finite(Energy(*calibration, c));
+      if (report.fwhm) report.fwhmEnergy = Finite(*report.fwhm * (calibration->a1 + 2 * calibration->a2 * c));
+    }
+  }
   return report;
+}
+
+RegionReport ReportRegion(std::int32_t cursorA, std::int32_t cursorB, const SpectrumRecord& spectrum,
+                          const Calibration* calibration) {
+  return ReportRegion(cursorA, cursorB, spectrum.words, calibration);
 }
 
 std::string ReportHeader(ReportColumns columns, char separator, const Calibration* calibration) {
@@ -199,7 +225,8 @@ void AppendReportFields(std::string& row, ReportColumns columns, char separator,
   AppendDecimal(row, spectrum.upperEdge);
   if (columns == ReportColumns::SpectrumOnly) return;
 
-  const RegionSummary region = SummariseRegion(cursorA, cursorB, spectrum);
+  const RegionReport report = ReportRegion(cursorA, cursorB, spectrum, calibration);
+  const RegionSummary& region = report.region;
   for (const std::int32_t value : {region.left, region.leftCount, region.right, region.rightCount}) {
     row.push_back(separator);
     AppendDecimal(row, value);
@@ -207,41 +234,21 @@ void AppendReportFields(std::string& row, ReportColumns columns, char separator,
   row.push_back(separator);
   AppendDecimal(row, region.area);
   row.push_back(separator);
-  AppendAreaPerSecond(row, region.area, spectrum.words[0]);
-
-  const RegionReport report = ReportRegion(cursorA, cursorB, spectrum);
-  row.push_back(separator);
-  AppendShortest(row, report.background);
-  row.push_back(separator);
-  AppendShortest(row, report.netArea);
-  row.push_back(separator);
-  AppendShortest(row, report.netAreaSigma);
-  row.push_back(separator);
-  AppendShortest(row, report.centroid);
-  row.push_back(separator);
-  AppendShortest(row, report.fwhm);
-
-  // The rates, for the trend of a peak over many runs of unequal length.
-  const std::int32_t duration = spectrum.words[0];
-  row.push_back(separator);
-  if (duration > 0) AppendShortest(row, report.netArea / duration);
-  row.push_back(separator);
-  if (duration > 0 && report.netAreaSigma) AppendShortest(row, *report.netAreaSigma / duration);
+  AppendAreaPerSecond(row, report.areaPerSecond);
+  for (const std::optional<double>& value : {std::optional<double>(report.background),
+                                             std::optional<double>(report.netArea), report.netAreaSigma,
+                                             report.centroid, report.fwhm, report.netAreaPerSecond,
+                                             report.netAreaPerSecondSigma}) {
+    row.push_back(separator);
+    AppendValue(row, value);
+  }
   row.push_back(separator);
   if (modified) row.append(FormatIsoUtc(*modified));
   if (!calibration) return;
-
-  row.push_back(separator);
-  AppendEnergy(row, Energy(*calibration, region.left));
-  row.push_back(separator);
-  AppendEnergy(row, Energy(*calibration, region.right));
-  row.push_back(separator);
-  if (report.centroid) AppendEnergy(row, Energy(*calibration, *report.centroid));
-  row.push_back(separator);
-  // E(c + f/2) - E(c - f/2) is exactly f * (a1 + 2 a2 c): written so, a
-  // large a0 cancels out instead of taking the width's last digits with it.
-  if (report.centroid && report.fwhm) {
-    AppendEnergy(row, *report.fwhm * (calibration->a1 + 2 * calibration->a2 * *report.centroid));
+  for (const std::optional<double>& value :
+       {report.leftEnergy, report.rightEnergy, report.centroidEnergy, report.fwhmEnergy}) {
+    row.push_back(separator);
+    AppendValue(row, value);
   }
 }
 

@@ -13,14 +13,18 @@ std::int32_t ClampChannel(std::int32_t position) {
 }  // namespace
 
 RegionSummary SummariseRegion(std::int32_t cursorA, std::int32_t cursorB, const SpectrumRecord& spectrum) {
+  return SummariseRegion(cursorA, cursorB, spectrum.words);
+}
+
+RegionSummary SummariseRegion(std::int32_t cursorA, std::int32_t cursorB, const std::int32_t (&words)[kWordCount]) {
   const std::int32_t a = ClampChannel(cursorA);
   const std::int32_t b = ClampChannel(cursorB);
   const std::int32_t left = a < b ? a : b;
   const std::int32_t right = a < b ? b : a;
   // At most 1024 terms of magnitude up to 2^31: the sum stays far inside 64 bits.
   std::int64_t area = 0;
-  for (std::int32_t c = left; c <= right; ++c) area += spectrum.words[c];
-  return {left, spectrum.words[left], right, spectrum.words[right], area};
+  for (std::int32_t c = left; c <= right; ++c) area += words[c];
+  return {left, words[left], right, words[right], area};
 }
 
 std::u16string FormatRegionSummary(std::int32_t cursorA, std::int32_t cursorB, const SpectrumRecord& spectrum) {

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <utility>
 
-#include "tavrin/calibration.h"
+#include "tavrin/parse.h"
 
 namespace tavrin {
 
@@ -67,9 +67,9 @@ std::string LineFailure(std::size_t line_number, const std::string& why) {
 
 // A finite number, or nothing.
 std::optional<double> Finite(std::string_view text) {
-  const std::optional<double> value = ParseNumber(text);
+  const Result<double> value = ParseNumber(text);
   if (!value || !std::isfinite(*value)) return std::nullopt;
-  return value;
+  return *value;
 }
 
 bool SameHalfLife(const std::optional<HalfLife>& a, const std::optional<HalfLife>& b) {

@@ -1,5 +1,7 @@
 #include "tavrin/text.h"
 
+#include <charconv>
+#include <system_error>
 #include <type_traits>
 
 namespace tavrin {
@@ -49,6 +51,25 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
   }
 }
 
+template <typename String>
+void AppendFixedTo(String& out, double value, int decimals) {
+  // The widest finite double in fixed notation has 309 digits before the point.
+  char digits[400];
+  const std::to_chars_result end =
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
+  if (end.ec != std::errc()) return;  // more decimals than promised
+  std::string_view text(digits, static_cast<std::size_t>(end.ptr - digits));
+  if (text.front() == '-' && text.find_first_not_of("-0.") == std::string_view::npos) text.remove_prefix(1);
+  out.append(text.begin(), text.end());
+}
+
+template <typename Char>
+std::basic_string_view<Char> TrimmedOf(std::basic_string_view<Char> text) {
+  while (!text.empty() && (text.front() == Char(' ') || text.front() == Char('\t'))) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == Char(' ') || text.back() == Char('\t'))) text.remove_suffix(1);
+  return text;
+}
+
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
@@ -78,6 +99,19 @@ void AppendDecimal(std::u16string& out, std::int32_t value) { AppendDecimalTo(ou
 void AppendDecimal(std::string& out, std::int32_t value) { AppendDecimalTo(out, value); }
 void AppendDecimal(std::u16string& out, std::int64_t value) { AppendDecimal64To(out, value); }
 void AppendDecimal(std::string& out, std::int64_t value) { AppendDecimal64To(out, value); }
+
+void AppendShortest(std::string& out, double value) {
+  // 24 characters hold the longest: "-2.2250738585072014e-308".
+  char digits[32];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, end.ptr);
+}
+
+void AppendFixed(std::string& out, double value, int decimals) { AppendFixedTo(out, value, decimals); }
+void AppendFixed(std::u16string& out, double value, int decimals) { AppendFixedTo(out, value, decimals); }
+
+std::string_view Trimmed(std::string_view text) { return TrimmedOf(text); }
+std::u16string_view Trimmed(std::u16string_view text) { return TrimmedOf(text); }
 
 std::u16string PathFromNative(std::string_view bytes) {
   std::u16string out;

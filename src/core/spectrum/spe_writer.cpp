@@ -1,8 +1,5 @@
 #include "tavrin/spe_writer.h"
 
-#include <charconv>
-#include <system_error>
-
 #include "tavrin/file.h"
 #include "tavrin/file_time.h"
 #include "tavrin/text.h"
@@ -33,14 +30,6 @@ void AppendAscii(std::string& out, std::basic_string_view<Char> text) {
 void AppendTwoDigits(std::string& out, int value) {
   out.push_back(static_cast<char>('0' + value / 10));
   out.push_back(static_cast<char>('0' + value % 10));
-}
-
-// The shortest decimal that reads back as the same double, as the region
-// report writes its numbers.
-void AppendShortest(std::string& out, double value) {
-  char digits[32];
-  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-  out.append(digits, end.ptr);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tavrin/result.h"
 
 namespace tavrin {
 
@@ -18,20 +19,20 @@ struct Calibration {
 
 double Energy(const Calibration& calibration, double channel);
 
-// Why a calibration cannot be used, or nothing when it can: its
-// coefficients must be finite, and E must rise from each channel to the
-// next over 1..1024 (a1 + a2 * (2n + 1) > 0 for n = 1 and n = 1023; the
-// step is linear in n, so its two ends decide) and stay finite there.
-std::optional<std::string> CalibrationFault(const Calibration& calibration);
+// Whether a calibration can be used: its coefficients must be finite, and E
+// must rise from each channel to the next over 1..1024 (a1 + a2 * (2n + 1) > 0
+// for n = 1 and n = 1023; the step is linear in n, so its two ends decide)
+// and stay finite there. A Failure says why, and its part is the
+// coefficient at fault (0, 1 or 2), for a box to point at: the first that is
+// not finite; for an energy that does not rise, a1 when it is not positive
+// or there is no curvature, a2 otherwise; for an energy out of range, the
+// term that is largest at channel 1024.
+Result<Ok> CheckCalibration(const Calibration& calibration);
 
-// One number as a user types it: C-locale decimal syntax, an optional sign,
-// spaces around it allowed; nothing for anything else.
-std::optional<double> ParseNumber(std::string_view text);
-
-// "A0,A1[,A2]" (A2 is 0 when missing) read into `calibration`; on failure
-// `why` says what is wrong (a malformed number, too few or too many, or the
-// calibration's fault).
-bool ParseCalibration(std::string_view text, Calibration& calibration, std::string& why);
+// "A0,A1[,A2]" (A2 is 0 when missing), each number as ParseNumber reads it;
+// refused for a malformed number (its part the coefficient), too few or
+// too many, or what CheckCalibration refuses.
+Result<Calibration> ParseCalibration(std::string_view text);
 
 // The calibration as "A0,A1,A2", each the shortest decimal that reads back
 // as the same double, which ParseCalibration takes.
@@ -43,13 +44,19 @@ struct CalibrationPoint {
   double energy;
 };
 
-// "CH=KEV,CH=KEV[,...]" read into points; on failure `why` says what is wrong.
-bool ParseCalibrationPoints(std::string_view text, std::vector<CalibrationPoint>& points, std::string& why);
+// "CH=KEV,CH=KEV[,...]", each number finite; a Failure's part is the point
+// that is not.
+Result<std::vector<CalibrationPoint>> ParseCalibrationPoints(std::string_view text);
 
 // The calibration through the points: two give the line through both
 // (a2 = 0); three or more the quadratic with the least sum of squared
-// energy residuals (through three exactly). Refused, with `why`, for fewer
-// than two points, a channel given twice, or a result that does not rise.
-bool FitCalibration(const std::vector<CalibrationPoint>& points, Calibration& calibration, std::string& why);
+// energy residuals (through three exactly). Refused for fewer than two
+// points, a channel given twice, points too close together to settle a
+// curvature, or a result that CheckCalibration refuses.
+Result<Calibration> FitCalibration(const std::vector<CalibrationPoint>& points);
+
+// How far the calibration misses a point: its energy at the point's channel
+// less the point's own, in keV.
+double Residual(const Calibration& calibration, const CalibrationPoint& point);
 
 }  // namespace tavrin

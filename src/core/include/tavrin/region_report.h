@@ -6,10 +6,14 @@
 #include <string_view>
 
 #include "tavrin/calibration.h"
+#include "tavrin/region_summary.h"
 #include "tavrin/spectrum.h"
 
 namespace tavrin {
 
+// Every figure of a region's report, computed here and nowhere else: the
+// table's row, the window's text and the clipboard only format them.
+//
 // What a physicist writes down for a peak between the cursors, as the
 // region report of analyser software gives it without fitting: a straight
 // background through the means of up to four channels at each edge, the net
@@ -20,26 +24,50 @@ namespace tavrin {
 // left edge is channels max(1, L-3)..L, the right edge R..min(1024, R+3);
 // bL and bR are the means of their counts.
 struct RegionReport {
-  double background;  // W * (bL + bR) / 2
-  double netArea;     // the Area less the background
+  RegionSummary region;  // L and R, their counts, and the exact Area
+  double background;     // W * (bL + bR) / 2
+  double netArea;        // the Area less the background
   // sqrt(Area + (W/2)^2 * (SL/nL^2 + SR/nR^2)), SL and SR the edges' sums and
   // nL and nR their channel counts; none when the root's argument is
   // negative (the counts are not counts then).
   std::optional<double> netAreaSigma;
   // The mean channel over the whole region weighted by the net counts,
   // sum(i * n_i) / sum(n_i) for i = L..R; none when that sum (the net area)
-  // is not positive. Over the whole region it has no bias from where a
-  // peak's centre falls between channels.
+  // is not positive, or when the mean falls outside L..R: net counts below
+  // the line are negative weights (beside a steep edge, say) and can pull it
+  // anywhere, where it says nothing true. Over the whole region it has no
+  // bias from where a peak's centre falls between channels.
   std::optional<double> centroid;
   // The width at half the highest net count, each edge interpolated between
   // channels; none when the peak is not inside the region (no positive net
   // count, or the net counts do not fall below half of it on both sides).
   std::optional<double> fwhm;
+  // Per second of the measurement (the duration, word 0), for the trend of a
+  // peak over runs of unequal length: none without a positive duration, and
+  // the sigma none without netAreaSigma.
+  std::optional<double> areaPerSecond;
+  std::optional<double> netAreaPerSecond;
+  std::optional<double> netAreaPerSecondSigma;
+  // With a calibration, in keV: E(L), E(R), E(centroid), and the width
+  // E(c + f/2) - E(c - f/2) taken as f * (a1 + 2 a2 c), which it is exactly,
+  // so that a large a0 cancels instead of taking the width's last digits
+  // with it. None without a calibration, where the figure in channels is
+  // none, or where the energy would not be finite.
+  std::optional<double> leftEnergy;
+  std::optional<double> rightEnergy;
+  std::optional<double> centroidEnergy;
+  std::optional<double> fwhmEnergy;
 };
 
 // The report for cursors at channels a and b, in either order, clamped to
-// 1..1024 as the sliders give them.
-RegionReport ReportRegion(std::int32_t cursorA, std::int32_t cursorB, const SpectrumRecord& spectrum);
+// 1..1024 as the sliders give them, on `words` laid out as a spectrum file
+// has them (word 0 the duration in seconds, word n the count of channel n):
+// a loaded spectrum's, a sum's, or counts from anywhere else. The keV
+// figures need a calibration that CheckCalibration accepts.
+RegionReport ReportRegion(std::int32_t cursorA, std::int32_t cursorB, const std::int32_t (&words)[kWordCount],
+                          const Calibration* calibration = nullptr);
+RegionReport ReportRegion(std::int32_t cursorA, std::int32_t cursorB, const SpectrumRecord& spectrum,
+                          const Calibration* calibration = nullptr);
 
 // The columns of a spectrum's row in a table: those of the spectrum alone
 // (file, duration_s, upper_edge), or those and the region's after them
@@ -53,15 +81,14 @@ enum class ReportColumns { SpectrumOnly, WithRegion };
 // calibration adds the keV columns to WithRegion and nothing to SpectrumOnly.
 std::string ReportHeader(ReportColumns columns, char separator, const Calibration* calibration = nullptr);
 
-// Appends the row's fields after the file's, each preceded by `separator`.
-// Integers in decimal; area_per_s as C's "%.6g", the report's numbers as the
-// shortest decimal that reads back as the same double; a point whatever the
-// locale, and an empty field where there is no value. The rates are empty
-// without a positive duration; `modified`, the file's modification time in
-// seconds since 1970 UTC, is written "YYYY-MM-DDTHH:MM:SSZ" (empty if none).
-// With a calibration (one CalibrationFault accepts) the keV fields follow:
-// E(L), E(R), E(centroid), and E(centroid + fwhm/2) - E(centroid - fwhm/2),
-// each empty where its source is (and where it would not be finite).
+// Appends the row's fields after the file's, each preceded by `separator`:
+// the spectrum's, and the figures of ReportRegion. Integers in decimal;
+// area_per_s as C's "%.6g", the report's numbers as the shortest decimal
+// that reads back as the same double; a point whatever the locale, and an
+// empty field where there is no value. `modified`, the file's modification
+// time in seconds since 1970 UTC, is written "YYYY-MM-DDTHH:MM:SSZ" (empty
+// if none). With a calibration (one CheckCalibration accepts) the keV
+// fields follow.
 void AppendReportFields(std::string& row, ReportColumns columns, char separator, std::int32_t cursorA,
                         std::int32_t cursorB, const SpectrumRecord& spectrum,
                         std::optional<std::int64_t> modified = std::nullopt,

@@ -21,6 +21,8 @@ struct RegionSummary {
 // The region for cursors at channels a and b, in either order. Positions are
 // clamped to 1..1024, the range the sliders give.
 RegionSummary SummariseRegion(std::int32_t cursorA, std::int32_t cursorB, const SpectrumRecord& spectrum);
+// The same on words laid out as a spectrum file has them (word n channel n's count).
+RegionSummary SummariseRegion(std::int32_t cursorA, std::int32_t cursorB, const std::int32_t (&words)[kWordCount]);
 
 // The Result text of that region: its 14 lines with the positions, counts
 // and the exact Area.

@@ -11,6 +11,10 @@ namespace tavrin {
 // program's name or a full stop ("a0 is not a number: \"x\"").
 struct Failure {
   std::string why;
+  // Where the input has parts (a calibration's three coefficients, a list's
+  // items), the one at fault, counted from 0, for a caller that points at
+  // it; -1 when no one part is.
+  int part = -1;
 };
 
 // The one way the core's public functions that can refuse their input say
@@ -41,6 +45,11 @@ class [[nodiscard]] Result {
   const std::string& Why() const {
     assert(!*this);
     return std::get<1>(m_state).why;
+  }
+  // The whole Failure: its part, or to pass it on as another Result's.
+  const Failure& Fault() const {
+    assert(!*this);
+    return std::get<1>(m_state);
   }
 
  private:

@@ -20,6 +20,20 @@ void AppendDecimal(std::string& out, std::int64_t value);
 // because a listing writes a thousand numbers in a row.
 inline char16_t* WriteDecimal(char16_t* out, std::int32_t value);
 
+// Appends the shortest decimal that reads back as the same double, as the
+// tables and the calibration write their numbers ("0.1", "2e-05", "inf").
+void AppendShortest(std::string& out, double value);
+
+// Appends `value` with `decimals` (0..60) digits after the point, as
+// printf's "%.*f" does, but without a sign on a value that rounds to zero
+// ("0.00", never "-0.00"). Infinities and NaN are written "inf", "nan".
+void AppendFixed(std::string& out, double value, int decimals);
+void AppendFixed(std::u16string& out, double value, int decimals);
+
+// Text without the spaces and tabs around it, as a typed value is read.
+std::string_view Trimmed(std::string_view text);
+std::u16string_view Trimmed(std::u16string_view text);
+
 // File names as the OS sees them. Bytes that are not valid UTF-8 become lone
 // low surrogates U+DC80..U+DCFF and go back to the same bytes, so every name
 // the OS can hand us survives the trip through UTF-16.
