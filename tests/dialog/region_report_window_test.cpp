@@ -139,6 +139,12 @@ class Window {
     view.MoveSlider(slider, position);
     dialog.OnNotifyCustomDraw(slider);
   }
+  // The graph menu's Energy Calibration, these three typed and OK; all
+  // three empty remove it.
+  void Calibrate(const std::string& a0, const std::string& a1, const std::string& a2) {
+    view.boxAnswers.push_back({{{IDC_CALIBRATION_A0, a0}, {IDC_CALIBRATION_A1, a1}, {IDC_CALIBRATION_A2, a2}}});
+    dialog.OnCommand(ID_GRAPH_ENERGY_CALIBRATION);
+  }
   std::ptrdiff_t Writes() const {
     return std::count(view.textWrites.begin(), view.textWrites.end(), IDC_REGION_REPORT_TEXT);
   }
@@ -222,13 +228,13 @@ TEST_F(ReportWindow, FollowsEveryStepOpenAndCalibrationAndRepaintsOnlyAChange) {
   EXPECT_EQ(w.Shown(), Text(301, 319, &Spectrum));
   EXPECT_NE(w.Shown().find("Area:\t" + std::to_string(SummariseRegion(301, 319, Spectrum).area)), std::string::npos);
   // A calibration set and taken away.
-  w.dialog.SetEnergyCalibration(Calibration{-0.5, 1.5, 0});
+  w.Calibrate("-0.5", "1.5", "");
   EXPECT_EQ(w.Shown(), Text(301, 319, &Spectrum, Calibration{-0.5, 1.5, 0}));
   EXPECT_NE(w.Shown().find("Left:\t301\t451.00 keV"), std::string::npos);
   const std::ptrdiff_t calibrated = w.Writes();
-  w.dialog.SetEnergyCalibration(Calibration{-0.5, 1.5, 0});  // the same: nothing to write
+  w.Calibrate("-0.5", "1.5", "0");  // the same: nothing to write
   EXPECT_EQ(w.Writes(), calibrated);
-  w.dialog.SetEnergyCalibration(std::nullopt);
+  w.Calibrate("", "", "");
   EXPECT_EQ(w.Shown(), Text(301, 319, &Spectrum));
   EXPECT_TRUE(w.view.messages.empty());
 }
@@ -240,7 +246,7 @@ TEST_F(ReportWindow, ClosedByTheUserItIsLeftAloneAndReopensCurrent) {
   w.Open(dir / "a.dat");
   // Never opened: a step, an open and a calibration write nothing to it.
   w.Move(IDC_CURSOR_A, 300);
-  w.dialog.SetEnergyCalibration(Calibration{0, 2, 0});
+  w.Calibrate("0", "2", "0");
   EXPECT_EQ(w.Writes(), 0);
   w.dialog.OnCommand(ID_GRAPH_REPORT_WINDOW);
   EXPECT_EQ(w.Shown(), w.Expected());
@@ -250,7 +256,7 @@ TEST_F(ReportWindow, ClosedByTheUserItIsLeftAloneAndReopensCurrent) {
   EXPECT_EQ(w.dialog.CommandCheck(ID_GRAPH_REPORT_WINDOW), std::optional<bool>(false));
   const std::ptrdiff_t writes = w.Writes();
   w.Move(IDC_CURSOR_A, 305);
-  w.dialog.SetEnergyCalibration(std::nullopt);
+  w.Calibrate("", "", "");
   w.Open(dir / "a.dat");
   EXPECT_EQ(w.Writes(), writes);
   // Opened again: what is current now, even where the text it showed when

@@ -521,11 +521,27 @@ TEST_F(GraphMenu, RegionReportWindowFollowsTheCursorKeys) {
   ASSERT_EQ(cursorA->value(), 302);
   EXPECT_EQ(text->Text(), expected(302, 1024, std::nullopt));
   EXPECT_EQ(Control<QPlainTextEdit>(w.dlg, IDC_RESULT)->toPlainText(), ShownSummary(302, 1024));
-  // A calibration shows at once.
+  // A calibration typed into the menu's box shows at once, on OK.
+  bool calibrated = false;
+  WhenModalOpens([&](QWidget* box) {
+    auto* a0 = Control<QLineEdit>(*box, IDC_CALIBRATION_A0);
+    auto* a1 = Control<QLineEdit>(*box, IDC_CALIBRATION_A1);
+    ASSERT_TRUE(a0 && a1);
+    QTest::keyClicks(a0, QStringLiteral("-1"));
+    QTest::keyClicks(a1, QStringLiteral("2.5"));
+    EXPECT_EQ(text->Text().toStdString(), expected(302, 1024, std::nullopt).toStdString()) << "before OK";
+    QTest::mouseClick(FindControl(*box, IDOK), Qt::LeftButton);
+    calibrated = true;
+  });
+  menu = w.RightClickGraph();
+  ASSERT_NE(menu, nullptr);
+  Window::Click(menu, 5);
+  ASSERT_TRUE(calibrated);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   const tavrin::Calibration calibration{-1, 2.5, 0};
-  w.dlg.Dialog().SetEnergyCalibration(calibration);
-  EXPECT_EQ(text->Text(), expected(302, 1024, calibration));
+  EXPECT_EQ(text->Text().toStdString(), expected(302, 1024, calibration).toStdString());
   EXPECT_TRUE(text->Text().startsWith(QStringLiteral("Left:\t302\t754.00 keV\n")));
+  EXPECT_TRUE(report->isVisible());
 
   menu = w.RightClickGraph();
   ASSERT_NE(menu, nullptr);

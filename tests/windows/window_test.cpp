@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,6 +119,8 @@ struct Found {
   std::wstring title;
   HWND except;
   HWND window;
+  // Looked for by its window class instead, when set.
+  const wchar_t* windowClass = nullptr;
 };
 
 BOOL CALLBACK FindTopLevel(HWND window, LPARAM context) {
@@ -126,7 +128,13 @@ BOOL CALLBACK FindTopLevel(HWND window, LPARAM context) {
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
   if (process != found.process || window == found.except || !IsWindowVisible(window)) return TRUE;
-  if (TextOf(window) != found.title) return TRUE;
+  if (found.windowClass != nullptr) {
+    wchar_t name[64] = L"";
+    GetClassNameW(window, name, 64);
+    if (std::wcscmp(name, found.windowClass) != 0) return TRUE;
+  } else if (TextOf(window) != found.title) {
+    return TRUE;
+  }
   found.window = window;
   return FALSE;
 }
@@ -154,13 +162,25 @@ class Program {
   // A visible top-level window of the program with this title, other than
   // `except`; nullptr if none came within a generous time.
   HWND WaitForWindow(const std::wstring& title, HWND except = nullptr) const {
-    for (int i = 0; i < 300; ++i) {
-      Found found{m_process.dwProcessId, title, except, nullptr};
-      EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&found));
-      if (found.window != nullptr) return found.window;
-      std::this_thread::sleep_for(100ms);
-    }
-    return nullptr;
+    return WaitFor(Found{m_process.dwProcessId, title, except, nullptr});
+  }
+
+  // The graph's context menu, opened by a right click on the frame (the
+  // platform turns the button's release into the menu's request), and its
+  // item with this access key chosen by the key, as a user chooses it.
+  void ChooseFromGraphMenu(WPARAM key) const {
+    const HWND frame = Item(IDC_GRAPH);
+    RECT client{};
+    GetClientRect(frame, &client);
+    const LPARAM middle = MAKELPARAM(client.right / 2, client.bottom / 2);
+    PostMessageW(frame, WM_RBUTTONDOWN, MK_RBUTTON, middle);
+    PostMessageW(frame, WM_RBUTTONUP, 0, middle);
+    Found popup{m_process.dwProcessId, L"", nullptr, nullptr};
+    popup.windowClass = L"#32768";  // the platform's pop-up menu
+    const HWND menu = WaitFor(popup);
+    ASSERT_NE(menu, nullptr) << "no graph menu";
+    PostMessageW(menu, WM_KEYDOWN, key, 1);
+    PostMessageW(menu, WM_KEYUP, key, 0xC0000001);
   }
 
   HWND Item(int id) const { return GetDlgItem(main, id); }
@@ -216,8 +236,22 @@ class Program {
   HWND main = nullptr;
 
  private:
+  HWND WaitFor(Found found) const {
+    for (int i = 0; i < 300; ++i) {
+      EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&found));
+      if (found.window != nullptr) return found.window;
+      std::this_thread::sleep_for(100ms);
+    }
+    return nullptr;
+  }
+
   PROCESS_INFORMATION m_process{};
 };
+
+// Keys typed into a control: the characters its keys give.
+void Type(HWND control, const std::wstring& text) {
+  for (const wchar_t c : text) PostMessageW(control, WM_CHAR, c, 1);
+}
 
 std::string PeakSpectrum(std::int32_t duration) {
   return SpectrumFile(duration, [](int n) { return 50 + (n * 37) % 400 + (n > 500 && n < 520 ? 3000 : 0); });
@@ -794,17 +828,19 @@ TEST(Window, EnergyCalibrationThenCursorsByEnergyAndTheReportInKeV) {
 }
 
 // The Region Report window from the graph menu's command: a tool window
-// owned by the main one, its text following the cursor keys; Esc hides it,
-// the command shows it again, current.
-TEST(Window, RegionReportWindowFollowsTheCursorKeys) {
+// owned by the main one, its text following the cursor keys and a
+// calibration typed into the menu's box; Esc hides it, the command shows it
+// again, current.
+TEST(Window, RegionReportWindowFollowsTheCursorKeysAndTheCalibration) {
   TempDir dir;
   WriteBytes(dir / "run.dat", PeakSpectrum(60));
   Program program;
   ASSERT_NE(program.main, nullptr);
   program.Open(dir / "run.dat");
   const SpectrumRecord record = Record(dir / "run.dat");
+  std::optional<Calibration> calibration;
   const auto expected = [&](std::int32_t a, std::int32_t b) {
-    const std::u16string text = RegionReportWindowText(a, b, &record, std::nullopt);
+    const std::u16string text = RegionReportWindowText(a, b, &record, calibration);
     return std::wstring(text.begin(), text.end());
   };
   PostMessageW(program.main, WM_COMMAND, MAKEWPARAM(ID_GRAPH_REPORT_WINDOW, 0), 0);
@@ -843,6 +879,22 @@ TEST(Window, RegionReportWindowFollowsTheCursorKeys) {
   EXPECT_TRUE(TextOf(text) == expected(302, 1024));
   const std::u16string summary = FormatRegionSummary(302, 1024, record);
   EXPECT_TRUE(program.Text(IDC_RESULT) == std::wstring(summary.begin(), summary.end()));
+
+  // Energy Calibration from the graph menu, typed into its box: the window
+  // shows keV as the box closes on Enter.
+  program.ChooseFromGraphMenu('E');
+  const HWND box = program.WaitForWindow(L"Energy Calibration");
+  ASSERT_NE(box, nullptr) << "no Energy Calibration box";
+  Type(GetDlgItem(box, IDC_CALIBRATION_A0), L"-1");
+  PostMessageW(GetDlgItem(box, IDC_CALIBRATION_A0), WM_KEYDOWN, VK_TAB, 1);
+  Type(GetDlgItem(box, IDC_CALIBRATION_A1), L"2.5");
+  PostMessageW(GetDlgItem(box, IDC_CALIBRATION_A1), WM_KEYDOWN, VK_RETURN, 1);
+  for (int i = 0; i < 200 && IsWindow(box); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_FALSE(IsWindow(box));
+  program.Settle();
+  calibration = Calibration{-1, 2.5, 0};
+  EXPECT_TRUE(TextOf(text) == expected(302, 1024));
+  EXPECT_EQ(TextOf(text).rfind(L"Left:\t302\t754.00 keV\r\n", 0), 0u);
 
   // Esc in the window hides it; a step leaves it alone.
   PostMessageW(text, WM_KEYDOWN, VK_ESCAPE, 1);
