@@ -86,7 +86,7 @@ constexpr FileFilter kSpectrumFilterItems[] = {{u"Dat File(*.dat)", u"*.dat"}, {
 constexpr FileFilters kSpectrumFilters{kSpectrumFilterItems, sizeof kSpectrumFilterItems / sizeof kSpectrumFilterItems[0]};
 constexpr FileFilter kPictureFilter{u"PNG Image(*.png)", u"*.png"};
 
-// The string IDS_ABOUTBOX.
+// The window menu's About item.
 constexpr MenuItemTemplate kAboutItem{IDM_ABOUTBOX, u"关于 Tavrin data processor(&A)..."};
 
 }  // namespace
