@@ -8,7 +8,21 @@ namespace tavrin {
 // A dialog described as data: its controls in template order (which is also
 // creation, z and tab order), placed in dialog units of the dialog's font.
 
-enum class ControlKind { GroupBox, PushButton, CheckBox, BlackFrame, Edit, MultiLineEdit, Text, Slider, Icon };
+enum class ControlKind {
+  GroupBox,
+  PushButton,
+  CheckBox,
+  BlackFrame,
+  Edit,
+  MultiLineEdit,
+  Text,
+  Slider,
+  Icon,
+  // A read-only box of report lines, the cells of a line at its tab stops,
+  // rewritten at every cursor step: a view may draw it its own way (a
+  // read-only multi-line edit box shows it the classic way).
+  ReportView,
+};
 
 // What a control's styles ask for.
 enum ControlFlag : unsigned {
@@ -20,7 +34,6 @@ enum ControlFlag : unsigned {
   kRightAligned = 1u << 5,
   kDefaultButton = 1u << 6,
   kStaticEdge = 1u << 7,  // a sunken edge, for a thin rule
-  kReadOnly = 1u << 8,    // an edit box the user reads and copies from only
 };
 
 struct ControlTemplate {

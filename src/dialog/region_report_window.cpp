@@ -17,7 +17,7 @@ namespace {
 using K = ControlKind;
 
 constexpr ControlTemplate kRegionReportControls[] = {
-    {K::MultiLineEdit, IDC_REGION_REPORT_TEXT, u"", 4, 4, 156, 74, kBorder | kReadOnly | kTabStop},
+    {K::ReportView, IDC_REGION_REPORT_TEXT, u"", 4, 4, 156, 74, kBorder | kTabStop},
 };
 
 constexpr DialogTemplate kRegionReport{u"Region Report",

@@ -271,15 +271,14 @@ TEST_F(ReportWindow, ClosedByTheUserItIsLeftAloneAndReopensCurrent) {
   EXPECT_EQ(w.Writes(), writes + 2);
 }
 
-TEST(RegionReportDialogTemplate, OneReadOnlyTextInASmallToolWindow) {
+TEST(RegionReportDialogTemplate, OneReportViewInASmallToolWindow) {
   const DialogTemplate& t = RegionReportDialogTemplate();
   EXPECT_TRUE(t.toolWindow);
   EXPECT_FALSE(t.minimizeBox);
   ASSERT_EQ(t.controlCount, 1u);
   const ControlTemplate& text = t.controls[0];
   EXPECT_EQ(text.id, IDC_REGION_REPORT_TEXT);
-  EXPECT_EQ(text.kind, ControlKind::MultiLineEdit);
-  EXPECT_NE(text.flags & kReadOnly, 0u);
+  EXPECT_EQ(text.kind, ControlKind::ReportView);
   // Inside the client area, with room for eight lines of 8 units and the
   // three tab columns.
   EXPECT_GE(text.x, 0);
