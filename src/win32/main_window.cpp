@@ -196,8 +196,7 @@ void MainWindow::ShowGraphMenu(HWND dialog, POINT at) {
     const int command = items.items[i].command;
     const UINT state = (m_dialog.IsCommandEnabled(command) ? MF_ENABLED : MF_GRAYED) |
                        (m_dialog.CommandCheck(command).value_or(false) ? MF_CHECKED : MF_UNCHECKED);
-    AppendMenuW(menu, MF_STRING | state, static_cast<UINT_PTR>(command),
-                std::wstring(text.begin(), text.end()).c_str());
+    AppendMenuW(menu, MF_STRING | state, static_cast<UINT_PTR>(command), Wide(text).c_str());
   }
   const int command = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, dialog, nullptr);
   DestroyMenu(menu);
