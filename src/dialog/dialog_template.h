@@ -44,19 +44,93 @@ struct ControlTemplate {
   unsigned flags;
 };
 
-// Every text of a template is UTF-16, as the views show it.
+// Where a control sits, in dialog units: its top left corner and its size.
+struct DialogRect {
+  int x, y, width, height;
+};
+
+// The controls of a template, one maker a kind, written as a resource
+// script writes them: identifier, caption where the kind shows one, place,
+// styles. A control the program never addresses is IDC_STATIC.
+namespace controls {
+
+constexpr ControlTemplate Make(ControlKind kind, int id, std::u16string_view caption, DialogRect at, unsigned flags) {
+  return {kind, id, caption, at.x, at.y, at.width, at.height, flags};
+}
+constexpr ControlTemplate GroupBox(int id, std::u16string_view caption, DialogRect at, unsigned flags = 0) {
+  return Make(ControlKind::GroupBox, id, caption, at, flags);
+}
+constexpr ControlTemplate PushButton(int id, std::u16string_view caption, DialogRect at, unsigned flags = 0) {
+  return Make(ControlKind::PushButton, id, caption, at, flags);
+}
+constexpr ControlTemplate CheckBox(int id, std::u16string_view caption, DialogRect at, unsigned flags = 0) {
+  return Make(ControlKind::CheckBox, id, caption, at, flags);
+}
+constexpr ControlTemplate Text(int id, std::u16string_view caption, DialogRect at, unsigned flags = 0) {
+  return Make(ControlKind::Text, id, caption, at, flags);
+}
+constexpr ControlTemplate BlackFrame(int id, DialogRect at, unsigned flags = 0) {
+  return Make(ControlKind::BlackFrame, id, u"", at, flags);
+}
+constexpr ControlTemplate Edit(int id, DialogRect at, unsigned flags = 0) {
+  return Make(ControlKind::Edit, id, u"", at, flags);
+}
+constexpr ControlTemplate MultiLineEdit(int id, DialogRect at, unsigned flags = 0) {
+  return Make(ControlKind::MultiLineEdit, id, u"", at, flags);
+}
+constexpr ControlTemplate Slider(int id, DialogRect at, unsigned flags = 0) {
+  return Make(ControlKind::Slider, id, u"", at, flags);
+}
+// The application's icon.
+constexpr ControlTemplate Icon(int id, DialogRect at, unsigned flags = 0) {
+  return Make(ControlKind::Icon, id, u"", at, flags);
+}
+constexpr ControlTemplate ReportView(int id, DialogRect at, unsigned flags = 0) {
+  return Make(ControlKind::ReportView, id, u"", at, flags);
+}
+
+}  // namespace controls
+
+// Every text of a template is UTF-16, as the views show it. Made by
+// DialogOf, then WithMinimizeBox or AsToolWindow where it is one.
 struct DialogTemplate {
   std::u16string_view caption;
   int width, height;  // client area
   const ControlTemplate* controls;
   std::size_t controlCount;
-  bool minimizeBox;  // a minimise button in the title bar
-  // The font the dialog units are measured in, on the platform that has it.
-  std::u16string_view fontName;
-  int fontPoints;
+  bool minimizeBox = false;  // a minimise button in the title bar
+  // The font the dialog units are measured in, on the platform that has it:
+  // every dialog of the program has the shell's dialog font.
+  std::u16string_view fontName = u"MS Shell Dlg";
+  int fontPoints = 9;
   // A tool window of the main window: a small title bar, no taskbar entry.
   bool toolWindow = false;
+
+  constexpr DialogTemplate WithMinimizeBox() const {
+    DialogTemplate dialog = *this;
+    dialog.minimizeBox = true;
+    return dialog;
+  }
+  constexpr DialogTemplate AsToolWindow() const {
+    DialogTemplate dialog = *this;
+    dialog.toolWindow = true;
+    return dialog;
+  }
 };
+
+// A dialog box of these controls with this caption and client area (in
+// dialog units).
+template <std::size_t N>
+constexpr DialogTemplate DialogOf(std::u16string_view caption, int width, int height,
+                                  const ControlTemplate (&controls)[N]) {
+  DialogTemplate dialog{};
+  dialog.caption = caption;
+  dialog.width = width;
+  dialog.height = height;
+  dialog.controls = controls;
+  dialog.controlCount = N;
+  return dialog;
+}
 
 // An item of a menu the program adds: its command and its text, "&" marking
 // the access key.
