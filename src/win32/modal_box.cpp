@@ -4,19 +4,16 @@
 #include <vector>
 
 #include "dialog/resource.h"
-#include "win32/dialog_resource.h"
+#include "win32/dialog_procedure.h"
 #include "win32/win32_view.h"
 
 namespace {
 
 // The box's view, made by RunModalBox for the length of the run and handed
-// to the dialog procedure through the creation parameter; the procedure
-// forwards each message to a member.
+// to the dialog procedure through the creation parameter.
 class BoxView final : public tavrin::BoxView {
  public:
   explicit BoxView(tavrin::ModalBox& behaviour) : m_behaviour(behaviour) {}
-
-  static INT_PTR CALLBACK DialogProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam);
 
   void SetText(int id, std::u16string_view text) override { SetDlgItemTextW(m_box, id, Wide(text).c_str()); }
   std::u16string Text(int id) const override {
@@ -32,7 +29,7 @@ class BoxView final : public tavrin::BoxView {
   }
   void EndDialog(int result) override { ::EndDialog(m_box, result); }
 
- private:
+  // The dialog procedure's (ObjectDialogProc).
   BOOL OnInitDialog(HWND box) {
     m_box = box;
     // Over the middle of the main window, where the user was looking.
@@ -40,43 +37,22 @@ class BoxView final : public tavrin::BoxView {
     if (m_behaviour.OnInitDialog(*this)) FocusBox(tavrin::FirstTabStop(m_behaviour.Template()));
     return FALSE;  // the focus is set
   }
-  BOOL OnCommand(WPARAM wParam) {
+  BOOL OnMessage(HWND, UINT message, WPARAM wParam, LPARAM) {
     // Enter is IDOK, Esc and the close box IDCANCEL.
-    if (HIWORD(wParam) != BN_CLICKED) return FALSE;
+    if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return FALSE;
     if (LOWORD(wParam) == IDOK) m_behaviour.OnOK(*this);
     if (LOWORD(wParam) == IDCANCEL) m_behaviour.OnCancel(*this);
     return TRUE;
   }
 
+ private:
   tavrin::ModalBox& m_behaviour;
   HWND m_box = nullptr;
 };
 
-INT_PTR CALLBACK BoxView::DialogProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(box, DWLP_USER, lParam);
-    return reinterpret_cast<BoxView*>(lParam)->OnInitDialog(box);
-  }
-  // Nothing before WM_INITDIALOG (the font is set first) is ours.
-  auto* view = reinterpret_cast<BoxView*>(GetWindowLongPtrW(box, DWLP_USER));
-  if (view == nullptr) return FALSE;
-  switch (message) {
-    case WM_COMMAND:
-      return view->OnCommand(wParam);
-    case WM_DESTROY:
-      SetWindowLongPtrW(box, DWLP_USER, 0);
-      return FALSE;
-    default:
-      return FALSE;
-  }
-}
-
 }  // namespace
 
 int RunModalBox(HINSTANCE instance, HWND owner, tavrin::ModalBox& box) {
-  const std::vector<std::uint16_t> resource = BuildDialogResource(box.Template());
   BoxView view(box);
-  const INT_PTR result = DialogBoxIndirectParamW(instance, reinterpret_cast<const DLGTEMPLATE*>(resource.data()), owner,
-                                                 BoxView::DialogProc, reinterpret_cast<LPARAM>(&view));
-  return static_cast<int>(result);
+  return static_cast<int>(RunDialog(instance, box.Template(), owner, view));
 }
