@@ -12,7 +12,7 @@
 
 #include "dialog/main_dialog.h"
 #include "dialog/resource.h"
-#include "recording_view.h"
+#include "recording_window.h"
 #include "tavrin/region_summary.h"
 #include "tavrin/spectrum.h"
 #include "test_support.h"
@@ -127,24 +127,9 @@ TEST(RegionReportWindowText, PlacesFollowTheUncertainty) {
 
 namespace {
 
-// The main window's behaviour on a recording view with a spectrum open.
-class Window {
+// The main window's behaviour, and what its Region Report window shows.
+class Window : public RecordingWindow {
  public:
-  Window() { dialog.OnInitDialog(); }
-  void Open(const std::string& path) {
-    view.openAnswers.push_back(path);
-    dialog.OnCommand(IDC_OPEN);
-  }
-  void Move(int slider, std::int32_t position) {
-    view.MoveSlider(slider, position);
-    dialog.OnNotifyCustomDraw(slider);
-  }
-  // The graph menu's Energy Calibration, these three typed and OK; all
-  // three empty remove it.
-  void Calibrate(const std::string& a0, const std::string& a1, const std::string& a2) {
-    view.boxAnswers.push_back({{{IDC_CALIBRATION_A0, a0}, {IDC_CALIBRATION_A1, a1}, {IDC_CALIBRATION_A2, a2}}});
-    dialog.OnCommand(ID_GRAPH_ENERGY_CALIBRATION);
-  }
   std::ptrdiff_t Writes() const {
     return std::count(view.textWrites.begin(), view.textWrites.end(), IDC_REGION_REPORT_TEXT);
   }
@@ -153,9 +138,6 @@ class Window {
     return ToUtf8(RegionReportWindowText(view.SliderPosition(IDC_CURSOR_A), view.SliderPosition(IDC_CURSOR_B),
                                          Spectrum.loaded ? &Spectrum : nullptr, dialog.EnergyCalibration()));
   }
-
-  RecordingView view;
-  MainDialog dialog{view};
 };
 
 class ReportWindow : public FreshSpectrum {};
@@ -241,9 +223,8 @@ TEST_F(ReportWindow, FollowsEveryStepOpenAndCalibrationAndRepaintsOnlyAChange) {
 
 TEST_F(ReportWindow, ClosedByTheUserItIsLeftAloneAndReopensCurrent) {
   TempDir dir;
-  WriteBytes(dir / "a.dat", SpectrumFile(1800, PeakCounts));
   Window w;
-  w.Open(dir / "a.dat");
+  w.OpenPeak(dir);
   // Never opened: a step, an open and a calibration write nothing to it.
   w.Move(IDC_CURSOR_A, 300);
   w.Calibrate("0", "2", "0");
