@@ -49,6 +49,12 @@ class Window {
     QTest::mouseClick(FindControl(dlg, IDC_OPEN), Qt::LeftButton);
     QApplication::processEvents();
   }
+  // The spectrum of one peak (PeakCounts over 1800 s) written as co60.dat
+  // in `dir`, then opened.
+  void OpenPeak(const TempDir& dir) {
+    WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
+    Open(dir / "co60.dat");
+  }
 
   // Right-clicks the graph, through the window as the platform delivers a
   // click, and returns the menu that opened.
@@ -131,9 +137,8 @@ TEST_F(GraphMenu, GreyedBeforeASpectrumThenCopiesExactlyThePicture) {
 
 TEST_F(GraphMenu, SaveProposesANameBesideTheSpectrumAndWritesExactlyThePixels) {
   TempDir dir;
-  WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
   Window w;
-  w.Open(dir / "co60.dat");
+  w.OpenPeak(dir);
   ASSERT_FALSE(w.frame->Picture().isNull());
 
   // The name proposed reaches the save dialog; what a cancel or a refused
@@ -256,9 +261,8 @@ TEST_F(GraphMenu, CopyRegionReportGivesTheHeaderAndTheRowOfTheShownFileAndCursor
 // renderer's on the logarithmic scale, and the mark shows the next time.
 TEST_F(GraphMenu, LogarithmicScaleRedrawsTheFrameAndKeepsItsMark) {
   TempDir dir;
-  WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
   Window w;
-  w.Open(dir / "co60.dat");
+  w.OpenPeak(dir);
   const QImage linear = w.frame->Picture().copy();
   const auto expected = [&](bool logarithmic) {
     tavrin::GraphOptions options;
@@ -300,9 +304,8 @@ TEST_F(GraphMenu, LogarithmicScaleRedrawsTheFrameAndKeepsItsMark) {
 // position boxes, the graph and Result follow.
 TEST_F(GraphMenu, SetCursorsTakesTypedChannelsAndRefusesABadOne) {
   TempDir dir;
-  WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
   Window w;
-  w.Open(dir / "co60.dat");
+  w.OpenPeak(dir);
   auto* cursorA = Control<QSlider>(w.dlg, IDC_CURSOR_A);
   auto* cursorB = Control<QSlider>(w.dlg, IDC_CURSOR_B);
   ASSERT_TRUE(cursorA && cursorB);
@@ -376,9 +379,8 @@ TEST_F(GraphMenu, SetCursorsTakesTypedChannelsAndRefusesABadOne) {
 // with what is kept, and Esc keeps it.
 TEST_F(GraphMenu, EnergyCalibrationIsKeptAndSetCursorsThenTakesAnEnergy) {
   TempDir dir;
-  WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
   Window w;
-  w.Open(dir / "co60.dat");
+  w.OpenPeak(dir);
   bool typed = false;
   WhenModalOpens([&](QWidget* box) {
     auto* a0 = Control<QLineEdit>(*box, IDC_CALIBRATION_A0);
@@ -481,9 +483,8 @@ TEST_F(GraphMenu, EnergyCalibrationIsKeptAndSetCursorsThenTakesAnEnergy) {
 // shown again from the menu, while Result stays as it is.
 TEST_F(GraphMenu, RegionReportWindowFollowsTheCursorKeys) {
   TempDir dir;
-  WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
   Window w;
-  w.Open(dir / "co60.dat");
+  w.OpenPeak(dir);
   const auto expected = [](std::int32_t a, std::int32_t b, const std::optional<tavrin::Calibration>& calibration) {
     return QString::fromStdU16String(tavrin::RegionReportWindowText(a, b, &tavrin::Spectrum, calibration))
         .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
