@@ -391,6 +391,23 @@ std::vector<bool> CoveredByTexts(HWND dialog, HWND frame) {
 
 }  // namespace
 
+// The window with a spectrum of one peak open: run.dat of 60 s, written at
+// 2024-02-29T12:34:56Z.
+class WindowWithRun : public testing::Test {
+ protected:
+  static constexpr std::int64_t kWritten = 1709210096;
+
+  void SetUp() override {
+    WriteBytes(dir / "run.dat", PeakSpectrum(60));
+    ASSERT_TRUE(SetModificationTime(dir / "run.dat", kWritten));
+    ASSERT_NE(program.main, nullptr);
+    program.Open(dir / "run.dat");
+  }
+
+  TempDir dir;
+  Program program;
+};
+
 TEST(Window, OpensThroughTheFileDialogWritesTheConvertersFileAndShowsTheGraph) {
   TempDir dir;
   const std::string spectrum = PeakSpectrum(1800);
@@ -590,23 +607,6 @@ TEST(WindowTemplate, ControlsSitAtTheirDialogUnitsWithTheDesignsStyles) {
   }
   DestroyWindow(dialog);
 }
-
-// The window with a spectrum of one peak open: run.dat of 60 s, written at
-// 2024-02-29T12:34:56Z.
-class WindowWithRun : public testing::Test {
- protected:
-  static constexpr std::int64_t kWritten = 1709210096;
-
-  void SetUp() override {
-    WriteBytes(dir / "run.dat", PeakSpectrum(60));
-    ASSERT_TRUE(SetModificationTime(dir / "run.dat", kWritten));
-    ASSERT_NE(program.main, nullptr);
-    program.Open(dir / "run.dat");
-  }
-
-  TempDir dir;
-  Program program;
-};
 
 // Copy Graph puts exactly the frame's picture on the clipboard, and Save
 // Graph As writes the same picture as the converter's --png of that size.
