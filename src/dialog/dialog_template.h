@@ -54,40 +54,29 @@ struct DialogRect {
 // styles. A control the program never addresses is IDC_STATIC.
 namespace controls {
 
-constexpr ControlTemplate Make(ControlKind kind, int id, std::u16string_view caption, DialogRect at, unsigned flags) {
-  return {kind, id, caption, at.x, at.y, at.width, at.height, flags};
-}
-constexpr ControlTemplate GroupBox(int id, std::u16string_view caption, DialogRect at, unsigned flags = 0) {
-  return Make(ControlKind::GroupBox, id, caption, at, flags);
-}
-constexpr ControlTemplate PushButton(int id, std::u16string_view caption, DialogRect at, unsigned flags = 0) {
-  return Make(ControlKind::PushButton, id, caption, at, flags);
-}
-constexpr ControlTemplate CheckBox(int id, std::u16string_view caption, DialogRect at, unsigned flags = 0) {
-  return Make(ControlKind::CheckBox, id, caption, at, flags);
-}
-constexpr ControlTemplate Text(int id, std::u16string_view caption, DialogRect at, unsigned flags = 0) {
-  return Make(ControlKind::Text, id, caption, at, flags);
-}
-constexpr ControlTemplate BlackFrame(int id, DialogRect at, unsigned flags = 0) {
-  return Make(ControlKind::BlackFrame, id, u"", at, flags);
-}
-constexpr ControlTemplate Edit(int id, DialogRect at, unsigned flags = 0) {
-  return Make(ControlKind::Edit, id, u"", at, flags);
-}
-constexpr ControlTemplate MultiLineEdit(int id, DialogRect at, unsigned flags = 0) {
-  return Make(ControlKind::MultiLineEdit, id, u"", at, flags);
-}
-constexpr ControlTemplate Slider(int id, DialogRect at, unsigned flags = 0) {
-  return Make(ControlKind::Slider, id, u"", at, flags);
-}
-// The application's icon.
-constexpr ControlTemplate Icon(int id, DialogRect at, unsigned flags = 0) {
-  return Make(ControlKind::Icon, id, u"", at, flags);
-}
-constexpr ControlTemplate ReportView(int id, DialogRect at, unsigned flags = 0) {
-  return Make(ControlKind::ReportView, id, u"", at, flags);
-}
+template <ControlKind kKind>
+struct Captioned {
+  constexpr ControlTemplate operator()(int id, std::u16string_view caption, DialogRect at, unsigned flags = 0) const {
+    return {kKind, id, caption, at.x, at.y, at.width, at.height, flags};
+  }
+};
+template <ControlKind kKind>
+struct Uncaptioned {
+  constexpr ControlTemplate operator()(int id, DialogRect at, unsigned flags = 0) const {
+    return {kKind, id, u"", at.x, at.y, at.width, at.height, flags};
+  }
+};
+
+inline constexpr Captioned<ControlKind::GroupBox> GroupBox{};
+inline constexpr Captioned<ControlKind::PushButton> PushButton{};
+inline constexpr Captioned<ControlKind::CheckBox> CheckBox{};
+inline constexpr Captioned<ControlKind::Text> Text{};
+inline constexpr Uncaptioned<ControlKind::BlackFrame> BlackFrame{};
+inline constexpr Uncaptioned<ControlKind::Edit> Edit{};
+inline constexpr Uncaptioned<ControlKind::MultiLineEdit> MultiLineEdit{};
+inline constexpr Uncaptioned<ControlKind::Slider> Slider{};
+inline constexpr Uncaptioned<ControlKind::Icon> Icon{};  // the application's icon
+inline constexpr Uncaptioned<ControlKind::ReportView> ReportView{};
 
 }  // namespace controls
 
