@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace tavrin::analysis {
+
+// Running sums of a spectrum's counts and variances, so that the sum over
+// any run of channels costs two reads whatever its length.
+class RunningSums {
+ public:
+  void Assign(const double* counts, const double* variances, std::size_t channelCount);
+  int Size() const { return m_size; }
+  // Over channel indices [from, to) (index i is channel number i + 1).
+  double Counts(int from, int to) const { return m_counts[static_cast<std::size_t>(to)] - m_counts[static_cast<std::size_t>(from)]; }
+  double Variance(int from, int to) const {
+    return m_variances[static_cast<std::size_t>(to)] - m_variances[static_cast<std::size_t>(from)];
+  }
+
+ private:
+  std::vector<double> m_counts;
+  std::vector<double> m_variances;
+  int m_size = 0;
+};
+
+// A place where a zero-area square-wave filter (a central box less the mean
+// of two side boxes) stands out of the noise.
+struct Candidate {
+  double position;  // channel number of the central box's middle
+  double fwhm;      // the peak width that filter is matched to
+  double z;         // the filter's response over its standard deviation
+  double strength;  // the response over the filter's gain on white noise
+};
+
+// The local maxima of z, at least `threshold`, of filters matched to widths
+// from 1.2 channels up by steps of 35 % (each scale's boxes have whole
+// channels, so the sums are exact), evaluated every quarter width where
+// all its boxes lie in the spectrum.
+void ScanScales(const RunningSums& sums, double threshold, std::vector<Candidate>& out);
+
+// Keeps the candidates of most strength, dropping each that lies within
+// `separation` times the larger of the two widths of one kept (to the
+// channel); by ascending position.
+void KeepStrongest(std::vector<Candidate>& candidates, double separation, int channelCount);
+
+}  // namespace tavrin::analysis

@@ -1,0 +1,368 @@
+// The search runs in two passes, as an analyser that is told nothing about
+// the detector must:
+//  1. Square-wave filters (a zero-area central box less its sides, the
+//     box form of Mariscotti's smoothed second difference) at widths from
+//     1.2 channels up by 35 % steps mark the places that stand out. The
+//     clear, lone ones are fitted with a free width, and FWHM^2 = a + b x
+//     through their widths is the spectrum's width curve.
+//  2. With that curve only the filters matched to each place's width
+//     count, and every candidate is fitted by least squares in regions of
+//     Gaussians sharing one width (held near the curve by a prior) on a
+//     polynomial continuum. A region's residuals are searched for one more
+//     peak of that width while one stands out (the second member of a
+//     doublet the filters saw as one), and peaks whose areas do not stand
+//     out are dropped. Peaks closer than four widths share a region.
+// Without a width curve (fewer than two clear peaks) the first pass's
+// candidates are fitted each with a free width.
+#include "tavrin/peak_search.h"
+
+#include <Eigen/Cholesky>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "peak_candidates.h"
+#include "region_fit.h"
+
+namespace tavrin {
+
+using analysis::Candidate;
+using analysis::kMaxPeaks;
+using analysis::RegionFitter;
+using analysis::RegionModel;
+
+double ContinuumAt(const PeakContinuum& continuum, double channel) {
+  const double u = channel - continuum.origin;
+  return continuum.c0 + u * (continuum.c1 + u * continuum.c2);
+}
+
+double FwhmAt(const FwhmCurve& curve, double channel) {
+  return std::sqrt(std::max(curve.a + curve.b * channel, 0.25));
+}
+
+namespace {
+
+// Filter responses that make a candidate (z over its noise), a clear peak
+// to learn widths from, and one more peak in a region's residuals.
+constexpr double kCandidateZ = 3.0;
+constexpr double kClearZ = 10.0;
+constexpr double kResidualZ = 4.0;
+// A peak stays in its region's fit while its area is this many sigma.
+constexpr double kKeepSignificance = 2.0;
+// The relative spread of real widths about the curve, at least.
+constexpr double kWidthScatter = 0.03;
+
+struct WidthPoint {
+  double channel;
+  double fwhm;
+  double sigma;
+};
+
+// FWHM^2 = a + b x through the points by weighted least squares, dropping
+// the worst point while it lies beyond 3 sigma (a doublet taken for one
+// wide peak). Also gives the relative uncertainty the curve has at x.
+class WidthCurve {
+ public:
+  bool Fit(std::vector<WidthPoint> points) {
+    while (points.size() >= 2) {
+      Eigen::Matrix2d h = Eigen::Matrix2d::Zero();
+      Eigen::Vector2d g = Eigen::Vector2d::Zero();
+      double low = points.front().channel;
+      double high = low;
+      for (const WidthPoint& p : points) {
+        const double w = 1 / Variance(p);
+        const Eigen::Vector2d row(1, p.channel);
+        h += w * row * row.transpose();
+        g += w * p.fwhm * p.fwhm * row;
+        low = std::min(low, p.channel);
+        high = std::max(high, p.channel);
+      }
+      if (high - low < 1) return false;
+      const Eigen::LDLT<Eigen::Matrix2d> solver(h);
+      const Eigen::Vector2d ab = solver.solve(g);
+      double chi2 = 0;
+      double worst = 0;
+      std::size_t worstIndex = 0;
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        const WidthPoint& p = points[i];
+        const double r = (p.fwhm * p.fwhm - ab[0] - ab[1] * p.channel) / std::sqrt(Variance(p));
+        chi2 += r * r;
+        if (std::fabs(r) > worst) {
+          worst = std::fabs(r);
+          worstIndex = i;
+        }
+      }
+      if (worst > 3 && points.size() > 2) {
+        points.erase(points.begin() + static_cast<std::ptrdiff_t>(worstIndex));
+        continue;
+      }
+      if (!ab.allFinite()) return false;
+      m_curve = {true, ab[0], ab[1]};
+      m_covariance = solver.solve(Eigen::Matrix2d::Identity());
+      const double dof = static_cast<double>(points.size()) - 2;
+      if (dof > 0 && chi2 > dof) m_covariance *= chi2 / dof;
+      return true;
+    }
+    return false;
+  }
+
+  const FwhmCurve& Curve() const { return m_curve; }
+  double Fwhm(double channel) const { return FwhmAt(m_curve, channel); }
+  double RelativeSigma(double channel) const {
+    const Eigen::Vector2d row(1, channel);
+    const double squared = std::max(m_curve.a + m_curve.b * channel, 0.25);
+    const double relative = std::sqrt(std::max(row.dot(m_covariance * row), 0.0)) / (2 * squared);
+    return std::hypot(relative, kWidthScatter);
+  }
+
+ private:
+  static double Variance(const WidthPoint& p) {
+    const double s = 2 * p.fwhm * p.sigma;
+    const double intrinsic = 0.02 * p.fwhm * p.fwhm;
+    return s * s + intrinsic * intrinsic;
+  }
+
+  FwhmCurve m_curve;
+  Eigen::Matrix2d m_covariance = Eigen::Matrix2d::Zero();
+};
+
+class Search {
+ public:
+  Search(const double* counts, const double* variances, int channelCount)
+      : m_n(channelCount), m_fitter(counts, variances) {
+    m_sums.Assign(counts, variances, static_cast<std::size_t>(channelCount));
+  }
+
+  PeakSearch Run() {
+    std::vector<Candidate> all;
+    analysis::ScanScales(m_sums, kCandidateZ, all);
+    std::vector<Candidate> first = all;
+    analysis::KeepStrongest(first, 0.6, m_n);
+    LearnWidths(first);
+    std::vector<Candidate> candidates;
+    if (m_widths.Curve().known) {
+      for (Candidate c : all) {
+        const double fwhm = m_widths.Fwhm(c.position);
+        if (c.fwhm > fwhm / 1.45 && c.fwhm < fwhm * 1.45) {
+          c.fwhm = fwhm;
+          candidates.push_back(c);
+        }
+      }
+      analysis::KeepStrongest(candidates, 0.6, m_n);
+    } else {
+      candidates = std::move(first);
+    }
+    FitRegions(candidates);
+    std::sort(m_result.peaks.begin(), m_result.peaks.end(),
+              [](const Peak& x, const Peak& y) { return x.centroid < y.centroid; });
+    m_result.fwhm = m_widths.Curve();
+    return std::move(m_result);
+  }
+
+ private:
+  // The region of peaks from `low` to `high` (channel numbers) of width
+  // `fwhm`, with room for the continuum on both sides, kept between
+  // `floor` and `ceiling`; false when it holds too few bins to fit.
+  bool Frame(RegionModel& model, double low, double high, double fwhm, double floor, double ceiling) const {
+    const double margin = 2.5 * fwhm + 2;
+    double left = std::max({low - margin, floor, 1.0});
+    double right = std::min({high + margin, ceiling, static_cast<double>(m_n)});
+    model.left = static_cast<int>(std::ceil(left));
+    model.right = static_cast<int>(std::floor(right));
+    if (model.right < model.left) return false;
+    const int length = model.right - model.left + 1;
+    model.binWidth = std::max({1, static_cast<int>(fwhm / 3), (length + analysis::kMaxBins - 1) / analysis::kMaxBins});
+    model.right -= length % model.binWidth;
+    model.degree = length >= 24 ? 2 : 1;
+    const int bins = (model.right - model.left + 1) / model.binWidth;
+    return bins >= model.ParameterCount() + 2;
+  }
+
+  void LearnWidths(const std::vector<Candidate>& candidates) {
+    std::vector<WidthPoint> points;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      const Candidate& c = candidates[i];
+      if (c.z < kClearZ) continue;
+      const double before = i > 0 ? candidates[i - 1].position : -1e9;
+      const double after = i + 1 < candidates.size() ? candidates[i + 1].position : 1e9;
+      if (c.position - before < 4 * c.fwhm || after - c.position < 4 * c.fwhm) continue;
+      RegionModel model;
+      model.peakCount = 1;
+      model.ratio[0] = 1;
+      if (!Frame(model, c.position, c.position, c.fwhm, -1e9, 1e9)) continue;
+      model.fwhmMin = 0.5;
+      model.fwhmMax = 3 * c.fwhm + 1;
+      model.parameters.setZero(model.ParameterCount());
+      model.parameters[1] = c.position;
+      model.parameters[model.WidthIndex()] = c.fwhm;
+      if (!m_fitter.Fit(model)) continue;
+      const double s = model.Fwhm();
+      const double sSigma = std::sqrt(model.covariance(model.WidthIndex(), model.WidthIndex()));
+      const double areaZ = model.Area(0) / std::sqrt(model.covariance(0, 0));
+      if (areaZ < kClearZ || sSigma > 0.1 * s || model.chi2 > 2.0 * model.dof + 10) continue;
+      points.push_back({model.Centroid(0), s, sSigma});
+    }
+    m_widths.Fit(std::move(points));
+  }
+
+  double WidthAt(const Candidate& c) const { return m_widths.Curve().known ? m_widths.Fwhm(c.position) : c.fwhm; }
+
+  void FitRegions(const std::vector<Candidate>& candidates) {
+    std::size_t start = 0;
+    while (start < candidates.size()) {
+      std::size_t end = start + 1;
+      while (end < candidates.size() && end - start < static_cast<std::size_t>(kMaxPeaks)) {
+        const double fwhm = std::max(WidthAt(candidates[end - 1]), WidthAt(candidates[end]));
+        if (candidates[end].position - candidates[end - 1].position > 4 * fwhm) break;
+        ++end;
+      }
+      const double floor = start > 0 ? 0.5 * (candidates[start - 1].position + candidates[start].position) : 1;
+      const double ceiling =
+          end < candidates.size() ? 0.5 * (candidates[end - 1].position + candidates[end].position) : m_n;
+      FitRegion(&candidates[start], static_cast<int>(end - start), floor, ceiling);
+      start = end;
+    }
+  }
+
+  void FitRegion(const Candidate* group, int count, double floor, double ceiling) {
+    RegionModel model;
+    const double middle = 0.5 * (group[0].position + group[count - 1].position);
+    double fwhm = 0;
+    if (m_widths.Curve().known) {
+      fwhm = m_widths.Fwhm(middle);
+      model.fwhmPrior = fwhm;
+      model.fwhmPriorSigma = fwhm * m_widths.RelativeSigma(middle);
+      model.fwhmMin = 0.5 * fwhm;
+      model.fwhmMax = 2 * fwhm;
+    } else {
+      for (int k = 0; k < count; ++k) fwhm = std::max(fwhm, group[k].fwhm);
+      model.fwhmMin = 0.5;
+      model.fwhmMax = 3 * fwhm + 1;
+    }
+    model.peakCount = count;
+    double narrowest = fwhm;
+    for (int k = 0; k < count; ++k) {
+      model.ratio[k] = m_widths.Curve().known ? m_widths.Fwhm(group[k].position) / fwhm : 1;
+      narrowest = std::min(narrowest, fwhm * model.ratio[k]);
+    }
+    if (!Frame(model, group[0].position, group[count - 1].position, narrowest, floor, ceiling)) return;
+    model.parameters.setZero(model.ParameterCount());
+    for (int k = 0; k < count; ++k) model.parameters[2 * k + 1] = group[k].position;
+    model.parameters[model.WidthIndex()] = fwhm;
+
+    bool fitted = m_fitter.Fit(model);
+    // Drop what does not stand out, one peak at a time; look in the
+    // residuals for one more peak while one stands out.
+    for (int round = 0; round < 3 * kMaxPeaks; ++round) {
+      if (!fitted) {
+        if (model.peakCount <= 1) return;
+        model.RemovePeak(WeakestPeak(model, true));
+        fitted = m_fitter.Fit(model);
+        continue;
+      }
+      const int weakest = WeakestPeak(model, false);
+      if (weakest >= 0) {
+        if (model.peakCount == 1) return;
+        model.RemovePeak(weakest);
+        fitted = m_fitter.Fit(model);
+        continue;
+      }
+      if (model.peakCount >= kMaxPeaks) break;
+      const RegionFitter::Residual residual = m_fitter.LargestResidual(model, 0.5 * model.Fwhm());
+      if (residual.z < kResidualZ) break;
+      RegionModel grown = model;
+      const double ratio = m_widths.Curve().known ? m_widths.Fwhm(residual.position) / fwhm : 1;
+      grown.AddPeak(residual.area, residual.position, ratio);
+      if (!m_fitter.Fit(grown) || WeakestPeak(grown, false) >= 0) break;
+      model = grown;
+    }
+    if (!fitted) return;
+    Report(model);
+  }
+
+  // The peak to drop first: the one of least significance when that is
+  // below the keeping threshold, or either of two that merged into one
+  // place; -1 for none. With `any`, the least significant whatever it is.
+  static int WeakestPeak(const RegionModel& model, bool any) {
+    int weakest = -1;
+    double least = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < model.peakCount; ++k) {
+      const double variance = model.covariance.rows() == model.ParameterCount() ? model.covariance(2 * k, 2 * k) : 0;
+      const double z = variance > 0 ? model.Area(k) / std::sqrt(variance) : model.Area(k);
+      if (z < least) {
+        least = z;
+        weakest = k;
+      }
+    }
+    if (any || least < kKeepSignificance) return weakest;
+    for (int k = 0; k + 1 < model.peakCount; ++k) {
+      for (int j = k + 1; j < model.peakCount; ++j) {
+        if (std::fabs(model.Centroid(k) - model.Centroid(j)) < 0.3 * model.Fwhm()) {
+          return model.Area(k) < model.Area(j) ? k : j;
+        }
+      }
+    }
+    return -1;
+  }
+
+  void Report(const RegionModel& model) {
+    const double middle = 0.5 * (model.Low() + model.High());
+    const double half = 0.5 * (model.High() - model.Low());
+    PeakContinuum continuum;
+    continuum.origin = middle;
+    const int c = model.ContinuumIndex();
+    continuum.c0 = model.parameters[c];
+    continuum.c1 = model.parameters[c + 1] / half;
+    continuum.c2 = model.degree >= 2 ? model.parameters[c + 2] / (half * half) : 0;
+    const int w = model.WidthIndex();
+    for (int k = 0; k < model.peakCount; ++k) {
+      Peak peak;
+      peak.centroid = model.Centroid(k);
+      peak.centroidSigma = std::sqrt(model.covariance(2 * k + 1, 2 * k + 1));
+      peak.fwhm = model.Fwhm() * model.ratio[k];
+      peak.fwhmSigma = std::sqrt(model.covariance(w, w)) * model.ratio[k];
+      peak.netArea = model.Area(k);
+      peak.netAreaSigma = std::sqrt(model.covariance(2 * k, 2 * k));
+      peak.significance = peak.netArea / peak.netAreaSigma;
+      peak.left = model.left;
+      peak.right = model.right;
+      peak.continuum = continuum;
+      if (!(peak.significance >= kPeakSignificance)) continue;
+      if (!(peak.centroid >= peak.left && peak.centroid <= peak.right)) continue;
+      m_result.peaks.push_back(peak);
+    }
+  }
+
+  int m_n;
+  analysis::RunningSums m_sums;
+  RegionFitter m_fitter;
+  WidthCurve m_widths;
+  PeakSearch m_result;
+};
+
+}  // namespace
+
+Result<PeakSearch> SearchPeaks(const double* counts, const double* variances, std::size_t channelCount) {
+  if (channelCount == 0) return Failure{"no channels to search"};
+  if (channelCount > 1u << 20) return Failure{"more than 1048576 channels"};
+  for (std::size_t i = 0; i < channelCount; ++i) {
+    if (!std::isfinite(counts[i])) return Failure{"the count of channel " + std::to_string(i + 1) + " is not finite"};
+    if (!std::isfinite(variances[i]) || variances[i] < 0) {
+      return Failure{"the variance of channel " + std::to_string(i + 1) + " is not a finite number of 0 or more"};
+    }
+  }
+  return Search(counts, variances, static_cast<int>(channelCount)).Run();
+}
+
+PeakSearch SearchPeaks(const SpectrumRecord& spectrum) {
+  double counts[kChannelCount];
+  double variances[kChannelCount];
+  for (int i = 0; i < kChannelCount; ++i) {
+    counts[i] = spectrum.words[i + 1];
+    variances[i] = std::max(counts[i], 0.0);
+  }
+  return std::move(*SearchPeaks(counts, variances, kChannelCount));
+}
+
+}  // namespace tavrin
