@@ -36,51 +36,63 @@ Boxes BoxesFor(double fwhm) {
   return {centre, gap, side};
 }
 
-struct Response {
-  double z;         // the net counts over their standard deviation
-  double strength;  // the net counts over the filter's gain on white noise
-};
-
-// The filter with its central box on [a, a + centre), or zeros where its
-// boxes do not fit in the spectrum or it shows nothing. The z decides
-// whether a place stands out; the strength, which does not grow with the
-// box once the box holds the peak, which width matches it best.
-Response Filter(const RunningSums& sums, const Boxes& boxes, int a) {
-  const int b = a + boxes.centre;
-  const int left = a - boxes.gap - boxes.side;
-  const int right = b + boxes.gap + boxes.side;
-  if (left < 0 || right > sums.Size()) return {0, 0};
-  const double scale = 0.5 * boxes.centre / boxes.side;
-  const double net = sums.Counts(a, b) - scale * (sums.Counts(left, a - boxes.gap) + sums.Counts(b + boxes.gap, right));
-  if (net <= 0) return {0, 0};
-  const double variance = std::max(sums.Variance(a, b), 1.0) +
-                          scale * scale * std::max(sums.Variance(left, a - boxes.gap) + sums.Variance(b + boxes.gap, right), 1.0);
-  const double gain = std::sqrt(boxes.centre + scale * scale * 2 * boxes.side);
-  return {net / std::sqrt(variance), net / gain};
-}
-
 }  // namespace
 
 void ScanScales(const RunningSums& sums, double threshold, std::vector<Candidate>& out) {
   const int n = sums.Size();
-  for (double fwhm = 1.2; fwhm <= 80; fwhm *= 1.35) {
+  const double threshold2 = threshold * threshold;
+  const double* counts = sums.CountsData();
+  const double* variances = sums.VariancesData();
+  std::vector<double> net(static_cast<std::size_t>(n));
+  std::vector<double> variance(net.size());
+  std::vector<double> excess(net.size());
+  for (double fwhm = 1.2; fwhm <= 80; fwhm *= 1.5) {
     const Boxes boxes = BoxesFor(fwhm);
-    const int span = boxes.centre + 2 * (boxes.gap + boxes.side);
-    if (span > n) break;
-    const int step = std::max(1, static_cast<int>(fwhm / 4));
-    // Slide along, keeping the last two values to spot local maxima of z.
-    Response before{0, 0};
-    Response current{0, 0};
-    int currentStart = 0;
+    // Place a is the central box on channel indices [a, a + centre); all
+    // boxes must lie in the spectrum.
     const int first = boxes.gap + boxes.side;
-    for (int a = first; a <= n - boxes.centre - first + step; a += step) {
-      const Response at = a <= n - boxes.centre - first ? Filter(sums, boxes, a) : Response{0, 0};
-      if (current.z >= threshold && current.z > before.z && current.z >= at.z) {
-        out.push_back({currentStart + 0.5 * boxes.centre + 0.5, fwhm, current.z, current.strength});
-      }
-      before = current;
-      current = at;
-      currentStart = a;
+    const int last = n - boxes.centre - first;
+    if (last < first) break;
+    const int step = std::max(1, static_cast<int>(fwhm / 4));
+    const int places = (last - first) / step + 1;
+    const double scale = 0.5 * boxes.centre / boxes.side;
+    const double scale2 = scale * scale;
+    // Offsets of the six box edges from a, in the running sums.
+    const int c1 = boxes.centre;
+    const int l0 = -boxes.gap - boxes.side;
+    const int l1 = -boxes.gap;
+    const int r0 = boxes.centre + boxes.gap;
+    const int r1 = r0 + boxes.side;
+    // The net counts (the central box less the side boxes scaled to its
+    // width) and their variance at each place: plain arithmetic without a
+    // division, as most places stay far below the threshold.
+    for (int p = 0; p < places; ++p) {
+      const double* c = counts + first + p * step;
+      const double* v = variances + first + p * step;
+      const double x = c[c1] - c[0] - scale * (c[l1] - c[l0] + c[r1] - c[r0]);
+      const double positive = std::max(x, 0.0);
+      const double var = std::max(v[c1] - v[0], 1.0) + scale2 * std::max(v[l1] - v[l0] + v[r1] - v[r0], 1.0);
+      net[static_cast<std::size_t>(p)] = x;
+      variance[static_cast<std::size_t>(p)] = var;
+      // Not negative where z reaches the threshold; computed without a
+      // branch, which noise would mispredict half the time.
+      excess[static_cast<std::size_t>(p)] = positive * positive - threshold2 * var;
+    }
+    // Local maxima of z at or above the threshold. The strength, the net
+    // counts over the filter's gain on white noise, does not grow with the
+    // box once the box holds the peak, so it tells which width matches best.
+    const double gain = std::sqrt(boxes.centre + scale2 * 2 * boxes.side);
+    const auto z2 = [&](int p) {
+      const double x = net[static_cast<std::size_t>(p)];
+      return x > 0 ? x * x / variance[static_cast<std::size_t>(p)] : 0.0;
+    };
+    for (int p = 0; p < places; ++p) {
+      if (excess[static_cast<std::size_t>(p)] < 0) continue;
+      const double x = net[static_cast<std::size_t>(p)];
+      if (x <= 0) continue;
+      const double z = z2(p);
+      if ((p > 0 && z <= z2(p - 1)) || (p + 1 < places && z < z2(p + 1))) continue;
+      out.push_back({first + p * step + 0.5 * boxes.centre + 0.5, fwhm, std::sqrt(z), x / gain});
     }
   }
 }

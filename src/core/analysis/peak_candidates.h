@@ -11,6 +11,9 @@ class RunningSums {
  public:
   void Assign(const double* counts, const double* variances, std::size_t channelCount);
   int Size() const { return m_size; }
+  // The sums before each channel index, Size() + 1 of them.
+  const double* CountsData() const { return m_counts.data(); }
+  const double* VariancesData() const { return m_variances.data(); }
   // Over channel indices [from, to) (index i is channel number i + 1).
   double Counts(int from, int to) const { return m_counts[static_cast<std::size_t>(to)] - m_counts[static_cast<std::size_t>(from)]; }
   double Variance(int from, int to) const {
@@ -33,8 +36,8 @@ struct Candidate {
 };
 
 // The local maxima of z, at least `threshold`, of filters matched to widths
-// from 1.2 channels up by steps of 35 % (each scale's boxes have whole
-// channels, so the sums are exact), evaluated every quarter width where
+// from 1.2 channels up by steps of 60 % (each scale's boxes have whole
+// channels, so the sums are exact), evaluated every third of a width where
 // all its boxes lie in the spectrum.
 void ScanScales(const RunningSums& sums, double threshold, std::vector<Candidate>& out);
 

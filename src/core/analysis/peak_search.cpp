@@ -2,7 +2,7 @@
 // the detector must:
 //  1. Square-wave filters (a zero-area central box less its sides, the
 //     box form of Mariscotti's smoothed second difference) at widths from
-//     1.2 channels up by 35 % steps mark the places that stand out. The
+//     1.2 channels up by 60 % steps mark the places that stand out. The
 //     clear, lone ones are fitted with a free width, and FWHM^2 = a + b x
 //     through their widths is the spectrum's width curve.
 //  2. With that curve only the filters matched to each place's width

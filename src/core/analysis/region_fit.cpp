@@ -129,27 +129,33 @@ double RegionFitter::Chi2(const RegionModel& model, const Vector& parameters) co
   return chi2;
 }
 
-bool RegionFitter::Inside(const RegionModel& model, const Vector& parameters) const {
+void RegionFitter::Clamp(const RegionModel& model, Vector& parameters) const {
   for (int k = 0; k < model.peakCount; ++k) {
-    const double c = parameters[2 * k + 1];
-    if (!(c >= model.Low() && c <= model.High())) return false;
+    parameters[2 * k + 1] = std::clamp(parameters[2 * k + 1], model.Low(), model.High());
   }
-  const double s = parameters[model.WidthIndex()];
-  return s >= model.fwhmMin && s <= model.fwhmMax;
+  parameters[model.WidthIndex()] = std::clamp(parameters[model.WidthIndex()], model.fwhmMin, model.fwhmMax);
 }
 
 namespace {
 
 // The normal equations of the weighted Jacobian: H = J' W J and g = J' W r.
+// Plain loops over the upper triangle: for the few parameters of a region
+// they beat Eigen's general rank updates several times over.
 template <typename Jacobian>
 void NormalEquations(const Jacobian& jacobian, int bins, int count, const double* weight, const double* y,
                      const double* model, Matrix& h, Vector& g) {
   h.setZero(count, count);
   g.setZero(count);
   for (int j = 0; j < bins; ++j) {
-    const auto row = jacobian.row(j).head(count);
-    h.selfadjointView<Eigen::Upper>().rankUpdate(row.transpose(), weight[j]);
-    g += (weight[j] * (y[j] - model[j])) * row.transpose();
+    const double* row = &jacobian(j, 0);
+    const double w = weight[j];
+    const double r = w * (y[j] - model[j]);
+    for (int a = 0; a < count; ++a) {
+      const double wa = w * row[a];
+      if (wa == 0) continue;
+      g[a] += r * row[a];
+      for (int b = a; b < count; ++b) h(a, b) += wa * row[b];
+    }
   }
   h.triangularView<Eigen::StrictlyLower>() = h.transpose();
 }
@@ -195,32 +201,49 @@ bool RegionFitter::Fit(RegionModel& model) {
   Evaluate(model, model.parameters, true);
   for (int j = 0; j < m_bins; ++j) m_weight[j] = 1 / std::max(m_model[j] + m_extra[j], 1.0);
   double chi2 = Chi2(model, model.parameters);
-  bool converged = false;
-  for (int iteration = 0; iteration < 40 && !converged; ++iteration) {
+  // Each pass: the normal equations where the parameters are, then a step
+  // that lowers chi2 (damped more after each that does not), with the
+  // centroids and width kept to their bounds. Done when a step would lower
+  // chi2, or lowered it, by less than 0.01, which moves no parameter by
+  // more than a tenth of its uncertainty; or when no step lowers it.
+  const auto equations = [&] {
     NormalEquations(m_jacobian, m_bins, count, m_weight, m_y, m_model, h, g);
     if (prior) {
-      h(widthIndex, widthIndex) += 1 / (model.fwhmPriorSigma * model.fwhmPriorSigma);
-      g[widthIndex] -= (model.parameters[widthIndex] - model.fwhmPrior) / (model.fwhmPriorSigma * model.fwhmPriorSigma);
+      const double inverse = 1 / (model.fwhmPriorSigma * model.fwhmPriorSigma);
+      h(widthIndex, widthIndex) += inverse;
+      g[widthIndex] -= (model.parameters[widthIndex] - model.fwhmPrior) * inverse;
     }
+  };
+  equations();
+  for (int iteration = 0; iteration < 16; ++iteration) {
     Vector diagonal = h.diagonal();
     for (int p = 0; p < count; ++p) diagonal[p] = std::max(diagonal[p], 1e-12 * (1 + diagonal.maxCoeff()));
     bool accepted = false;
-    for (int attempt = 0; attempt < 12 && !accepted; ++attempt) {
+    bool evaluated = false;
+    bool done = false;
+    for (int attempt = 0; attempt < 10 && !accepted && !done; ++attempt) {
       Matrix damped = h;
       damped.diagonal() += lambda * diagonal;
-      const Eigen::LDLT<Matrix> solver(damped);
+      const Eigen::LLT<Matrix> solver(damped);
       const Vector step = solver.solve(g);
-      const Vector trial = model.parameters + step;
-      if (solver.info() != Eigen::Success || !trial.allFinite() || !Inside(model, trial)) {
+      if (solver.info() != Eigen::Success || !step.allFinite()) {
         lambda *= 10;
         continue;
       }
+      // What the step would gain if chi2 were the quadratic H and g make.
+      const double predicted = 2 * step.dot(g) - step.dot(h * step);
+      if (predicted < 0.01 && lambda <= 1e-2) {
+        done = true;
+        break;
+      }
+      Vector trial = model.parameters + step;
+      Clamp(model, trial);
       Evaluate(model, trial, true);
+      evaluated = true;
       const double trialChi2 = Chi2(model, trial);
       if (trialChi2 <= chi2) {
         accepted = true;
-        converged = chi2 - trialChi2 < 1e-4 * (1 + chi2 / std::max(m_bins, 1)) ||
-                    (step.array().abs() <= 1e-7 * (1 + trial.array().abs())).all();
+        done = chi2 - trialChi2 < 0.01;
         model.parameters = trial;
         lambda = std::max(lambda / 10, 1e-9);
       } else {
@@ -228,18 +251,19 @@ bool RegionFitter::Fit(RegionModel& model) {
       }
     }
     if (!accepted) {
-      // No step lowers chi2: at a minimum (or stuck); the model is still
-      // the last one evaluated, so evaluate the current parameters again.
+      // No step is worth taking, or none lowers chi2; then the model last
+      // evaluated is a rejected trial's.
+      if (!evaluated) break;
       Evaluate(model, model.parameters, true);
-      converged = true;
+      done = true;
     }
-    // Poisson weights from the model just reached.
+    // Poisson weights from the model reached.
     for (int j = 0; j < m_bins; ++j) m_weight[j] = 1 / std::max(m_model[j] + m_extra[j], 1.0);
     chi2 = Chi2(model, model.parameters);
+    equations();
+    if (done) break;
   }
 
-  NormalEquations(m_jacobian, m_bins, count, m_weight, m_y, m_model, h, g);
-  if (prior) h(widthIndex, widthIndex) += 1 / (model.fwhmPriorSigma * model.fwhmPriorSigma);
   // The covariance: H's inverse, computed on H scaled to a unit diagonal.
   Vector scale = h.diagonal();
   if ((scale.array() <= 0).any()) return false;

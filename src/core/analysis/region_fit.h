@@ -63,8 +63,7 @@ class RegionFitter {
   RegionFitter(const double* counts, const double* variances);
 
   // Starts from the centroids and width in `model`, solving first for the
-  // areas and continuum; false when the fit fails (a singular matrix, or a
-  // centroid pushed out of the region).
+  // areas and continuum; false when the fit fails (a singular matrix).
   bool Fit(RegionModel& model);
 
   // The place in the fitted region where one more peak of the region's
@@ -82,7 +81,7 @@ class RegionFitter {
   // Model counts of each bin and, when asked, the Jacobian's rows.
   void Evaluate(const RegionModel& model, const Vector& parameters, bool jacobian);
   double Chi2(const RegionModel& model, const Vector& parameters) const;
-  bool Inside(const RegionModel& model, const Vector& parameters) const;
+  void Clamp(const RegionModel& model, Vector& parameters) const;
 
   const double* m_counts;
   const double* m_variances;
