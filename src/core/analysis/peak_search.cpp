@@ -59,28 +59,50 @@ struct WidthPoint {
   double sigma;
 };
 
-// FWHM^2 = a + b x through the points by weighted least squares, dropping
-// the worst point while it lies beyond 3 sigma (a doublet taken for one
-// wide peak). Also gives the relative uncertainty the curve has at x.
+// FWHM^2 = a + b x through the points by weighted least squares, with a
+// and b not negative (a detector's noise and its statistics only add to
+// the width), dropping the worst point while it lies beyond 3 sigma (a
+// doublet taken for one wide peak). One point gives a curve halfway between
+// a constant width and one growing as the square root of the channel, held
+// loosely. Also gives the relative uncertainty of the width at x.
 class WidthCurve {
  public:
-  bool Fit(std::vector<WidthPoint> points) {
-    while (points.size() >= 2) {
+  void Fit(std::vector<WidthPoint> points) {
+    if (points.empty()) return;
+    if (points.size() == 1) {
+      const WidthPoint& p = points.front();
+      const double squared = p.fwhm * p.fwhm;
+      m_curve = {true, 0.5 * squared, 0.5 * squared / p.channel};
+      m_scatter = 0.2;
+      return;
+    }
+    for (;;) {
       Eigen::Matrix2d h = Eigen::Matrix2d::Zero();
       Eigen::Vector2d g = Eigen::Vector2d::Zero();
-      double low = points.front().channel;
-      double high = low;
       for (const WidthPoint& p : points) {
         const double w = 1 / Variance(p);
         const Eigen::Vector2d row(1, p.channel);
         h += w * row * row.transpose();
         g += w * p.fwhm * p.fwhm * row;
-        low = std::min(low, p.channel);
-        high = std::max(high, p.channel);
       }
-      if (high - low < 1) return false;
-      const Eigen::LDLT<Eigen::Matrix2d> solver(h);
-      const Eigen::Vector2d ab = solver.solve(g);
+      // Unconstrained first; then with a = 0, then with b = 0.
+      Eigen::Vector2d ab;
+      for (int held = -1; held < 2; ++held) {
+        Eigen::Matrix2d reduced = h;
+        Eigen::Vector2d right = g;
+        if (held >= 0) {
+          reduced.row(held).setZero();
+          reduced.col(held).setZero();
+          reduced(held, held) = 1;
+          right[held] = 0;
+        }
+        const Eigen::LDLT<Eigen::Matrix2d> solver(reduced);
+        ab = solver.solve(right);
+        m_covariance = solver.solve(Eigen::Matrix2d::Identity());
+        if (held >= 0) m_covariance(held, held) = 0;
+        if (solver.info() == Eigen::Success && ab.allFinite() && ab[0] >= 0 && ab[1] >= 0) break;
+      }
+      if (!ab.allFinite() || ab[0] < 0 || ab[1] < 0 || ab[0] + ab[1] * points.front().channel <= 0) return;
       double chi2 = 0;
       double worst = 0;
       std::size_t worstIndex = 0;
@@ -97,14 +119,12 @@ class WidthCurve {
         points.erase(points.begin() + static_cast<std::ptrdiff_t>(worstIndex));
         continue;
       }
-      if (!ab.allFinite()) return false;
       m_curve = {true, ab[0], ab[1]};
-      m_covariance = solver.solve(Eigen::Matrix2d::Identity());
       const double dof = static_cast<double>(points.size()) - 2;
       if (dof > 0 && chi2 > dof) m_covariance *= chi2 / dof;
-      return true;
+      m_scatter = points.size() > 2 ? kWidthScatter : 2 * kWidthScatter;
+      return;
     }
-    return false;
   }
 
   const FwhmCurve& Curve() const { return m_curve; }
@@ -113,7 +133,7 @@ class WidthCurve {
     const Eigen::Vector2d row(1, channel);
     const double squared = std::max(m_curve.a + m_curve.b * channel, 0.25);
     const double relative = std::sqrt(std::max(row.dot(m_covariance * row), 0.0)) / (2 * squared);
-    return std::hypot(relative, kWidthScatter);
+    return std::hypot(relative, m_scatter);
   }
 
  private:
@@ -125,6 +145,7 @@ class WidthCurve {
 
   FwhmCurve m_curve;
   Eigen::Matrix2d m_covariance = Eigen::Matrix2d::Zero();
+  double m_scatter = 0;
 };
 
 class Search {
@@ -144,7 +165,10 @@ class Search {
     if (m_widths.Curve().known) {
       for (Candidate c : all) {
         const double fwhm = m_widths.Fwhm(c.position);
-        if (c.fwhm > fwhm / 1.45 && c.fwhm < fwhm * 1.45) {
+        // The filters' widths are 60 % apart: one at least lies within
+        // 1.45 of any width, and further out where the curve is less sure.
+        const double spread = 1.45 * (1 + 2 * m_widths.RelativeSigma(c.position));
+        if (c.fwhm > fwhm / spread && c.fwhm < fwhm * spread) {
           c.fwhm = fwhm;
           candidates.push_back(c);
         }
