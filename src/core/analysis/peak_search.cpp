@@ -50,6 +50,8 @@ constexpr double kClearZ = 10.0;
 constexpr double kResidualZ = 4.0;
 // A peak stays in its region's fit while its area is this many sigma.
 constexpr double kKeepSignificance = 2.0;
+// A region reaches this many FWHM (and 2 channels) beyond its outer peaks.
+constexpr double kMargin = 2.5;
 // The relative spread of real widths about the curve, at least.
 constexpr double kWidthScatter = 0.03;
 
@@ -189,7 +191,7 @@ class Search {
   // `fwhm`, with room for the continuum on both sides, kept between
   // `floor` and `ceiling`; false when it holds too few bins to fit.
   bool Frame(RegionModel& model, double low, double high, double fwhm, double floor, double ceiling) const {
-    const double margin = 2.5 * fwhm + 2;
+    const double margin = kMargin * fwhm + 2;
     double left = std::max({low - margin, floor, 1.0});
     double right = std::min({high + margin, ceiling, static_cast<double>(m_n)});
     model.left = static_cast<int>(std::ceil(left));
@@ -208,9 +210,15 @@ class Search {
     for (std::size_t i = 0; i < candidates.size(); ++i) {
       const Candidate& c = candidates[i];
       if (c.z < kClearZ) continue;
-      const double before = i > 0 ? candidates[i - 1].position : -1e9;
-      const double after = i + 1 < candidates.size() ? candidates[i + 1].position : 1e9;
-      if (c.position - before < 4 * c.fwhm || after - c.position < 4 * c.fwhm) continue;
+      // Alone in its region: nothing there but what is a tenth as strong at
+      // most (which moves its width little). A wider filter's response that
+      // takes in a doublet with it fits badly, and is not taken.
+      bool alone = true;
+      for (std::size_t j = 0; j < candidates.size() && alone; ++j) {
+        const Candidate& o = candidates[j];
+        alone = j == i || std::fabs(o.position - c.position) >= kMargin * c.fwhm + 2 || o.strength < 0.1 * c.strength;
+      }
+      if (!alone) continue;
       RegionModel model;
       model.peakCount = 1;
       model.ratio[0] = 1;

@@ -57,7 +57,7 @@ struct PeakSearch {
 };
 
 // The smallest significance of a peak that is reported.
-constexpr double kPeakSignificance = 4.0;
+constexpr double kPeakSignificance = 3.5;
 
 // Finds and fits the peaks of a spectrum of `channelCount` channels
 // (counts[0] is channel 1). `variances` are the counts' variances: the
