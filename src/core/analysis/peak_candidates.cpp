@@ -97,6 +97,39 @@ void ScanScales(const RunningSums& sums, double threshold, std::vector<Candidate
   }
 }
 
+void ScanWidths(const RunningSums& sums, const double* fwhm, double threshold, std::vector<Candidate>& out) {
+  const int n = sums.Size();
+  Candidate before{0, 0, 0, 0};
+  Candidate current{0, 0, 0, 0};
+  const auto flush = [&](const Candidate& next) {
+    if (current.z >= threshold && current.z > before.z && current.z >= next.z) out.push_back(current);
+    before = current;
+    current = next;
+  };
+  for (int i = 0; i < n;) {
+    const Boxes boxes = BoxesFor(fwhm[i]);
+    const int a = i - (boxes.centre - 1) / 2;
+    const int left = a - boxes.gap - boxes.side;
+    const int right = a + boxes.centre + boxes.gap + boxes.side;
+    Candidate at{a + 0.5 * boxes.centre + 0.5, fwhm[i], 0, 0};
+    if (left >= 0 && right <= n) {
+      const int b = a + boxes.centre;
+      const double scale = 0.5 * boxes.centre / boxes.side;
+      const double net = sums.Counts(a, b) - scale * (sums.Counts(left, a - boxes.gap) + sums.Counts(b + boxes.gap, right));
+      if (net > 0) {
+        const double variance =
+            std::max(sums.Variance(a, b), 1.0) +
+            scale * scale * std::max(sums.Variance(left, a - boxes.gap) + sums.Variance(b + boxes.gap, right), 1.0);
+        at.z = net / std::sqrt(variance);
+        at.strength = net / std::sqrt(boxes.centre + scale * scale * 2 * boxes.side);
+      }
+    }
+    flush(at);
+    i += std::max(1, static_cast<int>(fwhm[i] / 4));
+  }
+  flush(Candidate{0, 0, 0, 0});
+}
+
 void KeepStrongest(std::vector<Candidate>& candidates, double separation, int channelCount) {
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
     return x.strength != y.strength ? x.strength > y.strength : x.position < y.position;

@@ -33,6 +33,7 @@ struct Candidate {
   double fwhm;      // the peak width that filter is matched to
   double z;         // the filter's response over its standard deviation
   double strength;  // the response over the filter's gain on white noise
+  int source = -1;  // for the search's own use: which fit a candidate came from
 };
 
 // The local maxima of z, at least `threshold`, of filters matched to widths
@@ -40,6 +41,11 @@ struct Candidate {
 // channels, so the sums are exact), evaluated every third of a width where
 // all its boxes lie in the spectrum.
 void ScanScales(const RunningSums& sums, double threshold, std::vector<Candidate>& out);
+
+// The local maxima of z, at least `threshold`, of the filter matched at
+// each place to the width there (`fwhm[i]` for channel index i), every
+// quarter width.
+void ScanWidths(const RunningSums& sums, const double* fwhm, double threshold, std::vector<Candidate>& out);
 
 // Keeps the candidates of most strength, dropping each that lies within
 // `separation` times the larger of the two widths of one kept (to the

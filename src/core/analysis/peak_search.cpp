@@ -22,6 +22,7 @@
 #include <limits>
 #include <string>
 
+#include "normal.h"
 #include "peak_candidates.h"
 #include "region_fit.h"
 
@@ -31,6 +32,7 @@ using analysis::Candidate;
 using analysis::kMaxPeaks;
 using analysis::RegionFitter;
 using analysis::RegionModel;
+using analysis::Vector;
 
 double ContinuumAt(const PeakContinuum& continuum, double channel) {
   const double u = channel - continuum.origin;
@@ -153,7 +155,7 @@ class WidthCurve {
 class Search {
  public:
   Search(const double* counts, const double* variances, int channelCount)
-      : m_n(channelCount), m_fitter(counts, variances) {
+      : m_n(channelCount), m_counts(counts), m_variances(variances), m_fitter(counts, variances) {
     m_sums.Assign(counts, variances, static_cast<std::size_t>(channelCount));
   }
 
@@ -179,7 +181,13 @@ class Search {
     } else {
       candidates = std::move(first);
     }
-    FitRegions(candidates);
+    std::vector<RegionModel> regions;
+    ForEachGroup(candidates, [&](const Candidate* group, int count, double floor, double ceiling) {
+      RegionModel model;
+      if (FitRegion(group, count, floor, ceiling, model)) regions.push_back(model);
+    });
+    if (m_widths.Curve().known) Rescan(regions);
+    for (const RegionModel& model : regions) Report(model);
     std::sort(m_result.peaks.begin(), m_result.peaks.end(),
               [](const Peak& x, const Peak& y) { return x.centroid < y.centroid; });
     m_result.fwhm = m_widths.Curve();
@@ -240,7 +248,11 @@ class Search {
 
   double WidthAt(const Candidate& c) const { return m_widths.Curve().known ? m_widths.Fwhm(c.position) : c.fwhm; }
 
-  void FitRegions(const std::vector<Candidate>& candidates) {
+  // Calls fit(group, count, floor, ceiling) for each run of candidates
+  // (by position) closer than four widths, with the midpoints to the
+  // neighbouring runs as the bounds of its region.
+  template <typename Fit>
+  void ForEachGroup(const std::vector<Candidate>& candidates, Fit fit) const {
     std::size_t start = 0;
     while (start < candidates.size()) {
       std::size_t end = start + 1;
@@ -252,13 +264,91 @@ class Search {
       const double floor = start > 0 ? 0.5 * (candidates[start - 1].position + candidates[start].position) : 1;
       const double ceiling =
           end < candidates.size() ? 0.5 * (candidates[end - 1].position + candidates[end].position) : m_n;
-      FitRegion(&candidates[start], static_cast<int>(end - start), floor, ceiling);
+      fit(&candidates[start], static_cast<int>(end - start), floor, ceiling);
       start = end;
     }
   }
 
-  void FitRegion(const Candidate* group, int count, double floor, double ceiling) {
-    RegionModel model;
+  // Searches the spectrum less the peaks fitted so far: a peak the filters
+  // missed beside a stronger one (their side boxes took it for continuum)
+  // stands out there. The regions where one does are fitted again, with
+  // the peaks they had and the new ones.
+  void Rescan(std::vector<RegionModel>& regions) {
+    std::vector<double> stripped(m_counts, m_counts + m_n);
+    std::vector<double> widths(static_cast<std::size_t>(m_n));
+    for (int i = 0; i < m_n; ++i) widths[static_cast<std::size_t>(i)] = m_widths.Fwhm(i + 1);
+    std::vector<Candidate> merged;
+    for (std::size_t r = 0; r < regions.size(); ++r) {
+      const RegionModel& model = regions[r];
+      for (int k = 0; k < model.peakCount; ++k) {
+        SubtractGaussian(stripped, model.Area(k), model.Centroid(k), model.Fwhm() * model.ratio[k]);
+        Candidate old{model.Centroid(k), m_widths.Fwhm(model.Centroid(k)), 0, 0};
+        old.source = static_cast<int>(r);
+        merged.push_back(old);
+      }
+    }
+    analysis::RunningSums sums;
+    sums.Assign(stripped.data(), m_variances, static_cast<std::size_t>(m_n));
+    std::vector<Candidate> found;
+    analysis::ScanWidths(sums, widths.data(), kCandidateZ, found);
+    const std::size_t old = merged.size();
+    for (const Candidate& c : found) {
+      bool near = false;
+      for (std::size_t j = 0; j < old && !near; ++j) near = std::fabs(merged[j].position - c.position) < 0.5 * c.fwhm;
+      if (!near) merged.push_back(c);
+    }
+    if (merged.size() == old) return;
+    std::sort(merged.begin(), merged.end(),
+              [](const Candidate& x, const Candidate& y) { return x.position < y.position; });
+    // Groups to fit again: those with a new candidate, then (until none
+    // changes) those holding a peak of a region another such group took.
+    std::vector<char> dropped(regions.size(), 0);
+    std::vector<const Candidate*> refit;
+    for (bool changed = true; changed;) {
+      changed = false;
+      refit.clear();
+      ForEachGroup(merged, [&](const Candidate* group, int count, double, double) {
+        bool fresh = false;
+        for (int j = 0; j < count; ++j) {
+          fresh = fresh || group[j].source < 0 || dropped[static_cast<std::size_t>(group[j].source)] != 0;
+        }
+        if (!fresh) return;
+        refit.push_back(group);
+        for (int j = 0; j < count; ++j) {
+          if (group[j].source >= 0 && dropped[static_cast<std::size_t>(group[j].source)] == 0) {
+            dropped[static_cast<std::size_t>(group[j].source)] = 1;
+            changed = true;
+          }
+        }
+      });
+    }
+    std::vector<RegionModel> kept;
+    for (std::size_t r = 0; r < regions.size(); ++r) {
+      if (dropped[r] == 0) kept.push_back(regions[r]);
+    }
+    ForEachGroup(merged, [&](const Candidate* group, int count, double floor, double ceiling) {
+      if (std::find(refit.begin(), refit.end(), group) == refit.end()) return;
+      RegionModel model;
+      if (FitRegion(group, count, floor, ceiling, model)) kept.push_back(model);
+    });
+    regions = std::move(kept);
+  }
+
+  void SubtractGaussian(std::vector<double>& spectrum, double area, double centroid, double fwhm) const {
+    const double sigma = fwhm / analysis::kFwhmPerSigma;
+    const int first = std::max(1, static_cast<int>(std::floor(centroid - 8 * sigma)));
+    const int last = std::min(m_n, static_cast<int>(std::ceil(centroid + 8 * sigma)));
+    double below = analysis::StandardNormal((first - 0.5 - centroid) / sigma).cumulative;
+    for (int n = first; n <= last; ++n) {
+      const double upTo = analysis::StandardNormal((n + 0.5 - centroid) / sigma).cumulative;
+      spectrum[static_cast<std::size_t>(n - 1)] -= area * (upTo - below);
+      below = upTo;
+    }
+  }
+
+  // The fit of a group of candidates, peaks dropped and added as the
+  // residuals tell; false when nothing of it stands.
+  bool FitRegion(const Candidate* group, int count, double floor, double ceiling, RegionModel& model) {
     const double middle = 0.5 * (group[0].position + group[count - 1].position);
     double fwhm = 0;
     if (m_widths.Curve().known) {
@@ -278,26 +368,41 @@ class Search {
       model.ratio[k] = m_widths.Curve().known ? m_widths.Fwhm(group[k].position) / fwhm : 1;
       narrowest = std::min(narrowest, fwhm * model.ratio[k]);
     }
-    if (!Frame(model, group[0].position, group[count - 1].position, narrowest, floor, ceiling)) return;
-    model.parameters.setZero(model.ParameterCount());
+    const auto frame = [&](RegionModel& m) {
+      // The region around the model's centroids; the parameters keep the
+      // centroids and width (the areas and continuum are solved anew).
+      double low = m.Centroid(0);
+      double high = low;
+      for (int k = 1; k < m.peakCount; ++k) {
+        low = std::min(low, m.Centroid(k));
+        high = std::max(high, m.Centroid(k));
+      }
+      const Vector kept = m.parameters;
+      if (!Frame(m, low, high, narrowest, floor, ceiling)) return false;
+      m.parameters.setZero(m.ParameterCount());
+      m.parameters.head(2 * m.peakCount + 1) = kept.head(2 * m.peakCount + 1);
+      return true;
+    };
+    model.parameters.setZero(2 * count + 1);
     for (int k = 0; k < count; ++k) model.parameters[2 * k + 1] = group[k].position;
-    model.parameters[model.WidthIndex()] = fwhm;
+    model.parameters[2 * count] = fwhm;
+    if (!frame(model)) return false;
 
     bool fitted = m_fitter.Fit(model);
-    // Drop what does not stand out, one peak at a time; look in the
-    // residuals for one more peak while one stands out.
+    // Drop what does not stand out, one peak at a time, and look in the
+    // residuals for one more peak while one stands out (before giving up
+    // on a lone peak that does not: it may be half of a doublet).
     for (int round = 0; round < 3 * kMaxPeaks; ++round) {
       if (!fitted) {
-        if (model.peakCount <= 1) return;
+        if (model.peakCount <= 1) return false;
         model.RemovePeak(WeakestPeak(model, true));
-        fitted = m_fitter.Fit(model);
+        fitted = frame(model) && m_fitter.Fit(model);
         continue;
       }
       const int weakest = WeakestPeak(model, false);
-      if (weakest >= 0) {
-        if (model.peakCount == 1) return;
+      if (weakest >= 0 && model.peakCount > 1) {
         model.RemovePeak(weakest);
-        fitted = m_fitter.Fit(model);
+        fitted = frame(model) && m_fitter.Fit(model);
         continue;
       }
       if (model.peakCount >= kMaxPeaks) break;
@@ -306,11 +411,10 @@ class Search {
       RegionModel grown = model;
       const double ratio = m_widths.Curve().known ? m_widths.Fwhm(residual.position) / fwhm : 1;
       grown.AddPeak(residual.area, residual.position, ratio);
-      if (!m_fitter.Fit(grown) || WeakestPeak(grown, false) >= 0) break;
+      if (!frame(grown) || !m_fitter.Fit(grown) || WeakestPeak(grown, false) >= 0) break;
       model = grown;
     }
-    if (!fitted) return;
-    Report(model);
+    return fitted;
   }
 
   // The peak to drop first: the one of least significance when that is
@@ -367,6 +471,8 @@ class Search {
   }
 
   int m_n;
+  const double* m_counts;
+  const double* m_variances;
   analysis::RunningSums m_sums;
   RegionFitter m_fitter;
   WidthCurve m_widths;
