@@ -38,7 +38,8 @@ Boxes BoxesFor(double fwhm) {
 
 }  // namespace
 
-void ScanScales(const RunningSums& sums, double threshold, std::vector<Candidate>& out) {
+void ScanScales(const RunningSums& sums, double threshold, double ratio, double stepPerFwhm,
+                std::vector<Candidate>& out) {
   const int n = sums.Size();
   const double threshold2 = threshold * threshold;
   const double* counts = sums.CountsData();
@@ -46,14 +47,14 @@ void ScanScales(const RunningSums& sums, double threshold, std::vector<Candidate
   std::vector<double> net(static_cast<std::size_t>(n));
   std::vector<double> variance(net.size());
   std::vector<double> excess(net.size());
-  for (double fwhm = 1.2; fwhm <= 80; fwhm *= 1.5) {
+  for (double fwhm = 1.2; fwhm <= 80; fwhm *= ratio) {
     const Boxes boxes = BoxesFor(fwhm);
     // Place a is the central box on channel indices [a, a + centre); all
     // boxes must lie in the spectrum.
     const int first = boxes.gap + boxes.side;
     const int last = n - boxes.centre - first;
     if (last < first) break;
-    const int step = std::max(1, static_cast<int>(fwhm / 4));
+    const int step = std::max(1, static_cast<int>(fwhm * stepPerFwhm));
     const int places = (last - first) / step + 1;
     const double scale = 0.5 * boxes.centre / boxes.side;
     const double scale2 = scale * scale;

@@ -37,10 +37,11 @@ struct Candidate {
 };
 
 // The local maxima of z, at least `threshold`, of filters matched to widths
-// from 1.2 channels up by steps of 60 % (each scale's boxes have whole
-// channels, so the sums are exact), evaluated every third of a width where
-// all its boxes lie in the spectrum.
-void ScanScales(const RunningSums& sums, double threshold, std::vector<Candidate>& out);
+// from 1.2 channels up by factors of `ratio` (each scale's boxes have whole
+// channels, so the sums are exact), evaluated every `stepPerFwhm` of a width
+// where all its boxes lie in the spectrum.
+void ScanScales(const RunningSums& sums, double threshold, double ratio, double stepPerFwhm,
+                std::vector<Candidate>& out);
 
 // The local maxima of z, at least `threshold`, of the filter matched at
 // each place to the width there (`fwhm[i]` for channel index i), every

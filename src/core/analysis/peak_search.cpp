@@ -52,6 +52,8 @@ constexpr double kClearZ = 10.0;
 constexpr double kResidualZ = 4.0;
 // A peak stays in its region's fit while its area is this many sigma.
 constexpr double kKeepSignificance = 2.0;
+// The most clear peaks fitted to learn the widths from.
+constexpr std::size_t kMostClearFits = 8;
 // A region reaches this many FWHM (and 2 channels) beyond its outer peaks.
 constexpr double kMargin = 2.5;
 // The relative spread of real widths about the curve, at least.
@@ -160,31 +162,30 @@ class Search {
   }
 
   PeakSearch Run() {
-    std::vector<Candidate> all;
-    analysis::ScanScales(m_sums, kCandidateZ, all);
-    std::vector<Candidate> first = all;
-    analysis::KeepStrongest(first, 0.6, m_n);
-    LearnWidths(first);
+    // The clear peaks stand out even of filters a little off their width
+    // or place: a coarse ladder of widths, each tried every half width.
+    std::vector<Candidate> clear;
+    analysis::ScanScales(m_sums, kClearZ / 2, 2.0, 0.5, clear);
+    analysis::KeepStrongest(clear, 0.6, m_n);
+    LearnWidths(clear);
     std::vector<Candidate> candidates;
     if (m_widths.Curve().known) {
-      for (Candidate c : all) {
-        const double fwhm = m_widths.Fwhm(c.position);
-        // The filters' widths are 60 % apart: one at least lies within
-        // 1.45 of any width, and further out where the curve is less sure.
-        const double spread = 1.45 * (1 + 2 * m_widths.RelativeSigma(c.position));
-        if (c.fwhm > fwhm / spread && c.fwhm < fwhm * spread) {
-          c.fwhm = fwhm;
-          candidates.push_back(c);
-        }
-      }
-      analysis::KeepStrongest(candidates, 0.6, m_n);
+      m_fwhm.resize(static_cast<std::size_t>(m_n));
+      for (int i = 0; i < m_n; ++i) m_fwhm[static_cast<std::size_t>(i)] = m_widths.Fwhm(i + 1);
+      analysis::ScanWidths(m_sums, m_fwhm.data(), kCandidateZ, candidates);
     } else {
-      candidates = std::move(first);
+      analysis::ScanScales(m_sums, kCandidateZ, 1.5, 0.25, candidates);
     }
+    analysis::KeepStrongest(candidates, 0.6, m_n);
     std::vector<RegionModel> regions;
     ForEachGroup(candidates, [&](const Candidate* group, int count, double floor, double ceiling) {
+      const RegionModel* clear = count == 1 ? ClearFit(group[0]) : nullptr;
       RegionModel model;
-      if (FitRegion(group, count, floor, ceiling, model)) regions.push_back(model);
+      if (clear != nullptr) {
+        regions.push_back(*clear);
+      } else if (FitRegion(group, count, floor, ceiling, model)) {
+        regions.push_back(model);
+      }
     });
     if (m_widths.Curve().known) Rescan(regions);
     for (const RegionModel& model : regions) Report(model);
@@ -213,11 +214,14 @@ class Search {
     return bins >= model.ParameterCount() + 2;
   }
 
+  // Fits the clear, lone candidates with a free width each (the strongest
+  // first, a few being enough) and draws the width curve through them.
+  // Their fits are kept for the regions that turn out to hold just them.
   void LearnWidths(const std::vector<Candidate>& candidates) {
-    std::vector<WidthPoint> points;
+    std::vector<const Candidate*> clear;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
       const Candidate& c = candidates[i];
-      if (c.z < kClearZ) continue;
+      if (c.z < 0.7 * kClearZ) continue;
       // Alone in its region: nothing there but what is a tenth as strong at
       // most (which moves its width little). A wider filter's response that
       // takes in a doublet with it fits badly, and is not taken.
@@ -226,24 +230,48 @@ class Search {
         const Candidate& o = candidates[j];
         alone = j == i || std::fabs(o.position - c.position) >= kMargin * c.fwhm + 2 || o.strength < 0.1 * c.strength;
       }
-      if (!alone) continue;
+      if (alone) clear.push_back(&c);
+    }
+    std::sort(clear.begin(), clear.end(), [](const Candidate* x, const Candidate* y) { return x->z > y->z; });
+    if (clear.size() > kMostClearFits) clear.resize(kMostClearFits);
+    std::vector<WidthPoint> points;
+    for (const Candidate* c : clear) {
       RegionModel model;
       model.peakCount = 1;
       model.ratio[0] = 1;
-      if (!Frame(model, c.position, c.position, c.fwhm, -1e9, 1e9)) continue;
+      if (!Frame(model, c->position, c->position, c->fwhm, -1e9, 1e9)) continue;
       model.fwhmMin = 0.5;
-      model.fwhmMax = 3 * c.fwhm + 1;
+      model.fwhmMax = 3 * c->fwhm + 1;
       model.parameters.setZero(model.ParameterCount());
-      model.parameters[1] = c.position;
-      model.parameters[model.WidthIndex()] = c.fwhm;
+      model.parameters[1] = c->position;
+      model.parameters[model.WidthIndex()] = c->fwhm;
       if (!m_fitter.Fit(model)) continue;
       const double s = model.Fwhm();
       const double sSigma = std::sqrt(model.covariance(model.WidthIndex(), model.WidthIndex()));
       const double areaZ = model.Area(0) / std::sqrt(model.covariance(0, 0));
       if (areaZ < kClearZ || sSigma > 0.1 * s || model.chi2 > 2.0 * model.dof + 10) continue;
       points.push_back({model.Centroid(0), s, sSigma});
+      m_clear.push_back(model);
     }
     m_widths.Fit(std::move(points));
+    // Those whose width the curve bears out serve as their regions' fits.
+    m_clear.erase(std::remove_if(m_clear.begin(), m_clear.end(),
+                                 [&](const RegionModel& m) {
+                                   if (!m_widths.Curve().known) return true;
+                                   const double fwhm = m_widths.Fwhm(m.Centroid(0));
+                                   const double sigma = std::hypot(std::sqrt(m.covariance(m.WidthIndex(), m.WidthIndex())),
+                                                                   fwhm * m_widths.RelativeSigma(m.Centroid(0)));
+                                   return std::fabs(m.Fwhm() - fwhm) > 3 * sigma;
+                                 }),
+                  m_clear.end());
+  }
+
+  // The clear peak's fit for a region of the one candidate c, if any.
+  const RegionModel* ClearFit(const Candidate& c) const {
+    for (const RegionModel& m : m_clear) {
+      if (std::fabs(m.Centroid(0) - c.position) < 0.5 * c.fwhm) return &m;
+    }
+    return nullptr;
   }
 
   double WidthAt(const Candidate& c) const { return m_widths.Curve().known ? m_widths.Fwhm(c.position) : c.fwhm; }
@@ -275,8 +303,6 @@ class Search {
   // the peaks they had and the new ones.
   void Rescan(std::vector<RegionModel>& regions) {
     std::vector<double> stripped(m_counts, m_counts + m_n);
-    std::vector<double> widths(static_cast<std::size_t>(m_n));
-    for (int i = 0; i < m_n; ++i) widths[static_cast<std::size_t>(i)] = m_widths.Fwhm(i + 1);
     std::vector<Candidate> merged;
     for (std::size_t r = 0; r < regions.size(); ++r) {
       const RegionModel& model = regions[r];
@@ -290,7 +316,7 @@ class Search {
     analysis::RunningSums sums;
     sums.Assign(stripped.data(), m_variances, static_cast<std::size_t>(m_n));
     std::vector<Candidate> found;
-    analysis::ScanWidths(sums, widths.data(), kCandidateZ, found);
+    analysis::ScanWidths(sums, m_fwhm.data(), kCandidateZ, found);
     const std::size_t old = merged.size();
     for (const Candidate& c : found) {
       bool near = false;
@@ -476,6 +502,8 @@ class Search {
   analysis::RunningSums m_sums;
   RegionFitter m_fitter;
   WidthCurve m_widths;
+  std::vector<RegionModel> m_clear;  // the clear peaks' fits
+  std::vector<double> m_fwhm;  // the curve's width at each channel index, when known
   PeakSearch m_result;
 };
 

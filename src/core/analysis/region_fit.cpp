@@ -77,11 +77,11 @@ void RegionFitter::Evaluate(const RegionModel& model, const Vector& parameters, 
     double value = 0;
     for (int d = 0; d <= model.degree; ++d) value += parameters[continuumIndex + d] * m_basis[j][d];
     m_model[j] = value;
-  }
-  if (jacobian) {
-    m_jacobian.topLeftCorner(m_bins, count).setZero();
-    for (int j = 0; j < m_bins; ++j) {
-      for (int d = 0; d <= model.degree; ++d) m_jacobian(j, continuumIndex + d) = m_basis[j][d];
+    if (jacobian) {
+      double* row = m_jacobian[j];
+      for (int p = 0; p < continuumIndex; ++p) row[p] = 0;
+      for (int d = 0; d <= model.degree; ++d) row[continuumIndex + d] = m_basis[j][d];
+      for (int p = continuumIndex + model.degree + 1; p < count; ++p) row[p] = 0;
     }
   }
   const double low = model.Low();
@@ -93,22 +93,26 @@ void RegionFitter::Evaluate(const RegionModel& model, const Vector& parameters, 
     // Only the edges within 8 sigma: beyond them the Gaussian holds nothing
     // a double can tell from 0 or 1.
     const double reach = 8 * sigma;
-    const int firstEdge = std::max(0, static_cast<int>(std::floor((centroid - reach - low) / width)));
-    const int lastEdge = std::min(m_bins, static_cast<int>(std::ceil((centroid + reach - low) / width)));
+    const double bins = m_bins;
+    const int firstEdge = static_cast<int>(std::clamp(std::floor((centroid - reach - low) / width), 0.0, bins));
+    const int lastEdge = static_cast<int>(std::clamp(std::ceil((centroid + reach - low) / width), 0.0, bins));
     if (firstEdge >= lastEdge) continue;
-    double uBefore = (low + firstEdge * width - centroid) / sigma;
+    const double inverseSigma = 1 / sigma;
+    double uBefore = (low + firstEdge * width - centroid) * inverseSigma;
     Normal before = StandardNormal(uBefore);
     const double dSigmaDs = model.ratio[k] / kFwhmPerSigma;
+    const double areaOverSigma = area * inverseSigma;
     for (int e = firstEdge + 1; e <= lastEdge; ++e) {
       const int j = e - 1;
-      const double u = (low + e * width - centroid) / sigma;
+      const double u = (low + e * width - centroid) * inverseSigma;
       const Normal at = StandardNormal(u);
       const double share = at.cumulative - before.cumulative;
       m_model[j] += area * share;
       if (jacobian) {
-        m_jacobian(j, 2 * k) = share;
-        m_jacobian(j, 2 * k + 1) = area * (before.density - at.density) / sigma;
-        m_jacobian(j, widthIndex) += area * (uBefore * before.density - u * at.density) / sigma * dSigmaDs;
+        double* row = m_jacobian[j];
+        row[2 * k] = share;
+        row[2 * k + 1] = areaOverSigma * (before.density - at.density);
+        row[widthIndex] += areaOverSigma * (uBefore * before.density - u * at.density) * dSigmaDs;
       }
       uBefore = u;
       before = at;
@@ -138,26 +142,31 @@ void RegionFitter::Clamp(const RegionModel& model, Vector& parameters) const {
 
 namespace {
 
-// The normal equations of the weighted Jacobian: H = J' W J and g = J' W r.
-// Plain loops over the upper triangle: for the few parameters of a region
-// they beat Eigen's general rank updates several times over.
-template <typename Jacobian>
-void NormalEquations(const Jacobian& jacobian, int bins, int count, const double* weight, const double* y,
-                     const double* model, Matrix& h, Vector& g) {
-  h.setZero(count, count);
-  g.setZero(count);
+// The normal equations of the weighted Jacobian: H = J' W J and g = J' W r,
+// summed row by row into plain arrays of a fixed stride (which the compiler
+// turns into far tighter code than element access through a dynamic
+// matrix), then handed to Eigen.
+void NormalEquations(const double (*jacobian)[kMaxParameters], int bins, int count, const double* weight,
+                     const double* y, const double* model, Matrix& h, Vector& g) {
+  double sum[kMaxParameters][kMaxParameters] = {};
+  double gradient[kMaxParameters] = {};
   for (int j = 0; j < bins; ++j) {
-    const double* row = &jacobian(j, 0);
+    const double* row = jacobian[j];
     const double w = weight[j];
     const double r = w * (y[j] - model[j]);
     for (int a = 0; a < count; ++a) {
       const double wa = w * row[a];
-      if (wa == 0) continue;
-      g[a] += r * row[a];
-      for (int b = a; b < count; ++b) h(a, b) += wa * row[b];
+      gradient[a] += r * row[a];
+      double* line = sum[a];
+      for (int b = a; b < count; ++b) line[b] += wa * row[b];
     }
   }
-  h.triangularView<Eigen::StrictlyLower>() = h.transpose();
+  h.resize(count, count);
+  g.resize(count);
+  for (int a = 0; a < count; ++a) {
+    g[a] = gradient[a];
+    for (int b = a; b < count; ++b) h(a, b) = h(b, a) = sum[a][b];
+  }
 }
 
 }  // namespace

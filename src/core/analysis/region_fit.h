@@ -93,7 +93,7 @@ class RegionFitter {
   double m_weight[kMaxBins];
   double m_model[kMaxBins];
   double m_basis[kMaxBins][3];  // integral of u^d over each bin, in channels
-  Eigen::Matrix<double, kMaxBins, kMaxParameters, Eigen::RowMajor> m_jacobian;
+  double m_jacobian[kMaxBins][kMaxParameters];
 };
 
 }  // namespace tavrin::analysis
