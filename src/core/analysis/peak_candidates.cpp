@@ -27,12 +27,16 @@ struct Boxes {
   int side;
 };
 
+// max(x, 0) and max(x, 1) without a branch: the compiler's comparison
+// would be mispredicted at every other place along noise.
+double AtLeastOne(double x) { return 0.5 * (x + 1 + std::fabs(x - 1)); }
+
 Boxes BoxesFor(double fwhm) {
   // A centre of 1.2 FWHM holds 84 % of a Gaussian; the gap keeps the side
   // boxes (which measure the continuum) off most of its tails.
-  const int centre = std::max(1, static_cast<int>(std::lround(1.2 * fwhm)));
-  const int gap = static_cast<int>(std::lround(0.3 * fwhm));
-  const int side = std::max(1, static_cast<int>(std::lround(1.2 * fwhm)));
+  const int centre = std::max(1, static_cast<int>(1.2 * fwhm + 0.5));
+  const int gap = static_cast<int>(0.3 * fwhm + 0.5);
+  const int side = std::max(1, static_cast<int>(1.2 * fwhm + 0.5));
   return {centre, gap, side};
 }
 
@@ -71,12 +75,11 @@ void ScanScales(const RunningSums& sums, double threshold, double ratio, double 
       const double* c = counts + first + p * step;
       const double* v = variances + first + p * step;
       const double x = c[c1] - c[0] - scale * (c[l1] - c[l0] + c[r1] - c[r0]);
-      const double positive = std::max(x, 0.0);
-      const double var = std::max(v[c1] - v[0], 1.0) + scale2 * std::max(v[l1] - v[l0] + v[r1] - v[r0], 1.0);
+      const double positive = 0.5 * (x + std::fabs(x));
+      const double var = AtLeastOne(v[c1] - v[0]) + scale2 * AtLeastOne(v[l1] - v[l0] + v[r1] - v[r0]);
       net[static_cast<std::size_t>(p)] = x;
       variance[static_cast<std::size_t>(p)] = var;
-      // Not negative where z reaches the threshold; computed without a
-      // branch, which noise would mispredict half the time.
+      // Not negative where z reaches the threshold.
       excess[static_cast<std::size_t>(p)] = positive * positive - threshold2 * var;
     }
     // Local maxima of z at or above the threshold. The strength, the net
@@ -98,8 +101,33 @@ void ScanScales(const RunningSums& sums, double threshold, double ratio, double 
   }
 }
 
-void ScanWidths(const RunningSums& sums, const double* fwhm, double threshold, std::vector<Candidate>& out) {
-  const int n = sums.Size();
+std::vector<FilterPlace> PlanPlaces(const double* fwhm, int channelCount) {
+  std::vector<FilterPlace> places;
+  places.reserve(static_cast<std::size_t>(channelCount));
+  FilterPlace place{};
+  for (int i = 0; i < channelCount;) {
+    const double w = fwhm[i];
+    const Boxes boxes = BoxesFor(w);
+    if (boxes.centre != place.centre || boxes.gap != place.gap || boxes.side != place.side) {
+      place.centre = boxes.centre;
+      place.gap = boxes.gap;
+      place.side = boxes.side;
+      place.scale = 0.5 * boxes.centre / boxes.side;
+      place.inverseGain = 1 / std::sqrt(boxes.centre + place.scale * place.scale * 2 * boxes.side);
+    }
+    place.start = i - (boxes.centre - 1) / 2;
+    place.fwhm = w;
+    if (place.start - boxes.gap - boxes.side >= 0 && place.start + boxes.centre + boxes.gap + boxes.side <= channelCount) {
+      places.push_back(place);
+    }
+    // Every channel while a quarter width is under two channels.
+    i += w < 8 ? 1 : static_cast<int>(w / 4);
+  }
+  return places;
+}
+
+void ScanPlaces(const RunningSums& sums, const FilterPlace* places, std::size_t count, double threshold,
+                std::vector<Candidate>& out) {
   Candidate before{0, 0, 0, 0};
   Candidate current{0, 0, 0, 0};
   const auto flush = [&](const Candidate& next) {
@@ -107,26 +135,23 @@ void ScanWidths(const RunningSums& sums, const double* fwhm, double threshold, s
     before = current;
     current = next;
   };
-  for (int i = 0; i < n;) {
-    const Boxes boxes = BoxesFor(fwhm[i]);
-    const int a = i - (boxes.centre - 1) / 2;
-    const int left = a - boxes.gap - boxes.side;
-    const int right = a + boxes.centre + boxes.gap + boxes.side;
-    Candidate at{a + 0.5 * boxes.centre + 0.5, fwhm[i], 0, 0};
-    if (left >= 0 && right <= n) {
-      const int b = a + boxes.centre;
-      const double scale = 0.5 * boxes.centre / boxes.side;
-      const double net = sums.Counts(a, b) - scale * (sums.Counts(left, a - boxes.gap) + sums.Counts(b + boxes.gap, right));
-      if (net > 0) {
-        const double variance =
-            std::max(sums.Variance(a, b), 1.0) +
-            scale * scale * std::max(sums.Variance(left, a - boxes.gap) + sums.Variance(b + boxes.gap, right), 1.0);
-        at.z = net / std::sqrt(variance);
-        at.strength = net / std::sqrt(boxes.centre + scale * scale * 2 * boxes.side);
-      }
+  for (std::size_t p = 0; p < count; ++p) {
+    const FilterPlace& place = places[p];
+    const int a = place.start;
+    const int b = a + place.centre;
+    const int left = a - place.gap - place.side;
+    const int right = b + place.gap + place.side;
+    Candidate at{a + 0.5 * place.centre + 0.5, place.fwhm, 0, 0};
+    const double net =
+        sums.Counts(a, b) - place.scale * (sums.Counts(left, a - place.gap) + sums.Counts(b + place.gap, right));
+    if (net > 0) {
+      const double variance = std::max(sums.Variance(a, b), 1.0) +
+                              place.scale * place.scale *
+                                  std::max(sums.Variance(left, a - place.gap) + sums.Variance(b + place.gap, right), 1.0);
+      at.z = net / std::sqrt(variance);
+      at.strength = net * place.inverseGain;
     }
     flush(at);
-    i += std::max(1, static_cast<int>(fwhm[i] / 4));
   }
   flush(Candidate{0, 0, 0, 0});
 }

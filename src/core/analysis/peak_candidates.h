@@ -43,10 +43,26 @@ struct Candidate {
 void ScanScales(const RunningSums& sums, double threshold, double ratio, double stepPerFwhm,
                 std::vector<Candidate>& out);
 
-// The local maxima of z, at least `threshold`, of the filter matched at
-// each place to the width there (`fwhm[i]` for channel index i), every
-// quarter width.
-void ScanWidths(const RunningSums& sums, const double* fwhm, double threshold, std::vector<Candidate>& out);
+// A filter matched to the width at one place: its boxes in channel indices
+// (the centre on [start, start + centre)), the side boxes' scale to the
+// centre's width, and one over its gain on white noise.
+struct FilterPlace {
+  int start;
+  int centre;
+  int gap;
+  int side;
+  double scale;
+  double inverseGain;
+  double fwhm;
+};
+
+// The places every quarter width where a filter matched to the width there
+// (`fwhm[i]` for channel index i) lies in the spectrum, by position.
+std::vector<FilterPlace> PlanPlaces(const double* fwhm, int channelCount);
+
+// The local maxima of z, at least `threshold`, along the `count` places.
+void ScanPlaces(const RunningSums& sums, const FilterPlace* places, std::size_t count, double threshold,
+                std::vector<Candidate>& out);
 
 // Keeps the candidates of most strength, dropping each that lies within
 // `separation` times the larger of the two widths of one kept (to the

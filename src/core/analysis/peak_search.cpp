@@ -170,9 +170,10 @@ class Search {
     LearnWidths(clear);
     std::vector<Candidate> candidates;
     if (m_widths.Curve().known) {
-      m_fwhm.resize(static_cast<std::size_t>(m_n));
-      for (int i = 0; i < m_n; ++i) m_fwhm[static_cast<std::size_t>(i)] = m_widths.Fwhm(i + 1);
-      analysis::ScanWidths(m_sums, m_fwhm.data(), kCandidateZ, candidates);
+      std::vector<double> fwhm(static_cast<std::size_t>(m_n));
+      for (int i = 0; i < m_n; ++i) fwhm[static_cast<std::size_t>(i)] = m_widths.Fwhm(i + 1);
+      m_places = analysis::PlanPlaces(fwhm.data(), m_n);
+      analysis::ScanPlaces(m_sums, m_places.data(), m_places.size(), kCandidateZ, candidates);
     } else {
       analysis::ScanScales(m_sums, kCandidateZ, 1.5, 0.25, candidates);
     }
@@ -207,7 +208,7 @@ class Search {
     model.right = static_cast<int>(std::floor(right));
     if (model.right < model.left) return false;
     const int length = model.right - model.left + 1;
-    model.binWidth = std::max({1, static_cast<int>(fwhm / 3), (length + analysis::kMaxBins - 1) / analysis::kMaxBins});
+    model.binWidth = std::max({1, static_cast<int>(fwhm / 2.5), (length + analysis::kMaxBins - 1) / analysis::kMaxBins});
     model.right -= length % model.binWidth;
     model.degree = length >= 24 ? 2 : 1;
     const int bins = (model.right - model.left + 1) / model.binWidth;
@@ -313,10 +314,20 @@ class Search {
         merged.push_back(old);
       }
     }
+    // Only where peaks were taken away can something new show: the places
+    // within the regions fitted.
     analysis::RunningSums sums;
     sums.Assign(stripped.data(), m_variances, static_cast<std::size_t>(m_n));
     std::vector<Candidate> found;
-    analysis::ScanWidths(sums, m_fwhm.data(), kCandidateZ, found);
+    const auto place = [&](double channel) {
+      return std::lower_bound(m_places.begin(), m_places.end(), channel,
+                              [](const analysis::FilterPlace& f, double x) { return f.start + 0.5 * f.centre + 0.5 < x; });
+    };
+    for (const RegionModel& model : regions) {
+      const auto from = place(model.left);
+      const auto to = place(model.right + 0.5);
+      analysis::ScanPlaces(sums, &*from, static_cast<std::size_t>(to - from), kCandidateZ, found);
+    }
     const std::size_t old = merged.size();
     for (const Candidate& c : found) {
       bool near = false;
@@ -503,7 +514,7 @@ class Search {
   RegionFitter m_fitter;
   WidthCurve m_widths;
   std::vector<RegionModel> m_clear;  // the clear peaks' fits
-  std::vector<double> m_fwhm;  // the curve's width at each channel index, when known
+  std::vector<analysis::FilterPlace> m_places;  // the filters matched to the curve, when known
   PeakSearch m_result;
 };
 

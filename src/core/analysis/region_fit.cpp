@@ -3,10 +3,13 @@
 #include <Eigen/Cholesky>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "normal.h"
 
 namespace tavrin::analysis {
+
+constexpr double kTolerance = 0.1;
 
 double RegionModel::ContinuumAt(double x) const {
   const double middle = 0.5 * (Low() + High());
@@ -143,30 +146,44 @@ void RegionFitter::Clamp(const RegionModel& model, Vector& parameters) const {
 namespace {
 
 // The normal equations of the weighted Jacobian: H = J' W J and g = J' W r,
-// summed row by row into plain arrays of a fixed stride (which the compiler
-// turns into far tighter code than element access through a dynamic
-// matrix), then handed to Eigen.
-void NormalEquations(const double (*jacobian)[kMaxParameters], int bins, int count, const double* weight,
-                     const double* y, const double* model, Matrix& h, Vector& g) {
-  double sum[kMaxParameters][kMaxParameters] = {};
-  double gradient[kMaxParameters] = {};
+// summed row by row over plain arrays with the parameter count known to
+// the compiler (one instance per count), which unrolls the short loops
+// that dominate a fit's time; then handed to Eigen.
+template <int kCount>
+void NormalEquationsOf(const double (*jacobian)[kMaxParameters], int bins, const double* weight, const double* y,
+                       const double* model, Matrix& h, Vector& g) {
+  double sum[kCount][kCount] = {};
+  double gradient[kCount] = {};
   for (int j = 0; j < bins; ++j) {
     const double* row = jacobian[j];
     const double w = weight[j];
     const double r = w * (y[j] - model[j]);
-    for (int a = 0; a < count; ++a) {
+    for (int a = 0; a < kCount; ++a) {
       const double wa = w * row[a];
       gradient[a] += r * row[a];
-      double* line = sum[a];
-      for (int b = a; b < count; ++b) line[b] += wa * row[b];
+      for (int b = a; b < kCount; ++b) sum[a][b] += wa * row[b];
     }
   }
-  h.resize(count, count);
-  g.resize(count);
-  for (int a = 0; a < count; ++a) {
+  h.resize(kCount, kCount);
+  g.resize(kCount);
+  for (int a = 0; a < kCount; ++a) {
     g[a] = gradient[a];
-    for (int b = a; b < count; ++b) h(a, b) = h(b, a) = sum[a][b];
+    for (int b = a; b < kCount; ++b) h(a, b) = h(b, a) = sum[a][b];
   }
+}
+
+template <int... kCounts>
+void NormalEquationsFor(std::integer_sequence<int, kCounts...>, const double (*jacobian)[kMaxParameters], int bins,
+                        int count, const double* weight, const double* y, const double* model, Matrix& h, Vector& g) {
+  using Instance = void (*)(const double (*)[kMaxParameters], int, const double*, const double*, const double*,
+                            Matrix&, Vector&);
+  static constexpr Instance kInstances[] = {&NormalEquationsOf<kCounts + 1>...};
+  kInstances[count - 1](jacobian, bins, weight, y, model, h, g);
+}
+
+void NormalEquations(const double (*jacobian)[kMaxParameters], int bins, int count, const double* weight,
+                     const double* y, const double* model, Matrix& h, Vector& g) {
+  NormalEquationsFor(std::make_integer_sequence<int, kMaxParameters>(), jacobian, bins, count, weight, y, model, h, g);
 }
 
 }  // namespace
@@ -197,7 +214,7 @@ bool RegionFitter::Fit(RegionModel& model) {
     h.col(widthIndex).setZero();
     h(widthIndex, widthIndex) = 1;
     g[widthIndex] = 0;
-    const Eigen::LDLT<Matrix> solver(h);
+    const Eigen::LLT<Matrix> solver(h);
     if (solver.info() != Eigen::Success) return false;
     const Vector step = solver.solve(g);
     if (!step.allFinite()) return false;
@@ -241,7 +258,7 @@ bool RegionFitter::Fit(RegionModel& model) {
       }
       // What the step would gain if chi2 were the quadratic H and g make.
       const double predicted = 2 * step.dot(g) - step.dot(h * step);
-      if (predicted < 0.01 && lambda <= 1e-2) {
+      if (predicted < kTolerance && lambda <= 1e-2) {
         done = true;
         break;
       }
@@ -252,7 +269,7 @@ bool RegionFitter::Fit(RegionModel& model) {
       const double trialChi2 = Chi2(model, trial);
       if (trialChi2 <= chi2) {
         accepted = true;
-        done = chi2 - trialChi2 < 0.01;
+        done = chi2 - trialChi2 < kTolerance;
         model.parameters = trial;
         lambda = std::max(lambda / 10, 1e-9);
       } else {
@@ -278,8 +295,8 @@ bool RegionFitter::Fit(RegionModel& model) {
   if ((scale.array() <= 0).any()) return false;
   scale = scale.cwiseSqrt().cwiseInverse();
   const Matrix scaled = scale.asDiagonal() * h * scale.asDiagonal();
-  const Eigen::LDLT<Matrix> solver(scaled);
-  if (solver.info() != Eigen::Success || !solver.isPositive()) return false;
+  const Eigen::LLT<Matrix> solver(scaled);
+  if (solver.info() != Eigen::Success) return false;
   const Matrix identity = Matrix::Identity(count, count);
   model.covariance = scale.asDiagonal() * solver.solve(identity) * scale.asDiagonal();
   model.chi2 = chi2;
