@@ -156,6 +156,29 @@ void ScanPlaces(const RunningSums& sums, const FilterPlace* places, std::size_t 
   flush(Candidate{0, 0, 0, 0});
 }
 
+Candidate Refine(const RunningSums& sums, const Candidate& candidate) {
+  Candidate best = candidate;
+  const int n = sums.Size();
+  const int reach = std::max(1, static_cast<int>(candidate.fwhm / 4));
+  for (const double factor : {0.6, 0.75, 1.0, 1.3, 1.6}) {
+    const double fwhm = candidate.fwhm * factor;
+    const Boxes boxes = BoxesFor(fwhm);
+    const double scale = 0.5 * boxes.centre / boxes.side;
+    const double inverseGain = 1 / std::sqrt(boxes.centre + scale * scale * 2 * boxes.side);
+    // Central boxes around the candidate's place, a channel apart.
+    const int middle = static_cast<int>(std::clamp(candidate.position - 0.5 * boxes.centre - 0.5, 0.0, 1.0 * n));
+    for (int a = middle - reach; a <= middle + reach; ++a) {
+      const int b = a + boxes.centre;
+      const int left = a - boxes.gap - boxes.side;
+      const int right = b + boxes.gap + boxes.side;
+      if (left < 0 || right > n) continue;
+      const double net = sums.Counts(a, b) - scale * (sums.Counts(left, a - boxes.gap) + sums.Counts(b + boxes.gap, right));
+      if (net * inverseGain > best.strength) best = {a + 0.5 * boxes.centre + 0.5, fwhm, best.z, net * inverseGain};
+    }
+  }
+  return best;
+}
+
 void KeepStrongest(std::vector<Candidate>& candidates, double separation, int channelCount) {
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
     return x.strength != y.strength ? x.strength > y.strength : x.position < y.position;

@@ -64,6 +64,11 @@ std::vector<FilterPlace> PlanPlaces(const double* fwhm, int channelCount);
 void ScanPlaces(const RunningSums& sums, const FilterPlace* places, std::size_t count, double threshold,
                 std::vector<Candidate>& out);
 
+// The candidate moved to the width (from 0.6 to 1.6 times its own) and
+// place (within a quarter width) where the filter's strength is greatest;
+// z stays as it was.
+Candidate Refine(const RunningSums& sums, const Candidate& candidate);
+
 // Keeps the candidates of most strength, dropping each that lies within
 // `separation` times the larger of the two widths of one kept (to the
 // channel); by ascending position.

@@ -53,7 +53,7 @@ constexpr double kResidualZ = 4.0;
 // A peak stays in its region's fit while its area is this many sigma.
 constexpr double kKeepSignificance = 2.0;
 // The most clear peaks fitted to learn the widths from.
-constexpr std::size_t kMostClearFits = 8;
+constexpr std::size_t kMostClearFits = 5;
 // A region reaches this many FWHM (and 2 channels) beyond its outer peaks.
 constexpr double kMargin = 2.5;
 // The relative spread of real widths about the curve, at least.
@@ -236,7 +236,11 @@ class Search {
     std::sort(clear.begin(), clear.end(), [](const Candidate* x, const Candidate* y) { return x->z > y->z; });
     if (clear.size() > kMostClearFits) clear.resize(kMostClearFits);
     std::vector<WidthPoint> points;
-    for (const Candidate* c : clear) {
+    for (const Candidate* coarse : clear) {
+      // The coarse ladder's width and place, refined: a fit started close
+      // needs fewer steps, and its region is the right size.
+      const Candidate refined = analysis::Refine(m_sums, *coarse);
+      const Candidate* c = &refined;
       RegionModel model;
       model.peakCount = 1;
       model.ratio[0] = 1;
