@@ -52,6 +52,9 @@ constexpr double kClearZ = 10.0;
 constexpr double kResidualZ = 4.0;
 // A peak stays in its region's fit while its area is this many sigma.
 constexpr double kKeepSignificance = 2.0;
+// A region's continuum may curve when its strongest candidate stands out
+// this much.
+constexpr double kStrongZ = 20.0;
 // The most clear peaks fitted to learn the widths from.
 constexpr std::size_t kMostClearFits = 5;
 // A region reaches this many FWHM (and 2 channels) beyond its outer peaks.
@@ -199,8 +202,13 @@ class Search {
  private:
   // The region of peaks from `low` to `high` (channel numbers) of width
   // `fwhm`, with room for the continuum on both sides, kept between
-  // `floor` and `ceiling`; false when it holds too few bins to fit.
-  bool Frame(RegionModel& model, double low, double high, double fwhm, double floor, double ceiling) const {
+  // `floor` and `ceiling`; false when it holds too few bins to fit. Its
+  // continuum is a straight line, or with `strong` peaks over a long
+  // region a parabola: its curvature would cost a weak peak more in
+  // uncertainty than it gains in truth, but not a strong one.
+  bool Frame(RegionModel& model, double low, double high, double fwhm, double floor, double ceiling,
+             bool strong) const {
+    if (!(std::isfinite(low) && std::isfinite(high) && fwhm > 0)) return false;
     const double margin = kMargin * fwhm + 2;
     double left = std::max({low - margin, floor, 1.0});
     double right = std::min({high + margin, ceiling, static_cast<double>(m_n)});
@@ -210,7 +218,7 @@ class Search {
     const int length = model.right - model.left + 1;
     model.binWidth = std::max({1, static_cast<int>(fwhm / 2.5), (length + analysis::kMaxBins - 1) / analysis::kMaxBins});
     model.right -= length % model.binWidth;
-    model.degree = length >= 24 ? 2 : 1;
+    model.degree = strong && length >= 24 ? 2 : 1;
     const int bins = (model.right - model.left + 1) / model.binWidth;
     return bins >= model.ParameterCount() + 2;
   }
@@ -244,7 +252,7 @@ class Search {
       RegionModel model;
       model.peakCount = 1;
       model.ratio[0] = 1;
-      if (!Frame(model, c->position, c->position, c->fwhm, -1e9, 1e9)) continue;
+      if (!Frame(model, c->position, c->position, c->fwhm, -1e9, 1e9, true)) continue;
       model.fwhmMin = 0.5;
       model.fwhmMax = 3 * c->fwhm + 1;
       model.parameters.setZero(model.ParameterCount());
@@ -313,7 +321,8 @@ class Search {
       const RegionModel& model = regions[r];
       for (int k = 0; k < model.peakCount; ++k) {
         SubtractGaussian(stripped, model.Area(k), model.Centroid(k), model.Fwhm() * model.ratio[k]);
-        Candidate old{model.Centroid(k), m_widths.Fwhm(model.Centroid(k)), 0, 0};
+        const double z = model.Area(k) / std::sqrt(model.covariance(2 * k, 2 * k));
+        Candidate old{model.Centroid(k), m_widths.Fwhm(model.Centroid(k)), z, 0};
         old.source = static_cast<int>(r);
         merged.push_back(old);
       }
@@ -409,6 +418,9 @@ class Search {
       model.ratio[k] = m_widths.Curve().known ? m_widths.Fwhm(group[k].position) / fwhm : 1;
       narrowest = std::min(narrowest, fwhm * model.ratio[k]);
     }
+    double strongest = 0;
+    for (int k = 0; k < count; ++k) strongest = std::max(strongest, group[k].z);
+    const bool strong = strongest >= kStrongZ;
     const auto frame = [&](RegionModel& m) {
       // The region around the model's centroids; the parameters keep the
       // centroids and width (the areas and continuum are solved anew).
@@ -419,7 +431,7 @@ class Search {
         high = std::max(high, m.Centroid(k));
       }
       const Vector kept = m.parameters;
-      if (!Frame(m, low, high, narrowest, floor, ceiling)) return false;
+      if (!Frame(m, low, high, narrowest, floor, ceiling, strong)) return false;
       m.parameters.setZero(m.ParameterCount());
       m.parameters.head(2 * m.peakCount + 1) = kept.head(2 * m.peakCount + 1);
       return true;
