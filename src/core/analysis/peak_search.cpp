@@ -94,8 +94,10 @@ class WidthCurve {
         h += w * row * row.transpose();
         g += w * p.fwhm * p.fwhm * row;
       }
-      // Unconstrained first; then with a = 0, then with b = 0.
-      Eigen::Vector2d ab;
+      // Unconstrained, with a = 0 and with b = 0: the least chi2 of those
+      // with neither negative.
+      Eigen::Vector2d ab(-1, -1);
+      double least = std::numeric_limits<double>::infinity();
       for (int held = -1; held < 2; ++held) {
         Eigen::Matrix2d reduced = h;
         Eigen::Vector2d right = g;
@@ -106,12 +108,17 @@ class WidthCurve {
           right[held] = 0;
         }
         const Eigen::LDLT<Eigen::Matrix2d> solver(reduced);
-        ab = solver.solve(right);
-        m_covariance = solver.solve(Eigen::Matrix2d::Identity());
-        if (held >= 0) m_covariance(held, held) = 0;
-        if (solver.info() == Eigen::Success && ab.allFinite() && ab[0] >= 0 && ab[1] >= 0) break;
+        const Eigen::Vector2d trial = solver.solve(right);
+        if (solver.info() != Eigen::Success || !trial.allFinite() || trial[0] < 0 || trial[1] < 0) continue;
+        const double chi2 = Chi2(points, trial);
+        if (chi2 < least) {
+          least = chi2;
+          ab = trial;
+          m_covariance = solver.solve(Eigen::Matrix2d::Identity());
+          if (held >= 0) m_covariance(held, held) = 0;
+        }
       }
-      if (!ab.allFinite() || ab[0] < 0 || ab[1] < 0 || ab[0] + ab[1] * points.front().channel <= 0) return;
+      if (!(least < std::numeric_limits<double>::infinity()) || ab[0] + ab[1] * points.front().channel <= 0) return;
       double chi2 = 0;
       double worst = 0;
       std::size_t worstIndex = 0;
@@ -146,6 +153,15 @@ class WidthCurve {
   }
 
  private:
+  static double Chi2(const std::vector<WidthPoint>& points, const Eigen::Vector2d& ab) {
+    double chi2 = 0;
+    for (const WidthPoint& p : points) {
+      const double r = p.fwhm * p.fwhm - ab[0] - ab[1] * p.channel;
+      chi2 += r * r / Variance(p);
+    }
+    return chi2;
+  }
+
   static double Variance(const WidthPoint& p) {
     const double s = 2 * p.fwhm * p.sigma;
     const double intrinsic = 0.02 * p.fwhm * p.fwhm;
@@ -183,10 +199,10 @@ class Search {
     analysis::KeepStrongest(candidates, 0.6, m_n);
     std::vector<RegionModel> regions;
     ForEachGroup(candidates, [&](const Candidate* group, int count, double floor, double ceiling) {
-      const RegionModel* clear = count == 1 ? ClearFit(group[0]) : nullptr;
+      const RegionModel* fitted = count == 1 ? ClearFit(group[0]) : nullptr;
       RegionModel model;
-      if (clear != nullptr) {
-        regions.push_back(*clear);
+      if (fitted != nullptr) {
+        regions.push_back(*fitted);
       } else if (FitRegion(group, count, floor, ceiling, model)) {
         regions.push_back(model);
       }
