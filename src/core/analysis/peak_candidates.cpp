@@ -31,7 +31,10 @@ struct Boxes {
 // would be mispredicted at every other place along noise.
 double AtLeastOne(double x) { return 0.5 * (x + 1 + std::fabs(x - 1)); }
 
-Boxes BoxesFor(double fwhm) {
+Boxes BoxesFor(double wanted) {
+  // Within what a spectrum of at most 2^20 channels can hold, so that the
+  // casts below are defined whatever width a curve gives.
+  const double fwhm = std::clamp(wanted, 0.0, 1e7);
   // A centre of 1.2 FWHM holds 84 % of a Gaussian; the gap keeps the side
   // boxes (which measure the continuum) off most of its tails.
   const int centre = std::max(1, static_cast<int>(1.2 * fwhm + 0.5));
@@ -121,7 +124,7 @@ std::vector<FilterPlace> PlanPlaces(const double* fwhm, int channelCount) {
       places.push_back(place);
     }
     // Every channel while a quarter width is under two channels.
-    i += w < 8 ? 1 : static_cast<int>(w / 4);
+    i += w < 8 ? 1 : static_cast<int>(std::min(w, 1e7) / 4);
   }
   return places;
 }

@@ -55,6 +55,9 @@ constexpr double kKeepSignificance = 2.0;
 // A region's continuum may curve when its strongest candidate stands out
 // this much.
 constexpr double kStrongZ = 20.0;
+// The fits' work allowed a spectrum (see RegionFitter::Work): forty times
+// the median of the benchmark's spectra, nine times their 99th percentile.
+constexpr long long kWorkBudget = 1'000'000;
 // The most clear peaks fitted to learn the widths from.
 constexpr std::size_t kMostClearFits = 5;
 // A region reaches this many FWHM (and 2 channels) beyond its outer peaks.
@@ -224,7 +227,9 @@ class Search {
   // uncertainty than it gains in truth, but not a strong one.
   bool Frame(RegionModel& model, double low, double high, double fwhm, double floor, double ceiling,
              bool strong) const {
-    if (!(std::isfinite(low) && std::isfinite(high) && fwhm > 0)) return false;
+    // Centroids stay within their regions; the bounds keep the casts below
+    // defined whatever a fit did.
+    if (!(low >= 0 && high <= m_n + 1 && low <= high && fwhm > 0 && fwhm < 1e6)) return false;
     const double margin = kMargin * fwhm + 2;
     double left = std::max({low - margin, floor, 1.0});
     double right = std::min({high + margin, ceiling, static_cast<double>(m_n)});
@@ -261,6 +266,7 @@ class Search {
     if (clear.size() > kMostClearFits) clear.resize(kMostClearFits);
     std::vector<WidthPoint> points;
     for (const Candidate* coarse : clear) {
+      if (OutOfWork()) break;
       // The coarse ladder's width and place, refined: a fit started close
       // needs fewer steps, and its region is the right size.
       const Candidate refined = analysis::Refine(m_sums, *coarse);
@@ -294,6 +300,12 @@ class Search {
                                  }),
                   m_clear.end());
   }
+
+  // Whether the fits have done as much work as a spectrum may cost. Counts
+  // that are not counts (noise far beyond their variances) make every
+  // wiggle a candidate; past this, what is left is not fitted, so that
+  // any input costs about two milliseconds at most.
+  bool OutOfWork() const { return m_fitter.Work() > kWorkBudget; }
 
   // The clear peak's fit for a region of the one candidate c, if any.
   const RegionModel* ClearFit(const Candidate& c) const {
@@ -402,8 +414,8 @@ class Search {
 
   void SubtractGaussian(std::vector<double>& spectrum, double area, double centroid, double fwhm) const {
     const double sigma = fwhm / analysis::kFwhmPerSigma;
-    const int first = std::max(1, static_cast<int>(std::floor(centroid - 8 * sigma)));
-    const int last = std::min(m_n, static_cast<int>(std::ceil(centroid + 8 * sigma)));
+    const int first = static_cast<int>(std::clamp(std::floor(centroid - 8 * sigma), 1.0, 1.0 * m_n + 1));
+    const int last = static_cast<int>(std::clamp(std::ceil(centroid + 8 * sigma), 0.0, 1.0 * m_n));
     double below = analysis::StandardNormal((first - 0.5 - centroid) / sigma).cumulative;
     for (int n = first; n <= last; ++n) {
       const double upTo = analysis::StandardNormal((n + 0.5 - centroid) / sigma).cumulative;
@@ -415,6 +427,7 @@ class Search {
   // The fit of a group of candidates, peaks dropped and added as the
   // residuals tell; false when nothing of it stands.
   bool FitRegion(const Candidate* group, int count, double floor, double ceiling, RegionModel& model) {
+    if (OutOfWork()) return false;
     const double middle = 0.5 * (group[0].position + group[count - 1].position);
     double fwhm = 0;
     if (m_widths.Curve().known) {
@@ -461,7 +474,7 @@ class Search {
     // Drop what does not stand out, one peak at a time, and look in the
     // residuals for one more peak while one stands out (before giving up
     // on a lone peak that does not: it may be half of a doublet).
-    for (int round = 0; round < 3 * kMaxPeaks; ++round) {
+    for (int round = 0; round < 3 * kMaxPeaks && !OutOfWork(); ++round) {
       if (!fitted) {
         if (model.peakCount <= 1) return false;
         model.RemovePeak(WeakestPeak(model, true));
@@ -495,12 +508,12 @@ class Search {
     for (int k = 0; k < model.peakCount; ++k) {
       const double variance = model.covariance.rows() == model.ParameterCount() ? model.covariance(2 * k, 2 * k) : 0;
       const double z = variance > 0 ? model.Area(k) / std::sqrt(variance) : model.Area(k);
-      if (z < least) {
+      if (!(z >= least)) {  // a NaN first of all
         least = z;
         weakest = k;
       }
     }
-    if (any || least < kKeepSignificance) return weakest;
+    if (any || !(least >= kKeepSignificance)) return weakest;
     for (int k = 0; k + 1 < model.peakCount; ++k) {
       for (int j = k + 1; j < model.peakCount; ++j) {
         if (std::fabs(model.Centroid(k) - model.Centroid(j)) < 0.3 * model.Fwhm()) {

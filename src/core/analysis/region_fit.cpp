@@ -149,7 +149,7 @@ namespace {
 // summed row by row over plain arrays with the parameter count known to
 // the compiler (one instance per count), which unrolls the short loops
 // that dominate a fit's time; then handed to Eigen.
-template <int kCount>
+template <std::size_t kCount>
 void NormalEquationsOf(const double (*jacobian)[kMaxParameters], int bins, const double* weight, const double* y,
                        const double* model, Matrix& h, Vector& g) {
   double sum[kCount][kCount] = {};
@@ -158,22 +158,23 @@ void NormalEquationsOf(const double (*jacobian)[kMaxParameters], int bins, const
     const double* row = jacobian[j];
     const double w = weight[j];
     const double r = w * (y[j] - model[j]);
-    for (int a = 0; a < kCount; ++a) {
+    for (std::size_t a = 0; a < kCount; ++a) {
       const double wa = w * row[a];
       gradient[a] += r * row[a];
-      for (int b = a; b < kCount; ++b) sum[a][b] += wa * row[b];
+      for (std::size_t b = a; b < kCount; ++b) sum[a][b] += wa * row[b];
     }
   }
-  h.resize(kCount, kCount);
-  g.resize(kCount);
-  for (int a = 0; a < kCount; ++a) {
+  const auto count = static_cast<Eigen::Index>(kCount);
+  h.resize(count, count);
+  g.resize(count);
+  for (Eigen::Index a = 0; a < count; ++a) {
     g[a] = gradient[a];
-    for (int b = a; b < kCount; ++b) h(a, b) = h(b, a) = sum[a][b];
+    for (Eigen::Index b = a; b < count; ++b) h(a, b) = h(b, a) = sum[a][b];
   }
 }
 
-template <int... kCounts>
-void NormalEquationsFor(std::integer_sequence<int, kCounts...>, const double (*jacobian)[kMaxParameters], int bins,
+template <std::size_t... kCounts>
+void NormalEquationsFor(std::index_sequence<kCounts...>, const double (*jacobian)[kMaxParameters], int bins,
                         int count, const double* weight, const double* y, const double* model, Matrix& h, Vector& g) {
   using Instance = void (*)(const double (*)[kMaxParameters], int, const double*, const double*, const double*,
                             Matrix&, Vector&);
@@ -183,12 +184,20 @@ void NormalEquationsFor(std::integer_sequence<int, kCounts...>, const double (*j
 
 void NormalEquations(const double (*jacobian)[kMaxParameters], int bins, int count, const double* weight,
                      const double* y, const double* model, Matrix& h, Vector& g) {
-  NormalEquationsFor(std::make_integer_sequence<int, kMaxParameters>(), jacobian, bins, count, weight, y, model, h, g);
+  NormalEquationsFor(std::make_index_sequence<kMaxParameters>(), jacobian, bins, count, weight, y, model, h, g);
 }
 
 }  // namespace
 
 bool RegionFitter::Fit(RegionModel& model) {
+  const Vector start = model.parameters;
+  if (FitFrom(model)) return true;
+  model.parameters = start;
+  model.covariance.resize(0, 0);
+  return false;
+}
+
+bool RegionFitter::FitFrom(RegionModel& model) {
   Bin(model);
   const int count = model.ParameterCount();
   const int widthIndex = model.WidthIndex();
@@ -234,6 +243,7 @@ bool RegionFitter::Fit(RegionModel& model) {
   // more than a tenth of its uncertainty; or when no step lowers it.
   const auto equations = [&] {
     NormalEquations(m_jacobian, m_bins, count, m_weight, m_y, m_model, h, g);
+    m_work += static_cast<long long>(m_bins) * count * count;
     if (prior) {
       const double inverse = 1 / (model.fwhmPriorSigma * model.fwhmPriorSigma);
       h(widthIndex, widthIndex) += inverse;
@@ -309,7 +319,7 @@ RegionFitter::Residual RegionFitter::LargestResidual(const RegionModel& model, d
   // The fitted model and weights are those of the last Fit of this model.
   const double sigma = model.Fwhm() / kFwhmPerSigma;
   const double width = model.binWidth;
-  const int reach = std::min(m_bins, static_cast<int>(std::ceil(4 * sigma / width)));
+  const int reach = static_cast<int>(std::min(static_cast<double>(m_bins), std::ceil(4 * sigma / width)));
   double kernel[2 * kMaxBins + 1];
   for (int d = -reach; d <= reach; ++d) {
     kernel[d + reach] =

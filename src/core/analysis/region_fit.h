@@ -63,7 +63,8 @@ class RegionFitter {
   RegionFitter(const double* counts, const double* variances);
 
   // Starts from the centroids and width in `model`, solving first for the
-  // areas and continuum; false when the fit fails (a singular matrix).
+  // areas and continuum; false when the fit fails (a singular matrix), the
+  // parameters then as they were.
   bool Fit(RegionModel& model);
 
   // The place in the fitted region where one more peak of the region's
@@ -76,7 +77,12 @@ class RegionFitter {
   };
   Residual LargestResidual(const RegionModel& model, double minimumDistance);
 
+  // The work done so far: the sum over the normal equations formed of
+  // bins times parameters squared.
+  long long Work() const { return m_work; }
+
  private:
+  bool FitFrom(RegionModel& model);
   void Bin(const RegionModel& model);
   // Model counts of each bin and, when asked, the Jacobian's rows.
   void Evaluate(const RegionModel& model, const Vector& parameters, bool jacobian);
@@ -86,6 +92,7 @@ class RegionFitter {
   const double* m_counts;
   const double* m_variances;
   int m_bins = 0;
+  long long m_work = 0;
   double m_middle = 0;
   double m_half = 1;
   double m_y[kMaxBins];
