@@ -1,9 +1,12 @@
-// The search and fit's time per spectrum over a set that peak_quality wrote:
-//   peak_speed DIR [benchmark flags]
+// The search and fit's time per spectrum over a set that peak_quality wrote
+// (its first COUNT spectra, or all):
+//   peak_speed DIR [COUNT] [benchmark flags]
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "synthetic.h"
@@ -34,11 +37,13 @@ BENCHMARK(BM_SearchPeaks)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: peak_speed DIR [benchmark flags]\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: peak_speed DIR [COUNT] [benchmark flags]\n");
     return 2;
   }
+  const std::size_t count = argc == 3 ? static_cast<std::size_t>(std::atol(argv[2])) : SIZE_MAX;
   for (const peakbench::SyntheticSpectrum& s : peakbench::ReadSet(argv[1])) {
+    if (g_records.size() == count) break;
     tavrin::SpectrumRecord record{};
     std::copy(s.words.begin(), s.words.end(), record.words);
     g_records.push_back(record);

@@ -10,8 +10,8 @@ deviations (the fit's covariance, scaled by the reduced chi-square when that
 is above 1).
 
     reference.py DIR [OUT.csv]   writes the peaks of DIR's spectra (see
-                                 peak_quality write) and prints the time per
-                                 spectrum of search and fit
+                                 peak_quality write) and prints the CPU time
+                                 per spectrum of search and fit
 """
 
 import csv
@@ -29,11 +29,13 @@ SEARCH_Z = 3.0
 REPORT_Z = 4.0
 
 
-def read_set(folder):
-    """[(counts, fwhm_a, fwhm_b)] of the set in `folder`."""
+def read_set(folder, count=None):
+    """[(counts, fwhm_a, fwhm_b)] of the set in `folder` (its first `count`)."""
     spectra = []
     with open(os.path.join(folder, "spectra.csv"), newline="") as f:
         for row in csv.DictReader(f):
+            if count is not None and len(spectra) == count:
+                break
             index = int(row["spectrum"])
             words = np.fromfile(os.path.join(folder, "s%04d.dat" % index), dtype="<i4", offset=6)
             spectra.append((words[1:].astype(float), float(row["fwhm_a"]), float(row["fwhm_b"])))
@@ -114,8 +116,9 @@ def search(y, fwhm_a, fwhm_b):
             cov *= chi2 / dof
         for k in range(m):
             area, centroid = fit.x[2 * k], fit.x[2 * k + 1]
-            area_sigma = np.sqrt(cov[2 * k, 2 * k])
-            centroid_sigma = np.sqrt(cov[2 * k + 1, 2 * k + 1])
+            with np.errstate(invalid="ignore"):  # a failed fit's negative variances
+                area_sigma = np.sqrt(cov[2 * k, 2 * k])
+                centroid_sigma = np.sqrt(cov[2 * k + 1, 2 * k + 1])
             if not (np.isfinite(area_sigma) and area_sigma > 0 and area / area_sigma >= REPORT_Z):
                 continue
             if not left <= centroid <= right:
@@ -124,14 +127,16 @@ def search(y, fwhm_a, fwhm_b):
     return sorted(peaks)
 
 
-def run(folder, out=None):
-    """Searches every spectrum of the set; returns the seconds per spectrum."""
-    spectra = read_set(folder)
+def run(folder, out=None, count=None):
+    """Searches the spectra of the set (its first `count`), writing the
+    peaks to `out` if given; returns the CPU seconds per spectrum of search
+    and fit."""
+    spectra = read_set(folder, count)
     rows = []
-    start = time.perf_counter()
+    start = time.process_time()
     for index, (y, a, b) in enumerate(spectra):
         rows += [(index,) + p for p in search(y, a, b)]
-    elapsed = time.perf_counter() - start
+    elapsed = time.process_time() - start
     if out:
         with open(out, "w") as f:
             f.write("spectrum,centroid,centroid_sigma,fwhm,area,area_sigma\n")
@@ -142,4 +147,4 @@ def run(folder, out=None):
 
 if __name__ == "__main__":
     per = run(sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else os.path.join(sys.argv[1], "reference.csv"))
-    print("reference: %.3f ms per spectrum" % (per * 1e3))
+    print("reference: %.3f ms CPU per spectrum" % (per * 1e3))
