@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,13 +52,7 @@ Reports ReadReports(const std::string& path, std::size_t spectra) {
   std::string line;
   std::getline(in, line);
   while (std::getline(in, line)) {
-    std::istringstream row(line);
-    std::string field;
-    double v[6];
-    for (double& x : v) {
-      std::getline(row, field, ',');
-      x = std::stod(field);
-    }
+    const std::vector<double> v = ReadNumbers(line, 6);
     const auto spectrum = static_cast<std::size_t>(v[0]);
     if (spectrum < spectra) reports[spectrum].push_back({v[1], v[2], v[3], v[4], v[5]});
   }

@@ -73,30 +73,23 @@ SyntheticSpectrum MakeSpectrum(int index) {
   Draw draw(static_cast<std::uint64_t>(0x7ea5'0000 + index));
   SyntheticSpectrum s{};
   s.family = static_cast<Family>(index % 3);
-  double first = 0;
-  double last = 0;
-  int singles = 0;
-  int doublets = 0;
-  switch (s.family) {
-    case Family::Semiconductor:
-      first = draw.Uniform(1.4, 2.0);
-      last = draw.Uniform(2.5, 4.0);
-      singles = draw.Integer(8, 14);
-      doublets = 3;
-      break;
-    case Family::Medium:
-      first = draw.Uniform(2.0, 3.5);
-      last = draw.Uniform(6.0, 14.0);
-      singles = draw.Integer(4, 7);
-      doublets = 2;
-      break;
-    case Family::Scintillator:
-      first = draw.Uniform(1.5, 3.0);
-      last = draw.Uniform(22.0, 40.0);
-      singles = draw.Integer(2, 4);
-      doublets = 1;
-      break;
-  }
+  // Per family: the ranges of the FWHM at the first and the last channel,
+  // of the number of lone peaks, and the number of doublets.
+  static const struct {
+    double first[2];
+    double last[2];
+    int singles[2];
+    int doublets;
+  } kFamilies[] = {
+      {{1.4, 2.0}, {2.5, 4.0}, {8, 14}, 3},   // semiconductor
+      {{2.0, 3.5}, {6.0, 14.0}, {4, 7}, 2},   // medium
+      {{1.5, 3.0}, {22.0, 40.0}, {2, 4}, 1},  // scintillator
+  };
+  const auto& family = kFamilies[index % 3];
+  const double first = draw.Uniform(family.first[0], family.first[1]);
+  const double last = draw.Uniform(family.last[0], family.last[1]);
+  const int singles = draw.Integer(family.singles[0], family.singles[1]);
+  const int doublets = family.doublets;
   s.fwhmB = (last * last - first * first) / (kChannels - 1);
   s.fwhmA = first * first - s.fwhmB;
 
@@ -178,6 +171,17 @@ std::string SpectrumPath(const std::string& folder, int index) {
 
 }  // namespace
 
+std::vector<double> ReadNumbers(const std::string& line, int count) {
+  std::istringstream row(line);
+  std::string field;
+  std::vector<double> values;
+  for (int i = 0; i < count; ++i) {
+    std::getline(row, field, ',');
+    values.push_back(std::stod(field));
+  }
+  return values;
+}
+
 void WriteSet(const std::string& folder, int count) {
   std::ofstream spectra(folder + "/spectra.csv");
   std::ofstream truth(folder + "/truth.csv");
@@ -228,13 +232,7 @@ std::vector<SyntheticSpectrum> ReadSet(const std::string& folder) {
   std::ifstream truth(folder + "/truth.csv");
   std::getline(truth, line);
   while (std::getline(truth, line)) {
-    std::istringstream row(line);
-    std::string field;
-    double values[7];
-    for (double& v : values) {
-      std::getline(row, field, ',');
-      v = std::stod(field);
-    }
+    const std::vector<double> values = ReadNumbers(line, 7);
     const auto spectrum = static_cast<std::size_t>(values[0]);
     if (spectrum >= set.size()) throw std::runtime_error("truth.csv names a spectrum that is not there");
     set[spectrum].peaks.push_back({values[1], values[2], values[3], values[4], static_cast<int>(values[5]), values[6]});

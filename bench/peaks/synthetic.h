@@ -36,6 +36,9 @@ SyntheticSpectrum MakeSpectrum(int index);
 
 const char* FamilyName(Family family);
 
+// The first `count` comma-separated numbers of a CSV line.
+std::vector<double> ReadNumbers(const std::string& line, int count);
+
 // The set in a folder: s0000.dat... and truth.csv; and read back.
 void WriteSet(const std::string& folder, int count);
 std::vector<SyntheticSpectrum> ReadSet(const std::string& folder);
