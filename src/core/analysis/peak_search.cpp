@@ -1,19 +1,28 @@
-// The search runs in two passes, as an analyser that is told nothing about
-// the detector must:
-//  1. Square-wave filters (a zero-area central box less its sides, the
-//     box form of Mariscotti's smoothed second difference) at widths from
-//     1.2 channels up by 60 % steps mark the places that stand out. The
-//     clear, lone ones are fitted with a free width, and FWHM^2 = a + b x
-//     through their widths is the spectrum's width curve.
-//  2. With that curve only the filters matched to each place's width
-//     count, and every candidate is fitted by least squares in regions of
-//     Gaussians sharing one width (held near the curve by a prior) on a
-//     polynomial continuum. A region's residuals are searched for one more
-//     peak of that width while one stands out (the second member of a
-//     doublet the filters saw as one), and peaks whose areas do not stand
-//     out are dropped. Peaks closer than four widths share a region.
-// Without a width curve (fewer than two clear peaks) the first pass's
-// candidates are fitted each with a free width.
+// The search works as an analyser told nothing about the detector must:
+// it learns the widths from the spectrum first.
+//  1. Square-wave filters (a central box less the scaled sum of two side
+//     boxes: zero area, so a straight continuum gives nothing; the box form
+//     of Mariscotti's smoothed second difference, evaluated in two reads of
+//     running sums) at widths from 1.2 channels up by factors of 2 mark the
+//     places that clearly stand out. A few of the clearest, alone in their
+//     region, are fitted with a free width; FWHM^2 = a + b x through their
+//     widths (a, b not negative: electronic noise and counting statistics)
+//     is the spectrum's width curve.
+//  2. Filters matched to the curve's width at each place give the
+//     candidates (3 sigma). Candidates closer than four widths form one
+//     region, fitted as Gaussians (integrated over each channel) of one
+//     shared width, drawn towards the curve by a prior as loose as the
+//     curve is unsure, on a straight continuum (a parabola under strong
+//     peaks), by Levenberg-Marquardt with Poisson weights from the model
+//     itself (so the minimum is the likelihood's; see region_fit.h). Peaks
+//     whose area falls below 2 sigma leave the fit; a peak of the region's
+//     width is added where the residuals stand out most, while one does.
+//  3. The spectrum less all fitted peaks is searched again inside the
+//     regions: a peak that stood in a stronger one's side boxes shows
+//     there, and its region is fitted anew with it.
+// A peak is reported when its area is 3.5 of its standard deviations. With
+// no clear peak the filters of all widths give the candidates and each
+// region's width is free.
 #include "tavrin/peak_search.h"
 
 #include <Eigen/Cholesky>

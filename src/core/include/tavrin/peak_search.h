@@ -56,16 +56,19 @@ struct PeakSearch {
   FwhmCurve fwhm;
 };
 
-// The smallest significance of a peak that is reported.
+// The smallest significance of a peak that is reported (some 0.02 false
+// peaks a spectrum on the benchmark's synthetic spectra).
 constexpr double kPeakSignificance = 3.5;
 
 // Finds and fits the peaks of a spectrum of `channelCount` channels
-// (counts[0] is channel 1). `variances` are the counts' variances: the
-// counts themselves for a measured spectrum; for a difference of spectra
-// the sum of the parts' variances. A variance below 1 is taken as 1, since
-// a channel that showed nothing could as well have shown one count.
-// Refused: no channels, or a count or variance that is negative (a
-// variance) or not finite.
+// (counts[0] is channel 1), in the same way each time. `variances` are the
+// counts' variances: the counts themselves for a measured spectrum; for a
+// difference of spectra the sum of the parts' variances. The fits weight
+// each channel by the variance the fitted model gives it (its expected
+// counts, plus whatever the variances hold beyond the counts), and a sum of
+// variances below 1 counts as 1: a run of channels that showed nothing
+// could as well have shown one count. Refused: no channels, more than 2^20,
+// or a count or variance that is not finite, or a variance below 0.
 Result<PeakSearch> SearchPeaks(const double* counts, const double* variances, std::size_t channelCount);
 
 // The same for the 1024 channels of a spectrum file, each count its own
