@@ -5,9 +5,10 @@ mean over +-2 FWHM so that a flat continuum gives nothing) marks each local
 maximum of its significance at or above 3; candidates closer than 3 FWHM are
 fitted together by scipy.optimize.least_squares as Gaussians of the true
 widths on a straight line over +-2.5 FWHM, with Poisson weights from the
-counts. A peak is reported when its area is 4 or more of its standard
+counts. A peak is reported when its area is 3.5 or more of its standard
 deviations (the fit's covariance, scaled by the reduced chi-square when that
-is above 1).
+is above 1): the same rule as the core's, so that the methods are compared
+and not their thresholds.
 
     reference.py DIR [OUT.csv]   writes the peaks of DIR's spectra (see
                                  peak_quality write) and prints the CPU time
@@ -26,7 +27,7 @@ from scipy.special import ndtr
 
 FWHM_PER_SIGMA = 2.3548200450309493
 SEARCH_Z = 3.0
-REPORT_Z = 4.0
+REPORT_Z = 3.5
 
 
 def read_set(folder, count=None):
