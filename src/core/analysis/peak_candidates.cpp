@@ -7,8 +7,8 @@ namespace tavrin::analysis {
 
 void RunningSums::Assign(const double* counts, const double* variances, std::size_t channelCount) {
   m_size = static_cast<int>(channelCount);
-  m_counts.resize(channelCount + 1);
-  m_variances.resize(channelCount + 1);
+  m_counts.reset(new double[channelCount + 1]);
+  m_variances.reset(new double[channelCount + 1]);
   m_counts[0] = 0;
   m_variances[0] = 0;
   for (std::size_t i = 0; i < channelCount; ++i) {
@@ -51,9 +51,10 @@ void ScanScales(const RunningSums& sums, double threshold, double ratio, double 
   const double threshold2 = threshold * threshold;
   const double* counts = sums.CountsData();
   const double* variances = sums.VariancesData();
-  std::vector<double> net(static_cast<std::size_t>(n));
-  std::vector<double> variance(net.size());
-  std::vector<double> excess(net.size());
+  // Scratch for one scale's places, written before it is read.
+  const std::unique_ptr<double[]> net(new double[static_cast<std::size_t>(n)]);
+  const std::unique_ptr<double[]> variance(new double[static_cast<std::size_t>(n)]);
+  const std::unique_ptr<double[]> excess(new double[static_cast<std::size_t>(n)]);
   for (double fwhm = 1.2; fwhm <= 80; fwhm *= ratio) {
     const Boxes boxes = BoxesFor(fwhm);
     // Place a is the central box on channel indices [a, a + centre); all

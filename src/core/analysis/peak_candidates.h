@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace tavrin::analysis {
@@ -12,8 +13,8 @@ class RunningSums {
   void Assign(const double* counts, const double* variances, std::size_t channelCount);
   int Size() const { return m_size; }
   // The sums before each channel index, Size() + 1 of them.
-  const double* CountsData() const { return m_counts.data(); }
-  const double* VariancesData() const { return m_variances.data(); }
+  const double* CountsData() const { return m_counts.get(); }
+  const double* VariancesData() const { return m_variances.get(); }
   // Over channel indices [from, to) (index i is channel number i + 1).
   double Counts(int from, int to) const { return m_counts[static_cast<std::size_t>(to)] - m_counts[static_cast<std::size_t>(from)]; }
   double Variance(int from, int to) const {
@@ -21,8 +22,9 @@ class RunningSums {
   }
 
  private:
-  std::vector<double> m_counts;
-  std::vector<double> m_variances;
+  // Written in full before any read: not cleared first.
+  std::unique_ptr<double[]> m_counts;
+  std::unique_ptr<double[]> m_variances;
   int m_size = 0;
 };
 
