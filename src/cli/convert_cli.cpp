@@ -483,8 +483,9 @@ const std::vector<OptionRow>& OptionRows() {
                 "one CSV table, a row per FILE, and no names of files written;\n"
                 "with --summary the region's report follows the area: its\n"
                 "background, net area with its uncertainty, centroid, FWHM,\n"
-                "net area per second with its uncertainty, and the file's\n"
-                "modification time (UTC)"),
+                "net area per second with its uncertainty, the file's\n"
+                "modification time (UTC), and the detection limits: the\n"
+                "critical level, the detection limit and that per second"),
       Option(Opt::Report, {"--report"})
           .Takes(2, "A B", "--report needs two cursor positions A and B",
                  [](Options& o, const std::u16string* values) {

@@ -50,11 +50,15 @@ std::string Listing(std::int32_t bump, const char* eol) {
 // The header of --csv --summary: the spectrum, the summary, the report.
 const std::string kRegionHeader =
     "file,duration_s,upper_edge,left_pos,left_count,right_pos,right_count,area,area_per_s,"
-    "background,net_area,net_area_sigma,centroid,fwhm,net_area_per_s,net_area_per_s_sigma,mtime\n";
+    "background,net_area,net_area_sigma,centroid,fwhm,net_area_per_s,net_area_per_s_sigma,mtime,"
+    "critical_level,detection_limit,detection_limit_per_s\n";
 
 // A modification time for the files of a table, and how the table shows it.
 constexpr std::int64_t kStamp = 1709210096;
 const std::string kStampText = "2024-02-29T12:34:56Z";
+// The detection limits of the ramp 1, 2, 3, ... of 7 s over channels 1..3:
+// s0^2 = 8.25 + 1.5^2 (1 + 18/16).
+const std::string kRampLimits = ",5.937727943934519,14.58099934196445,2.0829999059949214";
 
 // A spectrum file whose run ended at kStamp.
 void WriteStamped(const std::string& path, const std::string& bytes) {
@@ -340,20 +344,26 @@ TEST(ConvertCli, CsvTableWithQuotingZeroDurationAndARefusedFile) {
   // sqrt(12 + 1.5^2 * (3 + 26/16)). The two largest counts then zeros: half
   // the Area is net, its peak at channel 2 with half height at 1.5 and 2.5.
   // Then the net area and its uncertainty per second (none without a
-  // positive duration), and the time the file was written.
+  // positive duration), the time the file was written, and the detection
+  // limits of s0^2 = background + 1.5^2 (SL/nL^2 + SR/nR^2): 8.25 + 2.25 *
+  // (1 + 18/16), 14.25 + 2.25 * (3 + 26/16), 3 (2^31 - 1) / 2 + 2.25 (2^31 - 1).
   const std::string rampReport = ",8.25,-2.25,3.2834813841409245,,";
+  const std::string rampLimits = ",5.937727943934519,14.58099934196445,";
   const std::string noRates = ",,," + kStampText;
   const CliRun run = Convert({"--csv", "--no-convert", "--summary", "3", "1", odd, dir / "short.dat", lf, zero,
                               negative, big, dir / "missing.dat"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, kRegionHeader +
                          quotedOdd + ",7,1126,1,1,3,3,6,0.857143" + rampReport +
-                         ",-0.32142857142857145,0.46906876916298923," + kStampText + "\n" + quotedLf +
-                         ",600,1126,1,1,3,3,6,0.01" + rampReport + ",-0.00375,0.005472468973568207," + kStampText +
-                         "\n" + zero + ",0,1128,1,3,3,5,12,,14.25,-2.25,4.733524057190372,," + noRates + "\n" + negative +
-                         ",-5,1126,1,1,3,3,6," + rampReport + noRates + "\n" + big + ",3," + bigEdge +
+                         ",-0.32142857142857145,0.46906876916298923," + kStampText + rampLimits +
+                         "2.0829999059949214\n" + quotedLf + ",600,1126,1,1,3,3,6,0.01" + rampReport +
+                         ",-0.00375,0.005472468973568207," + kStampText + rampLimits + "0.02430166556994075\n" + zero +
+                         ",0,1128,1,3,3,5,12,,14.25,-2.25,4.733524057190372,," + noRates +
+                         ",8.167530580906325,19.040604615908062,\n" + negative + ",-5,1126,1,1,3,3,6," + rampReport +
+                         noRates + rampLimits + "\n" + big + ",3," + bigEdge +
                          ",1,2147483647,3,0,4294967294,1.43166e+09,3221225470.5,1073741823.5,95534.31582290209,2,1,"
-                         "357913941.1666667,31844.771940967363," + kStampText + "\n");
+                         "357913941.1666667,31844.771940967363," + kStampText +
+                         ",147607.29560117185,295217.2967457978,98405.7655819326\n");
   EXPECT_EQ(run.err, "tavrin-convert: " + dir / "short.dat: The length of the file is not right! (4105 bytes; a spectrum file has 4106)\n" +
                          "tavrin-convert: " + dir / "missing.dat: Unable to open file!\n");
 
@@ -386,7 +396,7 @@ TEST(ConvertCli, CsvNumbersIgnoreTheProcessLocale) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, kRegionHeader +
                          dir / "a.dat,7,1126,1,1,3,3,6,0.857143,8.25,-2.25,3.2834813841409245,,,-0.32142857142857145,0.46906876916298923," +
-                         kStampText + "\n");
+                         kStampText + kRampLimits + "\n");
 }
 
 // A file whose text file (or picture) fails is a refused file: no row.
@@ -417,7 +427,7 @@ TEST(ConvertCli, ReportIsCsvWithSummaryAndWritesNoTextFile) {
   const CliRun converted = Convert({"--csv", "--summary", "1", "3", dir / "a.dat"});
   EXPECT_EQ(converted.status, 0) << converted.err;
   EXPECT_EQ(converted.out, kRegionHeader + dir / "a.dat,7,1126,1,1,3,3,6,0.857143,8.25,-2.25,3.2834813841409245,,,-0.32142857142857145,0.46906876916298923," +
-                         kStampText + "\n");
+                         kStampText + kRampLimits + "\n");
   EXPECT_TRUE(Exists(dir / "a.dat.7s.txt"));
 }
 
@@ -431,7 +441,7 @@ TEST(ConvertCli, ReportWhereNothingCanBeWritten) {
   const CliRun run = Convert({"--report", "1", "3", dir / "ro.dat"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, kRegionHeader + dir / "ro.dat,7,1126,1,1,3,3,6,0.857143,8.25,-2.25,3.2834813841409245,,,-0.32142857142857145,0.46906876916298923," +
-                         kStampText + "\n");
+                         kStampText + kRampLimits + "\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(ReadBytes(dir / "ro.dat.7s.txt"), "old");
 }

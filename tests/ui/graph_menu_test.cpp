@@ -200,7 +200,8 @@ TEST_F(GraphMenu, CopyRegionReportGivesTheHeaderAndTheRowOfTheShownFileAndCursor
   ASSERT_TRUE(cursorA && cursorB && result);
   const QString header =
       "file\tduration_s\tupper_edge\tleft_pos\tleft_count\tright_pos\tright_count\tarea\tarea_per_s\t"
-      "background\tnet_area\tnet_area_sigma\tcentroid\tfwhm\tnet_area_per_s\tnet_area_per_s_sigma\tmtime\r\n";
+      "background\tnet_area\tnet_area_sigma\tcentroid\tfwhm\tnet_area_per_s\tnet_area_per_s_sigma\tmtime\t"
+      "critical_level\tdetection_limit\tdetection_limit_per_s\r\n";
 
   w.Open(dir / "co60.dat");
   cursorA->setValue(330);  // reversed: the row still goes left to right
@@ -213,7 +214,7 @@ TEST_F(GraphMenu, CopyRegionReportGivesTheHeaderAndTheRowOfTheShownFileAndCursor
   ASSERT_TRUE(text.startsWith(header)) << text.toStdString();
   ASSERT_TRUE(text.endsWith(QStringLiteral("\r\n")));
   const QStringList row = text.mid(header.size()).chopped(2).split(QLatin1Char('\t'));
-  ASSERT_EQ(row.size(), 17) << text.toStdString();
+  ASSERT_EQ(row.size(), 20) << text.toStdString();
   EXPECT_EQ(row[0].toStdString(), dir / "co60.dat");
   EXPECT_EQ(row[1], QStringLiteral("1800"));
   EXPECT_EQ(row[3], QStringLiteral("290"));
@@ -232,6 +233,10 @@ TEST_F(GraphMenu, CopyRegionReportGivesTheHeaderAndTheRowOfTheShownFileAndCursor
   EXPECT_EQ(row[14].toDouble(), report.netArea / 1800);
   EXPECT_EQ(row[15].toDouble(), *report.netAreaSigma / 1800);
   EXPECT_EQ(row[16], QStringLiteral("2024-02-29T12:34:56Z"));
+  ASSERT_TRUE(report.criticalLevel && report.detectionLimit && report.detectionLimitPerSecond);
+  EXPECT_EQ(row[17].toDouble(), *report.criticalLevel);
+  EXPECT_EQ(row[18].toDouble(), *report.detectionLimit);
+  EXPECT_EQ(row[19].toDouble(), *report.detectionLimitPerSecond);
   EXPECT_NEAR(*report.centroid, 310, 0.5);
   EXPECT_NEAR(*report.fwhm, 19, 1);
   EXPECT_NEAR(report.netArea, 19 * 900, 0.02 * 19 * 900);
@@ -244,11 +249,13 @@ TEST_F(GraphMenu, CopyRegionReportGivesTheHeaderAndTheRowOfTheShownFileAndCursor
   QApplication::processEvents();
   text = QGuiApplication::clipboard()->text();
   // Counts n: edges 287..290 and 330..333 on the line itself, so nothing is
-  // net; the root is that of 12710 + 20.5^2 * (1154 + 1326) / 16.
+  // net; the root is that of 12710 + 20.5^2 * (1154 + 1326) / 16, and the
+  // limits are those of the same s0^2.
   EXPECT_EQ(text.toStdString(), (header + "\"" + QString::fromStdString(second) +
                                  "\"\t60\t" + QString::number(tavrin::Spectrum.upperEdge) +
                                  "\t290\t290\t330\t330\t12710\t211.833\t12710\t0\t"
-                                 "279.013888543205\t\t\t0\t4.650231475720083\t1970-01-01T00:00:00Z\r\n")
+                                 "279.013888543205\t\t\t0\t4.650231475720083\t1970-01-01T00:00:00Z\t"
+                                 "458.9370065401245\t920.5795565343444\t15.34299260890574\r\n")
                                     .toStdString());
   EXPECT_TRUE(w.messages.empty());
 }
@@ -446,12 +453,13 @@ TEST_F(GraphMenu, EnergyCalibrationIsKeptAndSetCursorsThenTakesAnEnergy) {
   Window::Click(menu, 2);
   const QStringList lines = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"));
   ASSERT_GE(lines.size(), 2);
-  EXPECT_TRUE(lines[0].endsWith(QStringLiteral("\tmtime\tleft_keV\tright_keV\tcentroid_keV\tfwhm_keV"))) << lines[0].toStdString();
+  EXPECT_TRUE(lines[0].endsWith(QStringLiteral("\tdetection_limit_per_s\tleft_keV\tright_keV\tcentroid_keV\tfwhm_keV")))
+      << lines[0].toStdString();
   const QStringList fields = lines[1].split(QLatin1Char('\t'));
-  ASSERT_EQ(fields.size(), 21) << lines[1].toStdString();
-  EXPECT_EQ(fields[17], QStringLiteral("10"));
-  EXPECT_EQ(fields[18], QStringLiteral("331"));
-  EXPECT_FALSE(fields[19].isEmpty());
+  ASSERT_EQ(fields.size(), 24) << lines[1].toStdString();
+  EXPECT_EQ(fields[20], QStringLiteral("10"));
+  EXPECT_EQ(fields[21], QStringLiteral("331"));
+  EXPECT_FALSE(fields[22].isEmpty());
 
   // By its access key, the box shows what is kept; Esc keeps it.
   bool shown = false;

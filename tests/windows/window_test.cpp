@@ -819,8 +819,9 @@ TEST(Window, EnergyCalibrationThenCursorsByEnergyAndTheReportInKeV) {
   program.Settle();
   const std::wstring copied = ClipboardText();
   ASSERT_FALSE(copied.empty());
-  EXPECT_NE(copied.find(L"\tmtime\tleft_keV\tright_keV\tcentroid_keV\tfwhm_keV\r\n"), std::wstring::npos);
-  EXPECT_NE(copied.find(L"\t2024-02-29T12:34:56Z\t10\t331\t"), std::wstring::npos);
+  EXPECT_NE(copied.find(L"\tdetection_limit_per_s\tleft_keV\tright_keV\tcentroid_keV\tfwhm_keV\r\n"), std::wstring::npos);
+  EXPECT_NE(copied.find(L"\t2024-02-29T12:34:56Z\t"), std::wstring::npos);
+  EXPECT_NE(copied.find(L"\t10\t331\t"), std::wstring::npos);
   const std::wstring shownPath = WindowsPath(dir / "run.dat");
   const std::u16string expected =
       RegionReportClipboardText(std::u16string(shownPath.begin(), shownPath.end()), 662, 20, Record(dir / "run.dat"),
