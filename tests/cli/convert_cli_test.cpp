@@ -594,6 +594,149 @@ TEST(ConvertCli, CalibrationAppendsTheEnergyColumns) {
   }
 }
 
+namespace {
+
+// The triangle 0, 10, 20, 10, 0 at 200..204 on `flat` counts a channel,
+// with `line` counts more at 300: a line the room gives too.
+std::string SampleFile(std::int32_t duration, std::int32_t flat, std::int32_t line) {
+  return SpectrumFile(duration, [=](int n) {
+    return flat + (n >= 200 && n <= 204 ? 10 * (2 - std::abs(n - 202)) : 0) + (n == 300 ? line : 0);
+  });
+}
+
+// The room measured for 300 s: 2 counts a channel, 6 at 300.
+std::string RoomFile(std::int32_t duration = 300) {
+  return SpectrumFile(duration, [](int n) { return n == 300 ? 6 : 2; });
+}
+
+}  // namespace
+
+// The report of the difference, the background scaled to each FILE's own
+// time: k = 2 for 600 s, 1/2 for 150 s. Worked by hand: in 600 s the sample
+// is 10 a channel with 8 more at 300, less 2 * 2 (2 * 6 at 300): d is 6 a
+// channel and the triangle, the variances 10 + 4 * 2 = 18 a channel and the
+// triangle's counts; in 150 s it is 1 a channel and 2 more at 300, less
+// 1 (3): d is the triangle alone, the variances 1 + 2/4.
+TEST(ConvertCli, BackgroundIsSubtractedScaledToEachFilesTime) {
+  TempDir dir;
+  WriteStamped(dir / "sample.dat", SampleFile(600, 10, 8));
+  WriteStamped(dir / "short.dat", SampleFile(150, 1, 2));
+  WriteBytes(dir / "room.dat", RoomFile());
+  const CliRun run =
+      Convert({"--report", "206", "198", "--background", dir / "room.dat", dir / "sample.dat", dir / "short.dat"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  // The gross Area and its rate; background, net area, its sigma
+  // sqrt(202 + 4.5^2 (72/16 + 72/16)) and the rest from d; the limits of
+  // s0^2 = 54 + 182.25 + (2 + 4) 18; k * 18 counts of the room's, and k.
+  // In 150 s: sigma sqrt(53.5 + 4.5^2 (6/16 + 6/16)), s0^2 = 15.1875 + 0.75 * 18.
+  EXPECT_EQ(run.out,
+            kRegionHeader.substr(0, kRegionHeader.size() - 1) + ",background_spectrum_area,background_spectrum_scale\n" +
+                dir / "sample.dat,600,660,198,10,206,10,130,0.216667,54,40,19.60229578391266,202,2,0.06666666666666667,"
+                      "0.03267049297318776," + kStampText + ",30.518573591705525,63.74269063750646,0.10623781772917744,36,2\n" +
+                dir / "short.dat,150,165,198,1,206,1,49,0.326667,0,40,8.287792227125388,202,2,0.26666666666666666,"
+                      "0.055251948180835925," + kStampText + ",8.809953339227294,20.32545013255,0.13550300088366665,9,0.5\n");
+  EXPECT_FALSE(Exists(dir / "sample.dat.600s.txt"));
+
+  // The room's line at 300 is a peak of the sample's counts, and nothing of the difference's.
+  const std::vector<std::string> gross = Lines(Convert({"--report", "296", "304", dir / "sample.dat"}).out);
+  const std::vector<std::string> less =
+      Lines(Convert({"--report", "296", "304", "--background", dir / "room.dat", dir / "sample.dat"}).out);
+  ASSERT_EQ(gross.size(), 2u);
+  ASSERT_EQ(less.size(), 2u);
+  EXPECT_EQ(Fields(gross[1])[10], "8");
+  EXPECT_EQ(Fields(gross[1])[12], "300");
+  EXPECT_EQ(Fields(less[1])[10], "0");
+  EXPECT_EQ(Fields(less[1])[12], "");
+  EXPECT_EQ(Fields(less[1])[7], Fields(gross[1])[7]);  // the same Area
+
+  // --csv --summary gives the same table, with the keV columns last, and
+  // writes the text files of the spectra as they are.
+  const CliRun csv = Convert({"--csv", "--summary", "198", "206", "--calib", "0,2", "--background", dir / "room.dat",
+                              dir / "sample.dat"});
+  EXPECT_EQ(csv.status, 0) << csv.err;
+  const std::vector<std::string> table = Lines(csv.out);
+  ASSERT_EQ(table.size(), 2u);
+  EXPECT_EQ(table[0], Lines(run.out)[0] + ",left_keV,right_keV,centroid_keV,fwhm_keV");
+  EXPECT_EQ(table[1], Lines(run.out)[1] + ",396,412,404,4");
+  std::string listing;
+  for (int n = 1; n <= 1024; ++n) {
+    const int count = 10 + (n >= 200 && n <= 204 ? 10 * (2 - std::abs(n - 202)) : 0) + (n == 300 ? 8 : 0);
+    listing += std::to_string(n) + "\t" + std::to_string(count) + "\r\n";
+  }
+  EXPECT_EQ(ReadBytes(dir / "sample.dat.600s.txt"), Utf16Le(listing));
+}
+
+// A background that cannot be used is bad usage, named with the reason,
+// before anything is written; a FILE whose own time is not positive cannot
+// take it: that file is refused, the others are done.
+TEST(ConvertCli, BackgroundRefusals) {
+  TempDir dir;
+  WriteStamped(dir / "sample.dat", SampleFile(600, 10, 8));
+  WriteBytes(dir / "room.dat", RoomFile());
+  WriteBytes(dir / "short.dat", std::string(2048, '\0'));
+  WriteBytes(dir / "still.dat", RoomFile(0));
+  WriteBytes(dir / "backwards.dat", RoomFile(-5));
+  // A spectrum at the name of the sample's text file.
+  WriteBytes(dir / "sample.dat.600s.txt", RoomFile());
+  const std::string named = "tavrin-convert: --background '" + dir.Path() + "/";
+  const struct {
+    const char* background;
+    std::vector<std::string> options;
+    std::string err;
+  } cases[] = {
+      {"missing.dat", {"--csv", "--summary", "1", "5"}, "missing.dat': Unable to open file!\n"},
+      {"short.dat", {"--report", "1", "5"},
+       "short.dat': The length of the file is not right! (2048 bytes; a spectrum file has 4106)\n"},
+      {"still.dat", {"--csv", "--summary", "1", "5"}, "still.dat': its duration is 0 s: a background spectrum needs a positive one\n"},
+      {"backwards.dat", {"--png", dir / "p.png"},
+       "backwards.dat': its duration is -5 s: a background spectrum needs a positive one\n"},
+      {"sample.dat.600s.txt", {"--csv", "--summary", "1", "5"},
+       "sample.dat.600s.txt': the text file written for '" + dir / "sample.dat" + "' may replace it\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.background);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--background", dir / c.background, dir / "sample.dat"});
+    const CliRun run = Convert(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, named + c.err);
+    EXPECT_FALSE(Exists(dir / "p.png"));
+  }
+  EXPECT_EQ(ReadBytes(dir / "sample.dat.600s.txt"), RoomFile());
+  // Without a text file to write there, that background serves.
+  EXPECT_EQ(Convert({"--report", "1", "5", "--background", dir / "sample.dat.600s.txt", dir / "sample.dat"}).status, 0);
+
+  // Nothing to subtract it from, or a picture over it.
+  const CliRun alone = Convert({"--background", dir / "room.dat", dir / "sample.dat"});
+  EXPECT_EQ(alone.status, 2);
+  EXPECT_EQ(alone.err, "tavrin-convert: --background is for --report, --csv --summary and --png\n"
+                       "Try 'tavrin-convert --help' for more information.\n");
+  const CliRun over = Convert({"--png", dir / "room.dat", "--background", dir / "room.dat", dir / "sample.dat"});
+  EXPECT_EQ(over.status, 2);
+  EXPECT_EQ(over.err.rfind("tavrin-convert: --png: the picture '" + dir / "room.dat" + "' would replace the input", 0), 0u)
+      << over.err;
+  EXPECT_EQ(ReadBytes(dir / "room.dat"), RoomFile());
+
+  // FILEs of no time: their lines, no rows, no text files; the others done.
+  WriteBytes(dir / "zero.dat", SampleFile(0, 10, 8));
+  WriteBytes(dir / "negative.dat", SampleFile(-600, 10, 8));
+  std::filesystem::remove(std::filesystem::u8path(dir / "sample.dat.600s.txt"));
+  const CliRun some = Convert({"--csv", "--summary", "198", "206", "--background", dir / "room.dat", dir / "zero.dat",
+                               dir / "sample.dat", dir / "negative.dat"});
+  EXPECT_EQ(some.status, 1);
+  const std::vector<std::string> rows = Lines(some.out);
+  ASSERT_EQ(rows.size(), 2u) << some.out;
+  EXPECT_EQ(rows[1].rfind(dir / "sample.dat,600,", 0), 0u);
+  EXPECT_EQ(some.err, "tavrin-convert: " + dir / "zero.dat: its duration is 0 s: the background cannot be scaled to it\n" +
+                          "tavrin-convert: " + dir / "negative.dat: its duration is -600 s: the background cannot be "
+                                                    "scaled to it\n");
+  EXPECT_TRUE(Exists(dir / "sample.dat.600s.txt"));
+  EXPECT_FALSE(Exists(dir / "zero.dat.0s.txt"));
+  EXPECT_FALSE(Exists(dir / "negative.dat.-600s.txt"));
+}
+
 // A calibration that cannot be used is bad usage: one line with what was
 // given and why, and nothing written.
 TEST(ConvertCli, RefusedCalibrationsWriteNothing) {

@@ -35,11 +35,11 @@ void MeasuredCounts(const std::int32_t (&words)[kWordCount], ChannelCounts& into
 
 void SubtractBackground(const std::int32_t (&words)[kWordCount], const ScaledBackground& background,
                         ChannelCounts& into, std::int32_t first, std::int32_t last) {
-  const double k = background.scale;
-  const double kSquared = k * k;
+  const double kSquared = background.scale * background.scale;
   const std::int32_t(&b)[kWordCount] = *background.words;
   for (std::int32_t i = first; i <= last; ++i) {
-    into.counts[i] = words[i] - k * b[i];
+    // The same difference the graph draws.
+    into.counts[i] = words[i] - ScaledCount(background, i);
     into.variances[i] = words[i] + kSquared * b[i];
   }
 }

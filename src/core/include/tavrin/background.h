@@ -34,6 +34,11 @@ Result<ScaledBackground> ScaleBackground(const std::int32_t (&spectrum)[kWordCou
 // The background's own check, made once when it is read, before any spectrum.
 Result<Ok> CheckBackgroundDuration(std::int32_t duration);
 
+// k b_i: channel i of the background scaled to the spectrum's time.
+inline double ScaledCount(const ScaledBackground& background, std::int32_t channel) {
+  return background.scale * (*background.words)[channel];
+}
+
 // Channels first..last of a measured spectrum: each count its own variance.
 void MeasuredCounts(const std::int32_t (&words)[kWordCount], ChannelCounts& into, std::int32_t first = 1,
                     std::int32_t last = kChannelCount);
