@@ -7,69 +7,55 @@ namespace tavrin {
 
 namespace {
 
-using K = ControlKind;
+using namespace controls;
 
 constexpr ControlTemplate kMainControls[] = {
-    {K::GroupBox, IDC_STATIC, u"File", 283, 7, 133, 36, 0},
-    {K::GroupBox, IDC_STATIC, u"Graph", 7, 7, 274, 239, 0},
-    {K::GroupBox, IDC_STATIC, u"Set Position", 3, 245, 316, 32, 0},
-    {K::GroupBox, IDC_STATIC, u"Data Process", 284, 82, 132, 164, 0},
-    {K::GroupBox, IDC_STATIC, u"Graph Options", 283, 42, 133, 40, 0},
-    {K::PushButton, IDC_EXIT, u"Exit", 371, 263, 45, 14, kTabStop},
-    {K::PushButton, IDC_ABOUT, u"About", 321, 263, 45, 14, kTabStop},
-    {K::BlackFrame, IDC_GRAPH, u"", 9, 27, 270, 209, 0},
-    {K::Edit, IDC_FILE_PATH, u"", 287, 16, 125, 12, kDisabled | kBorder | kTabStop},
-    {K::CheckBox, IDC_CONVERT_ON_OPEN, u"Convert file when open", 287, 29, 90, 10, kTabStop},
-    {K::PushButton, IDC_OPEN, u"Open", 380, 28, 33, 12, kTabStop},
-    {K::CheckBox, IDC_CONNECT_POINTS, u"Connect each two adjacent points", 287, 50, 127, 10, kTabStop},
-    {K::CheckBox, IDC_SHOW_GRID, u"Show grid line", 287, 60, 127, 10, kTabStop},
-    {K::CheckBox, IDC_SHOW_LABEL, u"Show label", 287, 70, 127, 10, kTabStop},
-    {K::Text, IDC_UPPER_EDGE, u"Upper edge", 9, 16, 135, 8, 0},
-    {K::MultiLineEdit, IDC_RESULT, u"", 287, 100, 48, 143, kBorder | kTabStop},
-    {K::MultiLineEdit, IDC_RAW_DATA, u"", 337, 100, 77, 143, kVerticalScroll | kBorder | kTabStop},
-    {K::Text, IDC_STATIC, u"Result", 289, 90, 20, 8, 0},
-    {K::Text, IDC_STATIC, u"Raw Data", 339, 90, 31, 8, 0},
-    {K::Text, IDC_STATIC, messages::kDurationLabel, 203, 15, 38, 8, 0},
-    {K::Edit, IDC_DURATION, u"", 241, 13, 38, 12, kCentred | kBorder | kTabStop},
-    {K::Text, IDC_STATIC, u"0", 9, 236, 8, 8, 0},
-    {K::Text, IDC_STATIC, u"512", 138, 236, 13, 8, 0},
-    {K::Text, IDC_STATIC, u"1024", 263, 236, 17, 8, 0},
-    {K::Edit, IDC_CURSOR_A_POS, u"", 285, 250, 31, 12, kDisabled | kCentred | kBorder | kTabStop},
-    {K::Edit, IDC_CURSOR_B_POS, u"", 285, 263, 31, 12, kDisabled | kCentred | kBorder | kTabStop},
-    {K::Text, IDC_STATIC, u"For Department of Physics\nCorvane University", 328, 246, 85, 17, kRightAligned},
-    {K::Slider, IDC_CURSOR_B, u"", 4, 264, 281, 12, kTabStop},
-    {K::Slider, IDC_CURSOR_A, u"", 4, 252, 281, 12, kTabStop},
+    GroupBox(IDC_STATIC, u"File", {283, 7, 133, 36}),
+    GroupBox(IDC_STATIC, u"Graph", {7, 7, 274, 239}),
+    GroupBox(IDC_STATIC, u"Set Position", {3, 245, 316, 32}),
+    GroupBox(IDC_STATIC, u"Data Process", {284, 82, 132, 164}),
+    GroupBox(IDC_STATIC, u"Graph Options", {283, 42, 133, 40}),
+    PushButton(IDC_EXIT, u"Exit", {371, 263, 45, 14}, kTabStop),
+    PushButton(IDC_ABOUT, u"About", {321, 263, 45, 14}, kTabStop),
+    BlackFrame(IDC_GRAPH, {9, 27, 270, 209}),
+    Edit(IDC_FILE_PATH, {287, 16, 125, 12}, kDisabled | kBorder | kTabStop),
+    CheckBox(IDC_CONVERT_ON_OPEN, u"Convert file when open", {287, 29, 90, 10}, kTabStop),
+    PushButton(IDC_OPEN, u"Open", {380, 28, 33, 12}, kTabStop),
+    CheckBox(IDC_CONNECT_POINTS, u"Connect each two adjacent points", {287, 50, 127, 10}, kTabStop),
+    CheckBox(IDC_SHOW_GRID, u"Show grid line", {287, 60, 127, 10}, kTabStop),
+    CheckBox(IDC_SHOW_LABEL, u"Show label", {287, 70, 127, 10}, kTabStop),
+    Text(IDC_UPPER_EDGE, u"Upper edge", {9, 16, 135, 8}),
+    MultiLineEdit(IDC_RESULT, {287, 100, 48, 143}, kBorder | kTabStop),
+    MultiLineEdit(IDC_RAW_DATA, {337, 100, 77, 143}, kVerticalScroll | kBorder | kTabStop),
+    Text(IDC_STATIC, u"Result", {289, 90, 20, 8}),
+    Text(IDC_STATIC, u"Raw Data", {339, 90, 31, 8}),
+    Text(IDC_STATIC, messages::kDurationLabel, {203, 15, 38, 8}),
+    Edit(IDC_DURATION, {241, 13, 38, 12}, kCentred | kBorder | kTabStop),
+    Text(IDC_STATIC, u"0", {9, 236, 8, 8}),
+    Text(IDC_STATIC, u"512", {138, 236, 13, 8}),
+    Text(IDC_STATIC, u"1024", {263, 236, 17, 8}),
+    Edit(IDC_CURSOR_A_POS, {285, 250, 31, 12}, kDisabled | kCentred | kBorder | kTabStop),
+    Edit(IDC_CURSOR_B_POS, {285, 263, 31, 12}, kDisabled | kCentred | kBorder | kTabStop),
+    Text(IDC_STATIC, u"For Department of Physics\nCorvane University", {328, 246, 85, 17}, kRightAligned),
+    Slider(IDC_CURSOR_B, {4, 264, 281, 12}, kTabStop),
+    Slider(IDC_CURSOR_A, {4, 252, 281, 12}, kTabStop),
 };
 
 constexpr ControlTemplate kAboutControls[] = {
-    {K::Icon, IDC_STATIC, u"", 14, 14, 20, 20, 0},
-    {K::Text, IDC_STATIC, u"Tavrin data processor, Version 1.0", 42, 14, 114, 8, 0},
-    {K::Text, IDC_STATIC, u"(C) 2026 Corvane University", 42, 26, 114, 8, 0},
-    {K::PushButton, IDOK, u"确定", 114, 114, 50, 14, kTabStop | kDefaultButton},
-    {K::BlackFrame, IDC_STATIC, u"", 7, 38, 157, 1, kStaticEdge},
-    {K::Text, IDC_STATIC, u"Tavrin data processor, convert format and process data collected by Tavrin 3.6", 10, 42, 150,
-     20, 0},
-    {K::Text, IDC_STATIC, u"Free to use for research and teaching. Provided as is, without any warranty.", 10, 66, 150,
-     20, 0},
-    {K::Text, IDC_STATIC, u"You may find more information at:\nhttps://tavrin.example.org", 10, 90, 150, 19, 0},
+    Icon(IDC_STATIC, {14, 14, 20, 20}),
+    Text(IDC_STATIC, u"Tavrin data processor, Version 1.0", {42, 14, 114, 8}),
+    Text(IDC_STATIC, u"(C) 2026 Corvane University", {42, 26, 114, 8}),
+    PushButton(IDOK, u"确定", {114, 114, 50, 14}, kTabStop | kDefaultButton),
+    BlackFrame(IDC_STATIC, {7, 38, 157, 1}, kStaticEdge),
+    Text(IDC_STATIC, u"Tavrin data processor, convert format and process data collected by Tavrin 3.6",
+         {10, 42, 150, 20}),
+    Text(IDC_STATIC, u"Free to use for research and teaching. Provided as is, without any warranty.",
+         {10, 66, 150, 20}),
+    Text(IDC_STATIC, u"You may find more information at:\nhttps://tavrin.example.org", {10, 90, 150, 19}),
 };
 
-constexpr DialogTemplate kMain{messages::kAppName,
-                               423,
-                               284,
-                               kMainControls,
-                               sizeof kMainControls / sizeof kMainControls[0],
-                               true,
-                               u"MS Shell Dlg",
-                               9};
-constexpr DialogTemplate kAbout{u"About Tavrin data processor.v4 (Pell)",
-                                171,
-                                135,
-                                kAboutControls,
-                                sizeof kAboutControls / sizeof kAboutControls[0],
-                                false,
-                                u"MS Shell Dlg",
-                                9};
+constexpr DialogTemplate kMain = DialogOf(messages::kAppName, 423, 284, kMainControls).WithMinimizeBox();
+constexpr DialogTemplate kAbout = DialogOf(u"About Tavrin data processor.v4 (Pell)", 171, 135, kAboutControls);
 
 constexpr MenuItemTemplate kGraphMenuItems[] = {
     {ID_GRAPH_COPY, u"&Copy Graph"},
@@ -86,7 +72,7 @@ constexpr FileFilter kSpectrumFilterItems[] = {{u"Dat File(*.dat)", u"*.dat"}, {
 constexpr FileFilters kSpectrumFilters{kSpectrumFilterItems, sizeof kSpectrumFilterItems / sizeof kSpectrumFilterItems[0]};
 constexpr FileFilter kPictureFilter{u"PNG Image(*.png)", u"*.png"};
 
-// The string IDS_ABOUTBOX.
+// The window menu's About item.
 constexpr MenuItemTemplate kAboutItem{IDM_ABOUTBOX, u"关于 Tavrin data processor(&A)..."};
 
 }  // namespace

@@ -8,7 +8,21 @@ namespace tavrin {
 // A dialog described as data: its controls in template order (which is also
 // creation, z and tab order), placed in dialog units of the dialog's font.
 
-enum class ControlKind { GroupBox, PushButton, CheckBox, BlackFrame, Edit, MultiLineEdit, Text, Slider, Icon };
+enum class ControlKind {
+  GroupBox,
+  PushButton,
+  CheckBox,
+  BlackFrame,
+  Edit,
+  MultiLineEdit,
+  Text,
+  Slider,
+  Icon,
+  // A read-only box of report lines, the cells of a line at its tab stops,
+  // rewritten at every cursor step: a view may draw it its own way (a
+  // read-only multi-line edit box shows it the classic way).
+  ReportView,
+};
 
 // What a control's styles ask for.
 enum ControlFlag : unsigned {
@@ -20,7 +34,6 @@ enum ControlFlag : unsigned {
   kRightAligned = 1u << 5,
   kDefaultButton = 1u << 6,
   kStaticEdge = 1u << 7,  // a sunken edge, for a thin rule
-  kReadOnly = 1u << 8,    // an edit box the user reads and copies from only
 };
 
 struct ControlTemplate {
@@ -31,19 +44,82 @@ struct ControlTemplate {
   unsigned flags;
 };
 
-// Every text of a template is UTF-16, as the views show it.
+// Where a control sits, in dialog units: its top left corner and its size.
+struct DialogRect {
+  int x, y, width, height;
+};
+
+// The controls of a template, one maker a kind, written as a resource
+// script writes them: identifier, caption where the kind shows one, place,
+// styles. A control the program never addresses is IDC_STATIC.
+namespace controls {
+
+template <ControlKind kKind>
+struct Captioned {
+  constexpr ControlTemplate operator()(int id, std::u16string_view caption, DialogRect at, unsigned flags = 0) const {
+    return {kKind, id, caption, at.x, at.y, at.width, at.height, flags};
+  }
+};
+template <ControlKind kKind>
+struct Uncaptioned {
+  constexpr ControlTemplate operator()(int id, DialogRect at, unsigned flags = 0) const {
+    return {kKind, id, u"", at.x, at.y, at.width, at.height, flags};
+  }
+};
+
+inline constexpr Captioned<ControlKind::GroupBox> GroupBox{};
+inline constexpr Captioned<ControlKind::PushButton> PushButton{};
+inline constexpr Captioned<ControlKind::CheckBox> CheckBox{};
+inline constexpr Captioned<ControlKind::Text> Text{};
+inline constexpr Uncaptioned<ControlKind::BlackFrame> BlackFrame{};
+inline constexpr Uncaptioned<ControlKind::Edit> Edit{};
+inline constexpr Uncaptioned<ControlKind::MultiLineEdit> MultiLineEdit{};
+inline constexpr Uncaptioned<ControlKind::Slider> Slider{};
+inline constexpr Uncaptioned<ControlKind::Icon> Icon{};  // the application's icon
+inline constexpr Uncaptioned<ControlKind::ReportView> ReportView{};
+
+}  // namespace controls
+
+// Every text of a template is UTF-16, as the views show it. Made by
+// DialogOf, then WithMinimizeBox or AsToolWindow where it is one.
 struct DialogTemplate {
   std::u16string_view caption;
   int width, height;  // client area
   const ControlTemplate* controls;
   std::size_t controlCount;
-  bool minimizeBox;  // a minimise button in the title bar
-  // The font the dialog units are measured in, on the platform that has it.
-  std::u16string_view fontName;
-  int fontPoints;
+  bool minimizeBox = false;  // a minimise button in the title bar
+  // The font the dialog units are measured in, on the platform that has it:
+  // every dialog of the program has the shell's dialog font.
+  std::u16string_view fontName = u"MS Shell Dlg";
+  int fontPoints = 9;
   // A tool window of the main window: a small title bar, no taskbar entry.
   bool toolWindow = false;
+
+  constexpr DialogTemplate WithMinimizeBox() const {
+    DialogTemplate dialog = *this;
+    dialog.minimizeBox = true;
+    return dialog;
+  }
+  constexpr DialogTemplate AsToolWindow() const {
+    DialogTemplate dialog = *this;
+    dialog.toolWindow = true;
+    return dialog;
+  }
 };
+
+// A dialog box of these controls with this caption and client area (in
+// dialog units).
+template <std::size_t N>
+constexpr DialogTemplate DialogOf(std::u16string_view caption, int width, int height,
+                                  const ControlTemplate (&controls)[N]) {
+  DialogTemplate dialog{};
+  dialog.caption = caption;
+  dialog.width = width;
+  dialog.height = height;
+  dialog.controls = controls;
+  dialog.controlCount = N;
+  return dialog;
+}
 
 // An item of a menu the program adds: its command and its text, "&" marking
 // the access key.

@@ -10,29 +10,22 @@ namespace tavrin {
 
 namespace {
 
-using K = ControlKind;
+using namespace controls;
 
 constexpr ControlTemplate kCalibrationControls[] = {
-    {K::Text, IDC_STATIC, u"E(n) = a0 + a1\u00B7n + a2\u00B7n\u00B2 keV, n the channel", 7, 7, 136, 8, 0},
-    {K::Text, IDC_STATIC, u"a0:", 7, 23, 16, 8, 0},
-    {K::Edit, IDC_CALIBRATION_A0, u"", 26, 21, 117, 12, kBorder | kTabStop},
-    {K::Text, IDC_STATIC, u"a1:", 7, 39, 16, 8, 0},
-    {K::Edit, IDC_CALIBRATION_A1, u"", 26, 37, 117, 12, kBorder | kTabStop},
-    {K::Text, IDC_STATIC, u"a2:", 7, 55, 16, 8, 0},
-    {K::Edit, IDC_CALIBRATION_A2, u"", 26, 53, 117, 12, kBorder | kTabStop},
-    {K::Text, IDC_STATIC, u"An empty a2 is 0. With all three empty,\nno calibration is set.", 7, 71, 136, 16, 0},
-    {K::PushButton, IDOK, u"OK", 7, 93, 50, 14, kTabStop | kDefaultButton},
-    {K::PushButton, IDCANCEL, u"Cancel", 60, 93, 50, 14, kTabStop},
+    Text(IDC_STATIC, u"E(n) = a0 + a1\u00B7n + a2\u00B7n\u00B2 keV, n the channel", {7, 7, 136, 8}),
+    Text(IDC_STATIC, u"a0:", {7, 23, 16, 8}),
+    Edit(IDC_CALIBRATION_A0, {26, 21, 117, 12}, kBorder | kTabStop),
+    Text(IDC_STATIC, u"a1:", {7, 39, 16, 8}),
+    Edit(IDC_CALIBRATION_A1, {26, 37, 117, 12}, kBorder | kTabStop),
+    Text(IDC_STATIC, u"a2:", {7, 55, 16, 8}),
+    Edit(IDC_CALIBRATION_A2, {26, 53, 117, 12}, kBorder | kTabStop),
+    Text(IDC_STATIC, u"An empty a2 is 0. With all three empty,\nno calibration is set.", {7, 71, 136, 16}),
+    PushButton(IDOK, u"OK", {7, 93, 50, 14}, kTabStop | kDefaultButton),
+    PushButton(IDCANCEL, u"Cancel", {60, 93, 50, 14}, kTabStop),
 };
 
-constexpr DialogTemplate kCalibration{u"Energy Calibration",
-                                      150,
-                                      114,
-                                      kCalibrationControls,
-                                      sizeof kCalibrationControls / sizeof kCalibrationControls[0],
-                                      false,
-                                      u"MS Shell Dlg",
-                                      9};
+constexpr DialogTemplate kCalibration = DialogOf(u"Energy Calibration", 150, 114, kCalibrationControls);
 
 constexpr int kBoxes[3] = {IDC_CALIBRATION_A0, IDC_CALIBRATION_A1, IDC_CALIBRATION_A2};
 

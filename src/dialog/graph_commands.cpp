@@ -12,18 +12,26 @@ std::optional<bool> MainDialog::CommandCheck(int id) const {
   return std::nullopt;
 }
 
-void MainDialog::OnLogarithmicScale() {
-  m_logScale = !m_logScale;
+void MainDialog::OnLogarithmicScale() { SetLogarithmicScale(!m_logScale); }
+
+void MainDialog::SetLogarithmicScale(bool logarithmic) {
+  m_logScale = logarithmic;
   // Before any spectrum there is nothing to draw; the first picture follows the mark.
   DrawGraph();
 }
 
 void MainDialog::OnEnergyCalibration() {
-  // Kept only in this window, until the program ends; the picture is in
-  // channels and stays as it is.
+  // Kept only in this window, until the program ends.
   EnergyCalibrationDialog box(m_calibration);
   if (m_view.RunModalBox(box) != IDOK) return;
-  m_calibration = box.TakenCalibration();
+  SetEnergyCalibration(box.TakenCalibration());
+}
+
+void MainDialog::SetEnergyCalibration(const std::optional<Calibration>& calibration) {
+  m_calibration = calibration;
+  // The picture is in channels and stays as it is; the report shows keV.
+  m_reportCurrent = false;
+  UpdateReportWindow();
 }
 
 }  // namespace tavrin

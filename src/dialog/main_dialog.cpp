@@ -250,12 +250,6 @@ void MainDialog::UpdateRegionSummary() {
   m_summaryCurrent = true;
 }
 
-void MainDialog::SetEnergyCalibration(const std::optional<Calibration>& calibration) {
-  m_calibration = calibration;
-  m_reportCurrent = false;
-  UpdateReportWindow();
-}
-
 void MainDialog::OnRegionReportWindow() {
   if (m_view.IsReportWindowShown()) {
     m_view.ShowReportWindow(false);

@@ -55,10 +55,8 @@ class MainDialog {
   std::optional<bool> CommandCheck(int id) const;
 
   // The energy calibration the user set, kept until the program ends;
-  // nothing while none is set. The caller has checked it.
+  // nothing while none is set.
   const std::optional<Calibration>& EnergyCalibration() const { return m_calibration; }
-  // A new calibration shows at once in the Region Report window.
-  void SetEnergyCalibration(const std::optional<Calibration>& calibration);
 
   // Seam for tests: how Open opens a spectrum file (unset, the file layer's).
   void SetSpectrumOpener(SpectrumOpener open) { m_openSpectrum = std::move(open); }
@@ -95,6 +93,13 @@ class MainDialog {
   GraphOptions CurrentGraphOptions() const;
 
  private:
+  // Each state a command changes has one setter, which the command calls:
+  // it keeps the state and brings up to date everything that shows it.
+  // The graph's scale: the picture and Result.
+  void SetLogarithmicScale(bool logarithmic);
+  // The calibration: the Region Report window, at once.
+  void SetEnergyCalibration(const std::optional<Calibration>& calibration);
+
   void ShowPosition(int slider, int box, std::int32_t& shown);
   // Moves a cursor's slider, then answers its paint as for a key.
   void MoveCursorTo(int slider, std::int32_t position);

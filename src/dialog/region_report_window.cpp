@@ -11,21 +11,13 @@ namespace tavrin {
 
 namespace {
 
-using K = ControlKind;
+using namespace controls;
 
 constexpr ControlTemplate kRegionReportControls[] = {
-    {K::MultiLineEdit, IDC_REGION_REPORT_TEXT, u"", 4, 4, 156, 74, kBorder | kReadOnly | kTabStop},
+    ReportView(IDC_REGION_REPORT_TEXT, {4, 4, 156, 74}, kBorder | kTabStop),
 };
 
-constexpr DialogTemplate kRegionReport{u"Region Report",
-                                       164,
-                                       82,
-                                       kRegionReportControls,
-                                       sizeof kRegionReportControls / sizeof kRegionReportControls[0],
-                                       false,
-                                       u"MS Shell Dlg",
-                                       9,
-                                       true};
+constexpr DialogTemplate kRegionReport = DialogOf(u"Region Report", 164, 82, kRegionReportControls).AsToolWindow();
 
 constexpr std::u16string_view kNone = u"-";
 

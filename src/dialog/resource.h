@@ -15,9 +15,7 @@ constexpr int IDCANCEL = 2;
 constexpr int IDC_STATIC = -1;  // a control the program never addresses
 #endif
 
-constexpr int IDD_ABOUTBOX = 100;
-constexpr int IDS_ABOUTBOX = 101;
-constexpr int IDD_MAIN_DIALOG = 102;
+// The application's icon.
 constexpr int IDR_MAINFRAME = 128;
 // A command of the window menu: the platform's own lie at 0xF000 and above.
 constexpr unsigned IDM_ABOUTBOX = 0x0010;
@@ -43,12 +41,10 @@ constexpr int IDC_GRAPH = 1020;
 constexpr int IDC_SET_CURSOR_A = 1021;
 constexpr int IDC_SET_CURSOR_B = 1022;
 // The Energy Calibration box: a0, a1 and a2 of E(n) = a0 + a1 n + a2 n^2.
-constexpr int IDD_ENERGY_CALIBRATION = 103;
 constexpr int IDC_CALIBRATION_A0 = 1023;
 constexpr int IDC_CALIBRATION_A1 = 1024;
 constexpr int IDC_CALIBRATION_A2 = 1025;
-// The Region Report window and its text.
-constexpr int IDD_REGION_REPORT = 104;
+// The Region Report window's text.
 constexpr int IDC_REGION_REPORT_TEXT = 1026;
 
 // Commands of the graph's context menu, numbered apart from the controls as

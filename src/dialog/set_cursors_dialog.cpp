@@ -11,25 +11,18 @@ namespace tavrin {
 
 namespace {
 
-using K = ControlKind;
+using namespace controls;
 
 constexpr ControlTemplate kSetCursorsControls[] = {
-    {K::Text, IDC_STATIC, u"Cursor A:", 7, 9, 40, 8, 0},
-    {K::Edit, IDC_SET_CURSOR_A, u"", 50, 7, 60, 12, kBorder | kTabStop},
-    {K::Text, IDC_STATIC, u"Cursor B:", 7, 25, 40, 8, 0},
-    {K::Edit, IDC_SET_CURSOR_B, u"", 50, 23, 60, 12, kBorder | kTabStop},
-    {K::PushButton, IDOK, u"OK", 7, 44, 50, 14, kTabStop | kDefaultButton},
-    {K::PushButton, IDCANCEL, u"Cancel", 60, 44, 50, 14, kTabStop},
+    Text(IDC_STATIC, u"Cursor A:", {7, 9, 40, 8}),
+    Edit(IDC_SET_CURSOR_A, {50, 7, 60, 12}, kBorder | kTabStop),
+    Text(IDC_STATIC, u"Cursor B:", {7, 25, 40, 8}),
+    Edit(IDC_SET_CURSOR_B, {50, 23, 60, 12}, kBorder | kTabStop),
+    PushButton(IDOK, u"OK", {7, 44, 50, 14}, kTabStop | kDefaultButton),
+    PushButton(IDCANCEL, u"Cancel", {60, 44, 50, 14}, kTabStop),
 };
 
-constexpr DialogTemplate kSetCursors{u"Set Cursors",
-                                     117,
-                                     65,
-                                     kSetCursorsControls,
-                                     sizeof kSetCursorsControls / sizeof kSetCursorsControls[0],
-                                     false,
-                                     u"MS Shell Dlg",
-                                     9};
+constexpr DialogTemplate kSetCursors = DialogOf(u"Set Cursors", 117, 65, kSetCursorsControls);
 
 std::u16string Refusal(int box, const CursorInput& input, bool calibrated) {
   std::u16string text(box == IDC_SET_CURSOR_A ? u"Cursor A" : u"Cursor B");

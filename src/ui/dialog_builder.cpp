@@ -14,6 +14,7 @@
 #include "ui/classic_group_box.h"
 #include "ui/fixed_size_guard.h"
 #include "ui/graph_frame.h"
+#include "ui/report_view.h"
 #include "ui/safe_text_edit.h"
 
 using tavrin::ControlKind;
@@ -64,7 +65,6 @@ QWidget* CreateControl(QDialog& dialog, const ControlTemplate& control, const QI
                                                                           : Qt::ScrollBarAlwaysOff);
       edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
       if (!(control.flags & tavrin::kBorder)) edit->setFrameShape(QFrame::NoFrame);
-      edit->setReadOnly((control.flags & tavrin::kReadOnly) != 0);
       return edit;
     }
     case ControlKind::Text: {
@@ -83,6 +83,11 @@ QWidget* CreateControl(QDialog& dialog, const ControlTemplate& control, const QI
       auto* label = new QLabel(&dialog);
       label->setPixmap(icon.pixmap(32, 32));  // the standard icon size; the control takes its size
       return label;
+    }
+    case ControlKind::ReportView: {
+      auto* view = new ReportView(&dialog);  // opaque, read-only, a tab stop of its own
+      if (!(control.flags & tavrin::kBorder)) view->setFrameShape(QFrame::NoFrame);
+      return view;
     }
   }
   return nullptr;

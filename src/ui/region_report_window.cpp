@@ -13,14 +13,7 @@
 CRegionReportWnd::CRegionReportWnd(QWidget* owner)
     : QDialog(owner, DialogWindowFlags(tavrin::RegionReportDialogTemplate())) {
   BuildDialog(*this, tavrin::RegionReportDialogTemplate(), AppIcon());
-  // The template's read-only text box is shown by a report view in its place
-  // and under its identifier: the report changes at every cursor step.
-  QWidget* box = FindControl(*this, IDC_REGION_REPORT_TEXT);
-  m_text = new ReportView(this);
-  m_text->setGeometry(box->geometry());
-  m_text->setObjectName(box->objectName());
-  m_text->setProperty("controlId", box->property("controlId"));
-  delete box;
+  m_text = Control<ReportView>(*this, IDC_REGION_REPORT_TEXT);
   m_text->SetTabStop(DialogUnitsFor(font()).X(tavrin::kRegionReportTabStop));
   // Opened from the main window's menu, it leaves the keys there: the
   // cursors go on moving while it follows them.

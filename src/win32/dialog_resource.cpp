@@ -72,7 +72,10 @@ ControlStyles StylesOf(const ControlTemplate& control) {
     case ControlKind::MultiLineEdit:
       style |= ES_MULTILINE | ES_AUTOHSCROLL;
       if (flags & tavrin::kVerticalScroll) style |= WS_VSCROLL;
-      if (flags & tavrin::kReadOnly) style |= ES_READONLY;
+      break;
+    case ControlKind::ReportView:
+      // The classic way: a read-only multi-line edit box.
+      style |= ES_MULTILINE | ES_AUTOHSCROLL | ES_READONLY;
       break;
     case ControlKind::Text:
       style |= WS_GROUP | SS_LEFT;
@@ -140,6 +143,7 @@ std::vector<std::uint16_t> BuildDialogResource(const DialogTemplate& dialog) {
         break;
       case ControlKind::Edit:
       case ControlKind::MultiLineEdit:
+      case ControlKind::ReportView:
         out.Word(0xFFFF);
         out.Word(kEditClass);
         break;

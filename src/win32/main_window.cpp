@@ -10,7 +10,7 @@
 #include "dialog/dialog_template.h"
 #include "dialog/main_dialog.h"
 #include "dialog/resource.h"
-#include "win32/dialog_resource.h"
+#include "win32/dialog_procedure.h"
 #include "win32/win32_view.h"
 
 namespace {
@@ -72,8 +72,8 @@ LRESULT CALLBACK GraphFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM 
 }
 
 // The main window: made before its dialog and handed to the dialog procedure
-// through the creation parameter; the procedure forwards each message to a
-// member, which turns it into the behaviour's calls.
+// through the creation parameter; each message goes to a member, which turns
+// it into the behaviour's calls.
 class MainWindow {
  public:
   explicit MainWindow(HINSTANCE instance) : m_instance(instance), m_view(nullptr, instance), m_dialog(m_view) {}
@@ -81,16 +81,13 @@ class MainWindow {
   MainWindow& operator=(const MainWindow&) = delete;
 
   // Runs the window modally, until it ends.
-  void DoModal() {
-    const std::vector<std::uint16_t> resource = BuildDialogResource(tavrin::MainDialogTemplate());
-    DialogBoxIndirectParamW(m_instance, reinterpret_cast<const DLGTEMPLATE*>(resource.data()), nullptr, DialogProc,
-                            reinterpret_cast<LPARAM>(this));
-  }
+  void DoModal() { RunDialog(m_instance, tavrin::MainDialogTemplate(), nullptr, *this); }
+
+  // The dialog procedure's (ObjectDialogProc).
+  BOOL OnInitDialog(HWND dialog);
+  BOOL OnMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
-  static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-
-  BOOL OnInitDialog(HWND dialog);
   BOOL OnCommand(WPARAM wParam);
   BOOL OnNotify(HWND dialog, const NMHDR& header);
   BOOL OnSysCommand(HWND dialog, WPARAM wParam);
@@ -106,26 +103,18 @@ class MainWindow {
   HICON m_smallIcon = nullptr;
 };
 
-INT_PTR CALLBACK MainWindow::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-    return reinterpret_cast<MainWindow*>(lParam)->OnInitDialog(dialog);
-  }
-  // Nothing before WM_INITDIALOG (the font is set first) is ours.
-  auto* window = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  if (window == nullptr) return FALSE;
+BOOL MainWindow::OnMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
-      return window->OnCommand(wParam);
+      return OnCommand(wParam);
     case WM_NOTIFY:
-      return window->OnNotify(dialog, *reinterpret_cast<const NMHDR*>(lParam));
+      return OnNotify(dialog, *reinterpret_cast<const NMHDR*>(lParam));
     case WM_SYSCOMMAND:
-      return window->OnSysCommand(dialog, wParam);
+      return OnSysCommand(dialog, wParam);
     case WM_CONTEXTMENU:
-      return window->OnContextMenu(dialog, lParam);
+      return OnContextMenu(dialog, lParam);
     case WM_DESTROY:
-      window->OnDestroy();
-      SetWindowLongPtrW(dialog, DWLP_USER, 0);
+      OnDestroy();
       return FALSE;
     default:
       return FALSE;
@@ -196,8 +185,7 @@ void MainWindow::ShowGraphMenu(HWND dialog, POINT at) {
     const int command = items.items[i].command;
     const UINT state = (m_dialog.IsCommandEnabled(command) ? MF_ENABLED : MF_GRAYED) |
                        (m_dialog.CommandCheck(command).value_or(false) ? MF_CHECKED : MF_UNCHECKED);
-    AppendMenuW(menu, MF_STRING | state, static_cast<UINT_PTR>(command),
-                std::wstring(text.begin(), text.end()).c_str());
+    AppendMenuW(menu, MF_STRING | state, static_cast<UINT_PTR>(command), Wide(text).c_str());
   }
   const int command = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, dialog, nullptr);
   DestroyMenu(menu);

@@ -17,8 +17,6 @@
 
 namespace {
 
-std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
-
 // The About box: opens over the main window; OK, Esc and the close box end it.
 INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   if (message == WM_INITDIALOG) {
@@ -165,9 +163,11 @@ void Win32View::AppendSystemMenuItem(unsigned command, std::u16string_view text)
   AppendMenuW(menu, MF_STRING, command, Wide(text).c_str());
 }
 
-void Win32View::ShowMessage(std::u16string_view text) {
-  MessageBoxW(m_dialog, Wide(text).c_str(), Wide(tavrin::messages::kAppName).c_str(), MB_OK | MB_ICONEXCLAMATION);
+void ShowMessageBox(HWND owner, std::u16string_view text) {
+  MessageBoxW(owner, Wide(text).c_str(), Wide(tavrin::messages::kAppName).c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
+
+void Win32View::ShowMessage(std::u16string_view text) { ShowMessageBox(m_dialog, text); }
 
 std::optional<std::u16string> Win32View::AskPath(const std::wstring& filter, std::u16string_view proposed,
                                                  const std::wstring& extension, bool forSaving) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "dialog/dialog_view.h"
 #include "tavrin/windows_api.h"
@@ -53,6 +54,13 @@ class Win32View final : public tavrin::DialogView {
   // takes it down with itself.
   HWND m_report = nullptr;
 };
+
+// A text of the dialogs as the platform's functions take it.
+inline std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
+
+// The application's message box over `owner`: the text, one OK button, the
+// exclamation icon and the application's name as caption.
+void ShowMessageBox(HWND owner, std::u16string_view text);
 
 // Places a window that is opening: centred over its owner, within the
 // owner's work area; on the primary work area when it has no owner, or the

@@ -12,7 +12,7 @@
 #include "dialog/region_report_text.h"
 #include "dialog/resource.h"
 #include "memory_file.h"
-#include "recording_view.h"
+#include "recording_window.h"
 #include "tavrin/canvas.h"
 #include "tavrin/coordinates.h"
 #include "tavrin/png_writer.h"
@@ -49,21 +49,10 @@ std::string Utf16Le(const std::string& ascii) {
   return bytes;
 }
 
-// The main window's behaviour on a recording view, initialised as the
-// window is before it is first shown.
-class Window {
+// The main window's behaviour, a click on its check boxes and buttons, and
+// the picture it should show.
+class Window : public RecordingWindow {
  public:
-  Window() { initialised = dialog.OnInitDialog(); }
-
-  void Open(const std::string& path) {
-    view.openAnswers.push_back(path);
-    dialog.OnCommand(IDC_OPEN);
-  }
-  // A cursor step: the slider moves, then paints.
-  void Move(int slider, std::int32_t position) {
-    view.MoveSlider(slider, position);
-    dialog.OnNotifyCustomDraw(slider);
-  }
   void Click(int id, bool toggles = true) {
     if (toggles) view.checks[id] = !view.checks[id];
     dialog.OnCommand(id);
@@ -89,9 +78,6 @@ class Window {
     return {pixels, pixels + static_cast<std::size_t>(canvas.Width()) * static_cast<std::size_t>(canvas.Height())};
   }
 
-  RecordingView view;
-  MainDialog dialog{view};
-  bool initialised = false;
   bool logarithmic = false;  // the scale the picture should have
 };
 
@@ -433,9 +419,8 @@ TEST_F(OpenCommand, ASecondFileReplacesTheListingAndKeepsTheCursors) {
 // shows what a whole fresh picture shows, with Result to match.
 TEST_F(Cursors, EachStepRewritesItsBoxTheChangedColumnsAndResult) {
   TempDir dir;
-  WriteBytes(dir / "a.dat", SpectrumFile(1800, PeakCounts));
   Window w;
-  w.Open(dir / "a.dat");
+  w.OpenPeak(dir);
   const struct {
     int slider;
     std::int32_t to;
@@ -486,9 +471,8 @@ TEST_F(Cursors, BeforeAnyFileOnlyThePositionBoxFollows) {
 
 TEST_F(Cursors, OptionBoxesRedrawWholeAndTypedResultTextIsPutBack) {
   TempDir dir;
-  WriteBytes(dir / "a.dat", SpectrumFile(1800, PeakCounts));
   Window w;
-  w.Open(dir / "a.dat");
+  w.OpenPeak(dir);
   for (const int id : {IDC_SHOW_GRID, IDC_CONNECT_POINTS, IDC_SHOW_LABEL}) {
     const std::vector<Color> before = w.view.shown;
     const int pictures = w.view.wholePictures;
@@ -513,9 +497,8 @@ TEST_F(Cursors, OptionBoxesRedrawWholeAndTypedResultTextIsPutBack) {
 // the next step draws the picture whole at the new size.
 TEST_F(Cursors, ANewFrameSizeDrawsThePictureWhole) {
   TempDir dir;
-  WriteBytes(dir / "a.dat", SpectrumFile(1800, PeakCounts));
   Window w;
-  w.Open(dir / "a.dat");
+  w.OpenPeak(dir);
   for (const DeviceSize size : {DeviceSize{540, 418}, DeviceSize{338, 261}, DeviceSize{0, 261}}) {
     const int pictures = w.view.wholePictures;
     w.view.graphSize = size;
@@ -931,9 +914,8 @@ TEST_F(GraphMenu, EnergyCalibrationKeepsAGoodOneRemovesOnEmptyAndCancelKeeps) {
 // sliders as keys would; once it is removed an energy is refused again.
 TEST_F(Cursors, SetCursorsTakesAnEnergyOnlyWhileACalibrationIsSet) {
   TempDir dir;
-  WriteBytes(dir / "a.dat", SpectrumFile(1800, PeakCounts));
   Window w;
-  w.Open(dir / "a.dat");
+  w.OpenPeak(dir);
   const int pictures = w.view.wholePictures;
   w.view.boxAnswers.push_back({Typed("331 keV", "10")});
   w.dialog.OnCommand(ID_GRAPH_SET_CURSORS);

@@ -12,7 +12,7 @@
 
 #include "dialog/main_dialog.h"
 #include "dialog/resource.h"
-#include "recording_view.h"
+#include "recording_window.h"
 #include "tavrin/region_summary.h"
 #include "tavrin/spectrum.h"
 #include "test_support.h"
@@ -151,18 +151,9 @@ TEST(RegionReportWindowText, PlacesFollowTheUncertainty) {
 
 namespace {
 
-// The main window's behaviour on a recording view with a spectrum open.
-class Window {
+// The main window's behaviour, and what its Region Report window shows.
+class Window : public RecordingWindow {
  public:
-  Window() { dialog.OnInitDialog(); }
-  void Open(const std::string& path) {
-    view.openAnswers.push_back(path);
-    dialog.OnCommand(IDC_OPEN);
-  }
-  void Move(int slider, std::int32_t position) {
-    view.MoveSlider(slider, position);
-    dialog.OnNotifyCustomDraw(slider);
-  }
   std::ptrdiff_t Writes() const {
     return std::count(view.textWrites.begin(), view.textWrites.end(), IDC_REGION_REPORT_TEXT);
   }
@@ -171,9 +162,6 @@ class Window {
     return ToUtf8(RegionReportWindowText(view.SliderPosition(IDC_CURSOR_A), view.SliderPosition(IDC_CURSOR_B),
                                          Spectrum.loaded ? &Spectrum : nullptr, dialog.EnergyCalibration()));
   }
-
-  RecordingView view;
-  MainDialog dialog{view};
 };
 
 class ReportWindow : public FreshSpectrum {};
@@ -246,25 +234,24 @@ TEST_F(ReportWindow, FollowsEveryStepOpenAndCalibrationAndRepaintsOnlyAChange) {
   EXPECT_EQ(w.Shown(), Text(301, 319, &Spectrum));
   EXPECT_NE(w.Shown().find("Area:\t" + std::to_string(SummariseRegion(301, 319, Spectrum).area)), std::string::npos);
   // A calibration set and taken away.
-  w.dialog.SetEnergyCalibration(Calibration{-0.5, 1.5, 0});
+  w.Calibrate("-0.5", "1.5", "");
   EXPECT_EQ(w.Shown(), Text(301, 319, &Spectrum, Calibration{-0.5, 1.5, 0}));
   EXPECT_NE(w.Shown().find("Left:\t301\t451.00 keV"), std::string::npos);
   const std::ptrdiff_t calibrated = w.Writes();
-  w.dialog.SetEnergyCalibration(Calibration{-0.5, 1.5, 0});  // the same: nothing to write
+  w.Calibrate("-0.5", "1.5", "0");  // the same: nothing to write
   EXPECT_EQ(w.Writes(), calibrated);
-  w.dialog.SetEnergyCalibration(std::nullopt);
+  w.Calibrate("", "", "");
   EXPECT_EQ(w.Shown(), Text(301, 319, &Spectrum));
   EXPECT_TRUE(w.view.messages.empty());
 }
 
 TEST_F(ReportWindow, ClosedByTheUserItIsLeftAloneAndReopensCurrent) {
   TempDir dir;
-  WriteBytes(dir / "a.dat", SpectrumFile(1800, PeakCounts));
   Window w;
-  w.Open(dir / "a.dat");
+  w.OpenPeak(dir);
   // Never opened: a step, an open and a calibration write nothing to it.
   w.Move(IDC_CURSOR_A, 300);
-  w.dialog.SetEnergyCalibration(Calibration{0, 2, 0});
+  w.Calibrate("0", "2", "0");
   EXPECT_EQ(w.Writes(), 0);
   w.dialog.OnCommand(ID_GRAPH_REPORT_WINDOW);
   EXPECT_EQ(w.Shown(), w.Expected());
@@ -274,7 +261,7 @@ TEST_F(ReportWindow, ClosedByTheUserItIsLeftAloneAndReopensCurrent) {
   EXPECT_EQ(w.dialog.CommandCheck(ID_GRAPH_REPORT_WINDOW), std::optional<bool>(false));
   const std::ptrdiff_t writes = w.Writes();
   w.Move(IDC_CURSOR_A, 305);
-  w.dialog.SetEnergyCalibration(std::nullopt);
+  w.Calibrate("", "", "");
   w.Open(dir / "a.dat");
   EXPECT_EQ(w.Writes(), writes);
   // Opened again: what is current now, even where the text it showed when
@@ -289,15 +276,14 @@ TEST_F(ReportWindow, ClosedByTheUserItIsLeftAloneAndReopensCurrent) {
   EXPECT_EQ(w.Writes(), writes + 2);
 }
 
-TEST(RegionReportDialogTemplate, OneReadOnlyTextInASmallToolWindow) {
+TEST(RegionReportDialogTemplate, OneReportViewInASmallToolWindow) {
   const DialogTemplate& t = RegionReportDialogTemplate();
   EXPECT_TRUE(t.toolWindow);
   EXPECT_FALSE(t.minimizeBox);
   ASSERT_EQ(t.controlCount, 1u);
   const ControlTemplate& text = t.controls[0];
   EXPECT_EQ(text.id, IDC_REGION_REPORT_TEXT);
-  EXPECT_EQ(text.kind, ControlKind::MultiLineEdit);
-  EXPECT_NE(text.flags & kReadOnly, 0u);
+  EXPECT_EQ(text.kind, ControlKind::ReportView);
   // Inside the client area, with room for eight lines of 8 units and the
   // three tab columns.
   EXPECT_GE(text.x, 0);

@@ -35,15 +35,14 @@ TEST(LogScale, RowsFollowTheFormulaOverWideRanges) {
       {1, 5000, INT32_MAX, 1972720994}, {INT32_MAX, 5000, INT32_MAX, INT32_MIN},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(LogPointY(c.count, c.upperEdge, c.height), c.row) << c.count << " / " << c.upperEdge << " x " << c.height;
-    EXPECT_EQ(LogRows(c.upperEdge, c.height)(c.count), c.row);
+    EXPECT_EQ(LogRows(c.upperEdge, c.height)(c.count), c.row) << c.count << " / " << c.upperEdge << " x " << c.height;
   }
 }
 
 TEST(LogScale, NoScaleBelowOnePlacesNothingOnTheField) {
   for (const std::int32_t u : {0, -1, INT32_MIN}) {
     for (const std::int32_t c : {INT32_MIN, 0, 1, 1000, INT32_MAX}) {
-      const std::int32_t row = LogPointY(c, u, 300);
+      const std::int32_t row = LogRows(u, 300)(c);
       EXPECT_TRUE(row < 0 || row >= 300) << c << " / " << u;
     }
   }

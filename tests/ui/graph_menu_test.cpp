@@ -50,6 +50,12 @@ class Window {
     QTest::mouseClick(FindControl(dlg, IDC_OPEN), Qt::LeftButton);
     QApplication::processEvents();
   }
+  // The spectrum of one peak (PeakCounts over 1800 s) written as co60.dat
+  // in `dir`, then opened.
+  void OpenPeak(const TempDir& dir) {
+    WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
+    Open(dir / "co60.dat");
+  }
 
   // Right-clicks the graph, through the window as the platform delivers a
   // click, and returns the menu that opened.
@@ -132,9 +138,8 @@ TEST_F(GraphMenu, GreyedBeforeASpectrumThenCopiesExactlyThePicture) {
 
 TEST_F(GraphMenu, SaveProposesANameBesideTheSpectrumAndWritesExactlyThePixels) {
   TempDir dir;
-  WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
   Window w;
-  w.Open(dir / "co60.dat");
+  w.OpenPeak(dir);
   ASSERT_FALSE(w.frame->Picture().isNull());
 
   // The name proposed reaches the save dialog; what a cancel or a refused
@@ -264,9 +269,8 @@ TEST_F(GraphMenu, CopyRegionReportGivesTheHeaderAndTheRowOfTheShownFileAndCursor
 // renderer's on the logarithmic scale, and the mark shows the next time.
 TEST_F(GraphMenu, LogarithmicScaleRedrawsTheFrameAndKeepsItsMark) {
   TempDir dir;
-  WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
   Window w;
-  w.Open(dir / "co60.dat");
+  w.OpenPeak(dir);
   const QImage linear = w.frame->Picture().copy();
   const auto expected = [&](bool logarithmic) {
     tavrin::GraphOptions options;
@@ -308,9 +312,8 @@ TEST_F(GraphMenu, LogarithmicScaleRedrawsTheFrameAndKeepsItsMark) {
 // position boxes, the graph and Result follow.
 TEST_F(GraphMenu, SetCursorsTakesTypedChannelsAndRefusesABadOne) {
   TempDir dir;
-  WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
   Window w;
-  w.Open(dir / "co60.dat");
+  w.OpenPeak(dir);
   auto* cursorA = Control<QSlider>(w.dlg, IDC_CURSOR_A);
   auto* cursorB = Control<QSlider>(w.dlg, IDC_CURSOR_B);
   ASSERT_TRUE(cursorA && cursorB);
@@ -384,9 +387,8 @@ TEST_F(GraphMenu, SetCursorsTakesTypedChannelsAndRefusesABadOne) {
 // with what is kept, and Esc keeps it.
 TEST_F(GraphMenu, EnergyCalibrationIsKeptAndSetCursorsThenTakesAnEnergy) {
   TempDir dir;
-  WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
   Window w;
-  w.Open(dir / "co60.dat");
+  w.OpenPeak(dir);
   bool typed = false;
   WhenModalOpens([&](QWidget* box) {
     auto* a0 = Control<QLineEdit>(*box, IDC_CALIBRATION_A0);
@@ -490,9 +492,8 @@ TEST_F(GraphMenu, EnergyCalibrationIsKeptAndSetCursorsThenTakesAnEnergy) {
 // shown again from the menu, while Result stays as it is.
 TEST_F(GraphMenu, RegionReportWindowFollowsTheCursorKeys) {
   TempDir dir;
-  WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
   Window w;
-  w.Open(dir / "co60.dat");
+  w.OpenPeak(dir);
   const auto expected = [](std::int32_t a, std::int32_t b, const std::optional<tavrin::Calibration>& calibration) {
     return QString::fromStdU16String(tavrin::RegionReportWindowText(a, b, &tavrin::Spectrum, calibration))
         .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -533,11 +534,27 @@ TEST_F(GraphMenu, RegionReportWindowFollowsTheCursorKeys) {
   ASSERT_EQ(cursorA->value(), 302);
   EXPECT_EQ(text->Text(), expected(302, 1024, std::nullopt));
   EXPECT_EQ(Control<QPlainTextEdit>(w.dlg, IDC_RESULT)->toPlainText(), ShownSummary(302, 1024));
-  // A calibration shows at once.
+  // A calibration typed into the menu's box shows at once, on OK.
+  bool calibrated = false;
+  WhenModalOpens([&](QWidget* box) {
+    auto* a0 = Control<QLineEdit>(*box, IDC_CALIBRATION_A0);
+    auto* a1 = Control<QLineEdit>(*box, IDC_CALIBRATION_A1);
+    ASSERT_TRUE(a0 && a1);
+    QTest::keyClicks(a0, QStringLiteral("-1"));
+    QTest::keyClicks(a1, QStringLiteral("2.5"));
+    EXPECT_EQ(text->Text().toStdString(), expected(302, 1024, std::nullopt).toStdString()) << "before OK";
+    QTest::mouseClick(FindControl(*box, IDOK), Qt::LeftButton);
+    calibrated = true;
+  });
+  menu = w.RightClickGraph();
+  ASSERT_NE(menu, nullptr);
+  Window::Click(menu, 5);
+  ASSERT_TRUE(calibrated);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   const tavrin::Calibration calibration{-1, 2.5, 0};
-  w.dlg.Dialog().SetEnergyCalibration(calibration);
-  EXPECT_EQ(text->Text(), expected(302, 1024, calibration));
+  EXPECT_EQ(text->Text().toStdString(), expected(302, 1024, calibration).toStdString());
   EXPECT_TRUE(text->Text().startsWith(QStringLiteral("Left:\t302\t754.00 keV\n")));
+  EXPECT_TRUE(report->isVisible());
 
   menu = w.RightClickGraph();
   ASSERT_NE(menu, nullptr);

@@ -106,7 +106,7 @@ class GraphPointer : public FreshSpectrum {
 
 TEST_F(GraphPointer, PressDragAndReleaseFollowTheCursorColumnRuleAtBothEnds) {
   TempDir dir;
-  WriteBytes(dir / "peak.dat", SpectrumFile(1800, [](int n) { return 40 + (n > 500 && n < 530 ? 2000 : 0) + n % 11; }));
+  WriteBytes(dir / "peak.dat", SpectrumFile(1800, TallPeakCounts));
   Open(dir / "peak.dat");
   auto* boxA = Control<QLineEdit>(dlg, IDC_CURSOR_A_POS);
   auto* boxB = Control<QLineEdit>(dlg, IDC_CURSOR_B_POS);

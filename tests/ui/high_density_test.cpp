@@ -82,7 +82,7 @@ TEST_F(HighDensity, TheFrameOutlineIsOneDevicePixelRoundTheDevicePixelEdge) {
 
 TEST_F(HighDensity, DotsAndTheJoinedCurveAreTheRenderersPictureAtTheDeviceSize) {
   TempDir dir;
-  WriteBytes(dir / "peak.dat", SpectrumFile(1800, [](int n) { return 40 + (n > 500 && n < 530 ? 2000 : 0) + n % 11; }));
+  WriteBytes(dir / "peak.dat", SpectrumFile(1800, TallPeakCounts));
   Control<QCheckBox>(dlg, IDC_SHOW_GRID)->setChecked(true);
   Open(dir / "peak.dat");
   for (const bool joined : {false, true}) {
@@ -107,7 +107,7 @@ TEST_F(HighDensity, DotsAndTheJoinedCurveAreTheRenderersPictureAtTheDeviceSize) 
 // whole fresh paint of it shows, pixel for pixel.
 TEST_F(HighDensity, AfterCursorStepsTheWindowHoldsWhatAFreshPaintShows) {
   TempDir dir;
-  WriteBytes(dir / "peak.dat", SpectrumFile(1800, [](int n) { return 40 + (n > 500 && n < 530 ? 2000 : 0) + n % 11; }));
+  WriteBytes(dir / "peak.dat", SpectrumFile(1800, TallPeakCounts));
   Open(dir / "peak.dat");
   auto* a = Control<QSlider>(dlg, IDC_CURSOR_A);
   auto* b = Control<QSlider>(dlg, IDC_CURSOR_B);

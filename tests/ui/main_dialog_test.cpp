@@ -24,6 +24,9 @@
 #include "ui/classic_group_box.h"
 #include "ui/dialog_builder.h"
 #include "ui/graph_frame.h"
+#include "ui/region_report_window.h"
+#include "ui/report_view.h"
+#include "dialog/region_report_window.h"
 #include "dialog/resource.h"
 #include "ui_test_support.h"
 
@@ -77,6 +80,8 @@ bool IsKind(QWidget* w, ControlKind kind) {
       return qobject_cast<QSlider*>(w);
     case ControlKind::Icon:
       return qobject_cast<QLabel*>(w);
+    case ControlKind::ReportView:
+      return dynamic_cast<ReportView*>(w);
   }
   return false;
 }
@@ -90,15 +95,13 @@ std::vector<QWidget*> Controls(const QWidget& dialog) {
   return controls;
 }
 
-}  // namespace
-
-TEST_F(MainDialog, HasEveryControlOfTheTemplateInItsOrderAndPlace) {
-  CTavrindataprocessorDlg dlg;
-  const std::vector<QWidget*> controls = Controls(dlg);
-  const DialogTemplate& t = MainDialogTemplate();
+// The window's controls are the template's: in its order, of its kinds,
+// with its captions, at its places.
+void ExpectBuiltFrom(const QWidget& dialog, const DialogTemplate& t) {
+  const std::vector<QWidget*> controls = Controls(dialog);
   ASSERT_EQ(controls.size(), t.controlCount);
-  const DialogUnits units = DialogUnitsFor(dlg.font());
-  EXPECT_EQ(dlg.font().family(), QStringLiteral("Liberation Sans"));
+  const DialogUnits units = DialogUnitsFor(dialog.font());
+  EXPECT_EQ(dialog.font().family(), QStringLiteral("Liberation Sans"));
   EXPECT_GE(units.baseX, 5);
   EXPECT_GE(units.baseY, 12);
   for (std::size_t i = 0; i < controls.size(); ++i) {
@@ -114,6 +117,19 @@ TEST_F(MainDialog, HasEveryControlOfTheTemplateInItsOrderAndPlace) {
     EXPECT_EQ(w->isEnabled(), !(e.flags & kDisabled));
     EXPECT_EQ(w->geometry(), units.Rect(e.x, e.y, e.width, e.height));
   }
+  EXPECT_EQ(dialog.windowTitle(), FromView(t.caption));
+  const QSize client(units.X(t.width), units.Y(t.height));
+  EXPECT_EQ(dialog.minimumSize(), client);
+  EXPECT_EQ(dialog.maximumSize(), client);
+}
+
+}  // namespace
+
+TEST_F(MainDialog, HasEveryControlOfTheTemplateInItsOrderAndPlace) {
+  CTavrindataprocessorDlg dlg;
+  ExpectBuiltFrom(dlg, MainDialogTemplate());
+  const std::vector<QWidget*> controls = Controls(dlg);
+  const DialogUnits units = DialogUnitsFor(dlg.font());
   // Dialog units round half away from zero: 9 units at a base of 6 are 13.5 pixels.
   EXPECT_EQ((DialogUnits{6, 13}.Rect(9, 27, 270, 209)), QRect(14, 44, 405, 340));
   EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Tavrin data processor"));
@@ -133,6 +149,19 @@ TEST_F(MainDialog, HasEveryControlOfTheTemplateInItsOrderAndPlace) {
   for (const int id : {IDC_RAW_DATA, IDC_RESULT}) {
     EXPECT_EQ(Control<QPlainTextEdit>(dlg, id)->tabStopDistance(), units.X(32)) << id;
   }
+}
+
+// The Region Report window too is what its template says: the report view
+// in the template's place, a tab stop of the window.
+TEST_F(MainDialog, ItsRegionReportWindowIsBuiltFromItsTemplate) {
+  CTavrindataprocessorDlg dlg;
+  CRegionReportWnd report(&dlg);
+  ExpectBuiltFrom(report, tavrin::RegionReportDialogTemplate());
+  auto* text = Control<ReportView>(report, IDC_REGION_REPORT_TEXT);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->focusPolicy(), Qt::StrongFocus);
+  EXPECT_EQ(text->frameShape(), QFrame::StyledPanel);
+  EXPECT_EQ(report.windowType(), Qt::Tool);
 }
 
 TEST_F(MainDialog, StartsWithItsInitialStates) {

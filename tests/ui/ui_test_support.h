@@ -63,6 +63,12 @@ bool WaitFor(Cond cond) {
   return cond();
 }
 
+// Counts with a tall peak over channels 501 to 529 on a background of 40 to
+// 50 that changes from channel to channel.
+inline std::int32_t TallPeakCounts(int channel) {
+  return 40 + (channel > 500 && channel < 530 ? 2000 : 0) + channel % 11;
+}
+
 // Result's text for these cursors over the loaded spectrum, as the window
 // shows it (lines ended by LF).
 inline QString ShownSummary(std::int32_t cursorA, std::int32_t cursorB) {

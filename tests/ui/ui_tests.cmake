@@ -4,11 +4,31 @@ tavrin_test(png_output_test cli/png_output_test.cpp)
 # Qt only decodes the pictures here; the converter itself must not need it.
 target_link_libraries(png_output_test PRIVATE convert_cli Qt6::Gui)
 
-# Tests of the real widgets, on Qt's offscreen platform.
-function(tavrin_ui_test name)
+# A test program of the real widgets.
+function(tavrin_ui_program name)
   add_executable(${name} ${ARGN} ui/qt_test_main.cpp)
   target_link_libraries(${name} PRIVATE test_support app_object ui Qt6::Test GTest::gtest tavrin_warnings)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/ui)
+endfunction()
+
+# Shuffled runs of a widget test program on Qt's offscreen platform, one at
+# each display density of RATIOS (QT_SCALE_FACTOR), named PREFIX<ratio>.
+# CHECKED: the program checks that it got that density (TAVRIN_EXPECTED_RATIO).
+function(tavrin_density_runs program prefix)
+  cmake_parse_arguments(arg "CHECKED" "" "RATIOS;PROPERTIES" ${ARGN})
+  foreach(ratio ${arg_RATIOS})
+    set(environment "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=${ratio}")
+    if(arg_CHECKED)
+      list(APPEND environment "TAVRIN_EXPECTED_RATIO=${ratio}")
+    endif()
+    add_test(NAME ${prefix}${ratio} COMMAND ${program} --gtest_shuffle --gtest_repeat=2)
+    set_tests_properties(${prefix}${ratio} PROPERTIES TIMEOUT 120 ${arg_PROPERTIES} ENVIRONMENT "${environment}")
+  endforeach()
+endfunction()
+
+# Tests of the real widgets, on Qt's offscreen platform.
+function(tavrin_ui_test name)
+  tavrin_ui_program(${name} ${ARGN})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                        RESOURCE_LOCK dev_full)
   tavrin_shuffled_run(${name} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" RESOURCE_LOCK dev_full)
@@ -28,8 +48,7 @@ tavrin_ui_test(wiring_test ui/wiring_test.cpp)
 
 # The window on a Wayland compositor (weston inside Xvfb): the widget test, then
 # the real program driven by keys.
-add_executable(wayland_test ui/wayland_test.cpp ui/qt_test_main.cpp)
-target_link_libraries(wayland_test PRIVATE test_support app_object ui Qt6::Test GTest::gtest tavrin_warnings)
+tavrin_ui_program(wayland_test ui/wayland_test.cpp)
 add_test(NAME wayland COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui/wayland.sh $<TARGET_FILE:wayland_test>
                               $<TARGET_FILE:tavrin-data-processor> $<TARGET_FILE:tavrin-convert>
                               ${PROJECT_SOURCE_DIR}/examples/two-peaks.dat)
@@ -38,35 +57,19 @@ set_tests_properties(wayland PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE ENVIRONMENT
 
 # The window at display density 1 and above: each run checks that it got
 # the density it asked for.
-add_executable(high_density_test ui/high_density_test.cpp ui/qt_test_main.cpp)
-target_link_libraries(high_density_test PRIVATE test_support app_object ui Qt6::Test GTest::gtest tavrin_warnings)
-foreach(ratio 1 1.25 1.5 2)
-  add_test(NAME high_density_${ratio} COMMAND high_density_test --gtest_shuffle --gtest_repeat=2)
-  set_tests_properties(high_density_${ratio} PROPERTIES TIMEOUT 120 ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=${ratio};TAVRIN_EXPECTED_RATIO=${ratio}")
-endforeach()
+tavrin_ui_program(high_density_test ui/high_density_test.cpp)
+tavrin_density_runs(high_density_test high_density_ CHECKED RATIOS 1 1.25 1.5 2)
 # The pointer on the graph at the same densities: device columns at 1.25 and 1.5 fall between logical pixels.
-add_executable(graph_pointer_test ui/graph_pointer_test.cpp ui/qt_test_main.cpp)
-target_link_libraries(graph_pointer_test PRIVATE test_support app_object ui Qt6::Test GTest::gtest tavrin_warnings)
-foreach(ratio 1 1.25 1.5 2)
-  add_test(NAME graph_pointer_${ratio} COMMAND graph_pointer_test --gtest_shuffle --gtest_repeat=2)
-  set_tests_properties(graph_pointer_${ratio} PROPERTIES TIMEOUT 120 ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=${ratio};TAVRIN_EXPECTED_RATIO=${ratio}")
-endforeach()
+tavrin_ui_program(graph_pointer_test ui/graph_pointer_test.cpp)
+tavrin_density_runs(graph_pointer_test graph_pointer_ CHECKED RATIOS 1 1.25 1.5 2)
 tavrin_ui_test(file_dialog_test ui/file_dialog_test.cpp)
 tavrin_ui_test(graph_menu_test ui/graph_menu_test.cpp)
 # Copied and saved at a high density too: the picture's device pixels, not the logical size.
-add_test(NAME graph_menu_density_2 COMMAND graph_menu_test --gtest_shuffle --gtest_repeat=2)
-set_tests_properties(graph_menu_density_2 PROPERTIES TIMEOUT 120 RESOURCE_LOCK dev_full ENVIRONMENT
-  "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=2")
+tavrin_density_runs(graph_menu_test graph_menu_density_ RATIOS 2 PROPERTIES RESOURCE_LOCK dev_full)
 tavrin_ui_test(safe_text_edit_test ui/safe_text_edit_test.cpp)
 tavrin_ui_test(report_view_test ui/report_view_test.cpp)
 # A changed cell's band starts between device pixels at fractional densities.
-foreach(ratio 1.25 1.5 2)
-  add_test(NAME report_view_density_${ratio} COMMAND report_view_test --gtest_shuffle --gtest_repeat=2)
-  set_tests_properties(report_view_density_${ratio} PROPERTIES TIMEOUT 120 RESOURCE_LOCK dev_full ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=${ratio}")
-endforeach()
+tavrin_density_runs(report_view_test report_view_density_ RATIOS 1.25 1.5 2 PROPERTIES RESOURCE_LOCK dev_full)
 
 add_executable(screen_graph_check ui/screen_graph_check.cpp)
 target_link_libraries(screen_graph_check PRIVATE app_object tavrin_warnings)

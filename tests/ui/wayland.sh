@@ -5,16 +5,13 @@
 # title bar's maximise button clicked; the program must live on at its size
 # and end on Esc with status 0.
 # Usage: wayland.sh WAYLAND_TEST PROGRAM TAVRIN_CONVERT EXAMPLE.dat
-set -euo pipefail
+source "$(dirname "$0")/../script_head.sh"  # strict mode, $work; start_xvfb, on_exit
 widget_test=$(realpath "$1")
 program=$(realpath "$2")
 converter=$(realpath "$3")
 example=$(realpath "$4")
 here=$(dirname "$0")
 check=$(dirname "$widget_test")/screen_graph_check
-source "$here/../../scripts/xvfb.sh"
-work=$(mktemp -d)
-on_exit 'rm -rf "$work"'
 on_exit '[ -z "${app:-}" ] || kill "$app" 2>/dev/null'
 on_exit '[ -z "${weston:-}" ] || kill "$weston" 2>/dev/null'
 start_xvfb

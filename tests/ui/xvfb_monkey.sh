@@ -8,7 +8,7 @@
 # seed gives the same choices again.
 # Usage: xvfb_monkey.sh PROGRAM SCREEN_GRAPH_CHECK SECONDS [SEED]
 # (SEED may also come from TAVRIN_MONKEY_SEED.)
-set -euo pipefail
+source "$(dirname "$0")/../script_head.sh"  # strict mode, $work; start_xvfb, on_exit
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
 check=$(realpath "$2")
@@ -16,12 +16,9 @@ seconds=$3
 seed=${4:-${TAVRIN_MONKEY_SEED:-}}
 [ -n "$seed" ] || seed=$(($(od -An -N2 -tu2 /dev/urandom) + 0))
 RANDOM=$seed
-source "$here/../../scripts/xvfb.sh"
 
 umask 022
-work=$(mktemp -d)
 chmod 755 "$work"
-on_exit 'rm -rf "$work"'
 on_exit '[ -z "${app:-}" ] || kill -KILL "$app" 2>/dev/null'
 events_log=$work/events.log
 app_log=$work/program.log

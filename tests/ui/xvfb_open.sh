@@ -3,14 +3,11 @@
 # the real file dialog by keys alone, typing its path, then check the text file written
 # beside it and the graph on screen against the renderer.
 # Usage: xvfb_open.sh PROGRAM SCREEN_GRAPH_CHECK TAVRIN_CONVERT EXAMPLE.dat
-set -euo pipefail
+source "$(dirname "$0")/../script_head.sh"  # strict mode, $work; start_xvfb, on_exit
 program=$(realpath "$1")  # started in a folder of its own
 check=$2
 converter=$3
 example=$4
-source "$(dirname "$0")/../../scripts/xvfb.sh"
-work=$(mktemp -d)
-on_exit 'rm -rf "$work"'
 on_exit '[ -z "${app:-}" ] || kill "$app" 2>/dev/null'
 start_xvfb
 

@@ -5,12 +5,9 @@
 # Raw Data must still end it as OK (status 0), which also shows that the keys
 # reached the box.
 # Usage: xvfb_paste.sh PROGRAM SCREEN_GRAPH_CHECK
-set -euo pipefail
+source "$(dirname "$0")/../script_head.sh"  # strict mode, $work; start_xvfb, on_exit
 program=$(realpath "$1")  # the program starts in a folder of its own
 check=$2
-source "$(dirname "$0")/../../scripts/xvfb.sh"
-work=$(mktemp -d)
-on_exit 'rm -rf "$work"'
 on_exit '[ -z "${app:-}" ] || kill "$app" 2>/dev/null'
 start_xvfb
 

@@ -2,13 +2,10 @@
 # Runs the real program on a real X display (Xvfb): finds its window, checks
 # its title and size, closes it with Esc and expects the process to end.
 # Usage: xvfb_smoke.sh PROGRAM WINDOW_SHOT SCREEN_GRAPH_CHECK
-set -euo pipefail
+source "$(dirname "$0")/../script_head.sh"  # strict mode, $work; start_xvfb, on_exit
 program=$1
 shot=$2
 check=$3
-source "$(dirname "$0")/../../scripts/xvfb.sh"
-work=$(mktemp -d)
-on_exit 'rm -rf "$work"'
 on_exit '[ -z "${app:-}" ] || kill "$app" 2>/dev/null'
 start_xvfb
 

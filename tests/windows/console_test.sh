@@ -3,15 +3,11 @@
 # the console's code page cannot hold shows whole, messages too, and the
 # progress line is erased before anything else appears.
 # Usage: console_test.sh CONVERT.exe EXAMPLE.dat WINE_RUN WINE_PREFIX
-set -euo pipefail
-set -E
-trap 'echo "console_test.sh: line $LINENO failed with status $?: $BASH_COMMAND" >&2' ERR
+source "$(dirname "$0")/../script_head.sh"  # strict mode, on_exit, $work
 exe=$1
 example=$2
 wine_run=$3
 prefix=$4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 cp "$example" "$work/光谱 a.dat"
 command=$(printf '%q ' "$wine_run" "$prefix" "$exe" --no-convert --info "光谱 a.dat" missing.dat)

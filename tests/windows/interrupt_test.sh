@@ -4,15 +4,11 @@
 # no unfinished "~tv*.tmp" beside its text files, and every text file there
 # is whole. Several tries, each interrupting after a different number of files.
 # Usage: interrupt_test.sh TAVRIN_CONVERT.exe EXAMPLE.dat WINE_RUN WINE_PREFIX
-set -euo pipefail
-set -E
-trap 'echo "interrupt_test.sh: line $LINENO failed with status $?: $BASH_COMMAND" >&2' ERR
+source "$(dirname "$0")/../script_head.sh"  # strict mode, on_exit, $work
 exe=$1
 example=$2
 wine_run=$3
 prefix=$4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 mkdir "$work/reference" "$work/lab"
 cp "$example" "$work/reference/s.dat"

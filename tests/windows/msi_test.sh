@@ -5,16 +5,12 @@
 # prompt and converts, and an uninstall takes everything away again, the PATH
 # entry too (the PATH's other entries stay).
 # Usage: msi_test.sh MSI EXAMPLE.dat VERSION WINE_RUN WINE_PREFIX
-set -euo pipefail
-set -E
-trap 'echo "msi_test.sh: line $LINENO failed with status $?: $BASH_COMMAND" >&2' ERR
+source "$(dirname "$0")/../script_head.sh"  # strict mode, on_exit, $work
 msi=$1
 example=$2
 version=$3
 wine_run=$4
 prefix=$(realpath -m "$5")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 msi_win="Z:$(realpath "$msi" | tr / '\\')"
 folder="$prefix/drive_c/Program Files/Tavrin data processor"

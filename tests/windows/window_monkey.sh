@@ -5,7 +5,7 @@
 # but by its own way out (status 0): then it is started again. Prints the
 # seed; the same seed replays the same choices. Run by with_display.sh.
 # Usage: window_monkey.sh PROGRAM.exe SAMPLE.dat WINE_RUN PREFIX [SECONDS [SEED]]
-set -euo pipefail
+source "$(dirname "$0")/../script_head.sh"  # strict mode, on_exit, $work
 program=$1
 sample=$2
 wine_run=$3
@@ -15,10 +15,6 @@ seed=${6:-$RANDOM}
 RANDOM=$seed
 echo "window_monkey: seed $seed, $seconds s"
 
-source "$(dirname "$0")/../../scripts/xvfb.sh"  # on_exit
-
-work=$(mktemp -d)
-on_exit "rm -rf '$work'"
 cp "$sample" "$work/a.dat"
 head -c 4105 "$sample" >"$work/short.dat"
 names=("Z:$(echo "$work/a.dat" | tr / '\\')" "Z:$(echo "$work/short.dat" | tr / '\\')" "Z:\\nowhere\\x.dat" "")

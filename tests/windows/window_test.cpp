@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -115,11 +115,26 @@ std::wstring ClipboardText() {
   return copied;
 }
 
+// OK of a dialog box, as its button reports a click.
+void ClickOk(HWND box) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
+
+// Puts `text` into the box `id` of a dialog, whole.
+void PutText(HWND dialog, int id, const wchar_t* text) {
+  SendMessageW(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+}
+
+// Waits until the window is gone, for 30 s at the most.
+void WaitGone(HWND window) {
+  for (int i = 0; i < 600 && IsWindow(window); ++i) std::this_thread::sleep_for(50ms);
+}
+
 struct Found {
   DWORD process;
   std::wstring title;
   HWND except;
   HWND window;
+  // Looked for by its window class instead, when set.
+  const wchar_t* windowClass = nullptr;
 };
 
 BOOL CALLBACK FindTopLevel(HWND window, LPARAM context) {
@@ -127,7 +142,13 @@ BOOL CALLBACK FindTopLevel(HWND window, LPARAM context) {
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
   if (process != found.process || window == found.except || !IsWindowVisible(window)) return TRUE;
-  if (TextOf(window) != found.title) return TRUE;
+  if (found.windowClass != nullptr) {
+    wchar_t name[64] = L"";
+    GetClassNameW(window, name, 64);
+    if (std::wcscmp(name, found.windowClass) != 0) return TRUE;
+  } else if (TextOf(window) != found.title) {
+    return TRUE;
+  }
   found.window = window;
   return FALSE;
 }
@@ -155,17 +176,69 @@ class Program {
   // A visible top-level window of the program with this title, other than
   // `except`; nullptr if none came within a generous time.
   HWND WaitForWindow(const std::wstring& title, HWND except = nullptr) const {
-    for (int i = 0; i < 300; ++i) {
-      Found found{m_process.dwProcessId, title, except, nullptr};
-      EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&found));
-      if (found.window != nullptr) return found.window;
-      std::this_thread::sleep_for(100ms);
-    }
-    return nullptr;
+    return WaitFor(Found{m_process.dwProcessId, title, except, nullptr});
+  }
+
+  // The graph's context menu, opened by a right click on the frame (the
+  // platform turns the button's release into the menu's request), and its
+  // item with this access key chosen by the key, as a user chooses it.
+  void ChooseFromGraphMenu(WPARAM key) const {
+    const HWND frame = Item(IDC_GRAPH);
+    RECT client{};
+    GetClientRect(frame, &client);
+    const LPARAM middle = MAKELPARAM(client.right / 2, client.bottom / 2);
+    PostMessageW(frame, WM_RBUTTONDOWN, MK_RBUTTON, middle);
+    PostMessageW(frame, WM_RBUTTONUP, 0, middle);
+    Found popup{m_process.dwProcessId, L"", nullptr, nullptr};
+    popup.windowClass = L"#32768";  // the platform's pop-up menu
+    const HWND menu = WaitFor(popup);
+    ASSERT_NE(menu, nullptr) << "no graph menu";
+    PostMessageW(menu, WM_KEYDOWN, key, 1);
+    PostMessageW(menu, WM_KEYUP, key, 0xC0000001);
   }
 
   HWND Item(int id) const { return GetDlgItem(main, id); }
+  // A cursor slider's position.
+  int Position(int id) const { return static_cast<int>(SendMessageW(Item(id), TBM_GETPOS, 0, 0)); }
+  // Both cursors at a and b: their sliders, and the boxes that show them.
+  testing::AssertionResult CursorsAt(int a, int b) const {
+    const std::wstring boxA = Text(IDC_CURSOR_A_POS);
+    const std::wstring boxB = Text(IDC_CURSOR_B_POS);
+    if (Position(IDC_CURSOR_A) == a && Position(IDC_CURSOR_B) == b && boxA == std::to_wstring(a) &&
+        boxB == std::to_wstring(b)) {
+      return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "A at " << Position(IDC_CURSOR_A) << ", its box \""
+                                       << std::string(boxA.begin(), boxA.end()) << "\"; B at " << Position(IDC_CURSOR_B)
+                                       << ", its box \"" << std::string(boxB.begin(), boxB.end()) << "\"";
+  }
+  // The program's message box over its main window: its text, once OK has
+  // closed it; nothing when none came.
+  std::optional<std::wstring> AnswerMessageBox() const {
+    const HWND box = WaitForWindow(L"Tavrin data processor", main);
+    if (box == nullptr) return std::nullopt;
+    const std::wstring text = TextOf(GetDlgItem(box, 0xFFFF));  // the platform's text item
+    ClickOk(box);
+    WaitGone(box);
+    return text;
+  }
+  // OK of a box of the program's: true once the box is gone and what its OK
+  // asked of the window is done.
+  bool CloseWithOk(HWND box) const {
+    ClickOk(box);
+    WaitGone(box);
+    Settle();
+    return !IsWindow(box);
+  }
   std::wstring Text(int id) const { return TextOf(Item(id)); }
+  // A command of the graph menu, as the menu reports it.
+  void Command(int id) const { PostMessageW(main, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+  // Copy Region Report: what it put on the clipboard.
+  std::wstring CopyRegionReport() const {
+    Command(ID_GRAPH_COPY_REPORT);
+    Settle();
+    return ClipboardText();
+  }
   // A click of a push button, as the button itself reports it.
   void Click(int id) const { PostMessageW(main, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id))); }
   void Key(int id, WPARAM key) const {
@@ -201,8 +274,8 @@ class Program {
     HWND name = NameBox(dialog);
     ASSERT_NE(name, nullptr) << "no name box in the file dialog";
     SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(WindowsPath(path).c_str()));
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    for (int i = 0; i < 600 && IsWindow(dialog); ++i) std::this_thread::sleep_for(50ms);  // gone within 30 s
+    ClickOk(dialog);
+    WaitGone(dialog);
     Settle();
   }
 
@@ -217,11 +290,37 @@ class Program {
   HWND main = nullptr;
 
  private:
+  HWND WaitFor(Found found) const {
+    for (int i = 0; i < 300; ++i) {
+      EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&found));
+      if (found.window != nullptr) return found.window;
+      std::this_thread::sleep_for(100ms);
+    }
+    return nullptr;
+  }
+
   PROCESS_INFORMATION m_process{};
 };
 
+// Keys typed into a control: the characters its keys give.
+void Type(HWND control, const std::wstring& text) {
+  for (const wchar_t c : text) PostMessageW(control, WM_CHAR, c, 1);
+}
+
 std::string PeakSpectrum(std::int32_t duration) {
   return SpectrumFile(duration, [](int n) { return 50 + (n * 37) % 400 + (n > 500 && n < 520 ? 3000 : 0); });
+}
+
+SpectrumRecord Record(const std::string& path);
+
+// Copy Region Report's text for the spectrum at `path`, named as the file
+// dialog gave it, with its time.
+std::wstring ExpectedRegionReport(const std::string& path, std::int32_t a, std::int32_t b, std::int64_t modified,
+                                  const std::optional<Calibration>& calibration = std::nullopt) {
+  const std::wstring shown = WindowsPath(path);
+  const std::u16string text =
+      RegionReportClipboardText(std::u16string(shown.begin(), shown.end()), a, b, Record(path), modified, calibration);
+  return std::wstring(text.begin(), text.end());
 }
 
 SpectrumRecord Record(const std::string& path) {
@@ -292,6 +391,23 @@ std::vector<bool> CoveredByTexts(HWND dialog, HWND frame) {
 }
 
 }  // namespace
+
+// The window with a spectrum of one peak open: run.dat of 60 s, written at
+// 2024-02-29T12:34:56Z.
+class WindowWithRun : public testing::Test {
+ protected:
+  static constexpr std::int64_t kWritten = 1709210096;
+
+  void SetUp() override {
+    WriteBytes(dir / "run.dat", PeakSpectrum(60));
+    ASSERT_TRUE(SetModificationTime(dir / "run.dat", kWritten));
+    ASSERT_NE(program.main, nullptr);
+    program.Open(dir / "run.dat");
+  }
+
+  TempDir dir;
+  Program program;
+};
 
 TEST(Window, OpensThroughTheFileDialogWritesTheConvertersFileAndShowsTheGraph) {
   TempDir dir;
@@ -368,17 +484,8 @@ TEST(Window, AShortFileGetsItsBoxAndTheWindowLivesOn) {
   WriteBytes(dir / "short.dat", std::string(4105, '\0'));
   Program program;
   ASSERT_NE(program.main, nullptr);
-  program.Click(IDC_OPEN);
-  const HWND files = program.WaitForWindow(L"Open");
-  ASSERT_NE(files, nullptr);
-  HWND name = NameBox(files);
-  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(WindowsPath(dir / "short.dat").c_str()));
-  PostMessageW(files, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  const HWND box = program.WaitForWindow(L"Tavrin data processor", program.main);
-  ASSERT_NE(box, nullptr) << "no message box";
-  EXPECT_TRUE(TextOf(GetDlgItem(box, 0xFFFF)) == L"The length of the file is not right!");
-  PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  for (int i = 0; i < 600 && IsWindow(box); ++i) std::this_thread::sleep_for(50ms);  // gone within 30 s
+  program.Open(dir / "short.dat");
+  EXPECT_TRUE(program.AnswerMessageBox() == std::wstring(L"The length of the file is not right!"));
   program.Settle();
   EXPECT_TRUE(program.Running());
   EXPECT_TRUE(program.Text(IDC_FILE_PATH) == WindowsPath(dir / "short.dat"));
@@ -393,7 +500,7 @@ TEST(Window, AboutBoxByButtonAndWindowMenuThenEscEndsTheProgramWithStatusZero) {
   ASSERT_NE(about, nullptr);
   ExpectCentredOver(about, program.main);
   PostMessageW(GetDlgItem(about, IDOK), WM_KEYDOWN, VK_ESCAPE, 1);
-  for (int i = 0; i < 600 && IsWindow(about); ++i) std::this_thread::sleep_for(50ms);  // gone within 30 s
+  WaitGone(about);
   EXPECT_FALSE(IsWindow(about));
   EXPECT_TRUE(program.Running());
   // The same box from the window menu's own item, with the main window
@@ -413,8 +520,8 @@ TEST(Window, AboutBoxByButtonAndWindowMenuThenEscEndsTheProgramWithStatusZero) {
   RECT placed{};
   GetWindowRect(again, &placed);
   EXPECT_LE(placed.right, monitor.rcWork.right);
-  PostMessageW(again, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  for (int i = 0; i < 600 && IsWindow(again); ++i) std::this_thread::sleep_for(50ms);  // gone within 30 s
+  ClickOk(again);
+  WaitGone(again);
   EXPECT_FALSE(IsWindow(again));
   program.Key(IDC_EXIT, VK_ESCAPE);
   EXPECT_EQ(program.WaitForExit(), 0u);
@@ -538,12 +645,7 @@ TEST(WindowTemplate, TheReportWindowsFontHasThePlusMinusSign) {
 
 // Copy Graph puts exactly the frame's picture on the clipboard, and Save
 // Graph As writes the same picture as the converter's --png of that size.
-TEST(Window, CopyGraphAndSaveGraphAsHoldTheGraphsPixels) {
-  TempDir dir;
-  WriteBytes(dir / "run.dat", PeakSpectrum(60));
-  Program program;
-  ASSERT_NE(program.main, nullptr);
-  program.Open(dir / "run.dat");
+TEST_F(WindowWithRun, CopyGraphAndSaveGraphAsHoldTheGraphsPixels) {
   RECT frame{};
   GetClientRect(program.Item(IDC_GRAPH), &frame);
   GraphOptions options;
@@ -551,7 +653,7 @@ TEST(Window, CopyGraphAndSaveGraphAsHoldTheGraphsPixels) {
   Canvas expected(frame.right, frame.bottom);
   RenderGraph(expected, Record(dir / "run.dat"), options);
 
-  PostMessageW(program.main, WM_COMMAND, MAKEWPARAM(ID_GRAPH_COPY, 0), 0);
+  program.Command(ID_GRAPH_COPY);
   program.Settle();
   ASSERT_TRUE(OpenClipboard(nullptr));
   const auto* dib = static_cast<const BITMAPINFOHEADER*>(GlobalLock(GetClipboardData(CF_DIB)));
@@ -571,15 +673,15 @@ TEST(Window, CopyGraphAndSaveGraphAsHoldTheGraphsPixels) {
   GlobalUnlock(GetClipboardData(CF_DIB));
   CloseClipboard();
 
-  PostMessageW(program.main, WM_COMMAND, MAKEWPARAM(ID_GRAPH_SAVE_AS, 0), 0);
+  program.Command(ID_GRAPH_SAVE_AS);
   HWND save = nullptr;
   for (const wchar_t* title : {L"Save As", L"Save"}) {
     if (save == nullptr) save = program.WaitForWindow(title);
   }
   ASSERT_NE(save, nullptr) << "no save dialog";
   SendMessageW(NameBox(save), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(WindowsPath(dir / "graph").c_str()));
-  PostMessageW(save, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  for (int i = 0; i < 600 && IsWindow(save); ++i) std::this_thread::sleep_for(50ms);  // gone within 30 s
+  ClickOk(save);
+  WaitGone(save);
   program.Settle();
   const std::string size = std::to_string(frame.right) + "x" + std::to_string(frame.bottom);
   ASSERT_EQ(RunProgram("tavrin-convert.exe", {"--no-convert", "--ticks", "--size", size, "--png", dir / "converter.png",
@@ -591,23 +693,12 @@ TEST(Window, CopyGraphAndSaveGraphAsHoldTheGraphsPixels) {
 
 // Copy Region Report puts the CSV header and the row of the shown file and
 // cursors on the clipboard, as two CR LF lines.
-TEST(Window, CopyRegionReportGivesTheHeaderAndTheRow) {
-  TempDir dir;
-  WriteBytes(dir / "run.dat", PeakSpectrum(60));
-  ASSERT_TRUE(SetModificationTime(dir / "run.dat", 1709210096));
-  Program program;
-  ASSERT_NE(program.main, nullptr);
-  program.Open(dir / "run.dat");
+TEST_F(WindowWithRun, CopyRegionReportGivesTheHeaderAndTheRow) {
   for (int i = 0; i < 3; ++i) program.Key(IDC_CURSOR_A, VK_NEXT);  // channel 31
   program.Settle();
-  PostMessageW(program.main, WM_COMMAND, MAKEWPARAM(ID_GRAPH_COPY_REPORT, 0), 0);
-  program.Settle();
-  const std::wstring copied = ClipboardText();
+  const std::wstring copied = program.CopyRegionReport();
   ASSERT_FALSE(copied.empty());
-  const std::wstring shownPath = WindowsPath(dir / "run.dat");  // as the file dialog gave it
-  const std::u16string expected = RegionReportClipboardText(std::u16string(shownPath.begin(), shownPath.end()), 31,
-                                                            1024, Record(dir / "run.dat"), 1709210096);
-  EXPECT_TRUE(copied == std::wstring(expected.begin(), expected.end()));
+  EXPECT_TRUE(copied == ExpectedRegionReport(dir / "run.dat", 31, 1024, kWritten));
   // The row ends with the time the file was written.
   EXPECT_NE(copied.find(L"\t2024-02-29T12:34:56Z\r\n"), std::wstring::npos);
 }
@@ -655,17 +746,12 @@ std::size_t DifferingOnceShown(const Program& program, const SpectrumRecord& rec
 
 // The graph menu's check item draws the curve on the logarithmic scale, and
 // a left press and drag on the graph move the nearer cursor.
-TEST(Window, LogarithmicScaleAndTheMouseOnTheGraph) {
-  TempDir dir;
-  WriteBytes(dir / "run.dat", PeakSpectrum(60));
-  Program program;
-  ASSERT_NE(program.main, nullptr);
-  program.Open(dir / "run.dat");
+TEST_F(WindowWithRun, LogarithmicScaleAndTheMouseOnTheGraph) {
   const SpectrumRecord record = Record(dir / "run.dat");
   SetForegroundWindow(program.main);
   GraphOptions options;
   options.ticks = true;
-  PostMessageW(program.main, WM_COMMAND, MAKEWPARAM(ID_GRAPH_LOG_SCALE, 0), 0);
+  program.Command(ID_GRAPH_LOG_SCALE);
   program.Settle();
   options.logarithmic = true;
   EXPECT_EQ(DifferingOnceShown(program, record, options), 0u);
@@ -680,7 +766,6 @@ TEST(Window, LogarithmicScaleAndTheMouseOnTheGraph) {
   EXPECT_EQ(SendMessageW(frame, WM_NCHITTEST, 0, 0), HTCLIENT);
   Mouse(frame, WM_LBUTTONDOWN, width / 3, MK_LBUTTON);
   program.Settle();
-  const auto position = [&](int id) { return static_cast<int>(SendMessageW(program.Item(id), TBM_GETPOS, 0, 0)); };
   const auto nearest = [&](int column) {
     int best = 1;
     for (int p = 1; p <= 1024; ++p) {
@@ -688,26 +773,26 @@ TEST(Window, LogarithmicScaleAndTheMouseOnTheGraph) {
     }
     return best;
   };
-  EXPECT_EQ(position(IDC_CURSOR_A), nearest(width / 3));
+  EXPECT_EQ(program.Position(IDC_CURSOR_A), nearest(width / 3));
   // Held and moved, past the right edge: A follows to the last channel.
   Mouse(frame, WM_MOUSEMOVE, width / 2, MK_LBUTTON);
   program.Settle();
-  EXPECT_EQ(position(IDC_CURSOR_A), nearest(width / 2));
+  EXPECT_EQ(program.Position(IDC_CURSOR_A), nearest(width / 2));
   Mouse(frame, WM_MOUSEMOVE, width + 20, MK_LBUTTON);
   program.Settle();
-  EXPECT_EQ(position(IDC_CURSOR_A), 1024);
+  EXPECT_EQ(program.Position(IDC_CURSOR_A), 1024);
   Mouse(frame, WM_LBUTTONUP, width + 20, 0);
   Mouse(frame, WM_MOUSEMOVE, width / 4, 0);  // no button: nothing moves
   program.Settle();
-  EXPECT_EQ(position(IDC_CURSOR_A), 1024);
-  EXPECT_EQ(position(IDC_CURSOR_B), 1024);
+  EXPECT_EQ(program.Position(IDC_CURSOR_A), 1024);
+  EXPECT_EQ(program.Position(IDC_CURSOR_B), 1024);
   EXPECT_TRUE(program.Text(IDC_CURSOR_A_POS) == L"1024");
   // Both at the end: A is taken, to a quarter.
   Mouse(frame, WM_LBUTTONDOWN, width / 4, MK_LBUTTON);
   Mouse(frame, WM_LBUTTONUP, width / 4, 0);
   program.Settle();
   const int a = nearest(width / 4);
-  EXPECT_EQ(position(IDC_CURSOR_A), a);
+  EXPECT_EQ(program.Position(IDC_CURSOR_A), a);
   EXPECT_TRUE(program.Text(IDC_CURSOR_A_POS) == std::to_wstring(a));
   const std::u16string summary = FormatRegionSummary(a, 1024, record);
   EXPECT_TRUE(program.Text(IDC_RESULT) == std::wstring(summary.begin(), summary.end()));
@@ -717,35 +802,21 @@ TEST(Window, LogarithmicScaleAndTheMouseOnTheGraph) {
 
 // Set Cursors: the platform's dialog from the box's template; a bad value
 // gets the message box and the dialog stays, good ones move both sliders.
-TEST(Window, SetCursorsTakesTypedChannelsAndRefusesABadOne) {
-  TempDir dir;
-  WriteBytes(dir / "run.dat", PeakSpectrum(60));
-  Program program;
-  ASSERT_NE(program.main, nullptr);
-  program.Open(dir / "run.dat");
-  PostMessageW(program.main, WM_COMMAND, MAKEWPARAM(ID_GRAPH_SET_CURSORS, 0), 0);
+TEST_F(WindowWithRun, SetCursorsTakesTypedChannelsAndRefusesABadOne) {
+  program.Command(ID_GRAPH_SET_CURSORS);
   const HWND box = program.WaitForWindow(L"Set Cursors");
   ASSERT_NE(box, nullptr) << "no Set Cursors box";
   EXPECT_TRUE(TextOf(GetDlgItem(box, IDC_SET_CURSOR_A)) == L"1");
   EXPECT_TRUE(TextOf(GetDlgItem(box, IDC_SET_CURSOR_B)) == L"1024");
-  SendMessageW(GetDlgItem(box, IDC_SET_CURSOR_A), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"662"));
-  SendMessageW(GetDlgItem(box, IDC_SET_CURSOR_B), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"2000"));
-  PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  const HWND message = program.WaitForWindow(L"Tavrin data processor", program.main);
-  ASSERT_NE(message, nullptr) << "no message box";
-  PostMessageW(message, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  for (int i = 0; i < 100 && IsWindow(message); ++i) std::this_thread::sleep_for(50ms);
+  PutText(box, IDC_SET_CURSOR_A, L"662");
+  PutText(box, IDC_SET_CURSOR_B, L"2000");
+  ClickOk(box);
+  ASSERT_TRUE(program.AnswerMessageBox().has_value()) << "no message box";
   EXPECT_TRUE(IsWindowVisible(box)) << "the box stays open";
-  EXPECT_EQ(SendMessageW(program.Item(IDC_CURSOR_B), TBM_GETPOS, 0, 0), 1024);
-  SendMessageW(GetDlgItem(box, IDC_SET_CURSOR_B), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"301"));
-  PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  for (int i = 0; i < 100 && IsWindow(box); ++i) std::this_thread::sleep_for(50ms);
-  program.Settle();
-  EXPECT_FALSE(IsWindow(box));
-  EXPECT_EQ(SendMessageW(program.Item(IDC_CURSOR_A), TBM_GETPOS, 0, 0), 662);
-  EXPECT_EQ(SendMessageW(program.Item(IDC_CURSOR_B), TBM_GETPOS, 0, 0), 301);
-  EXPECT_TRUE(program.Text(IDC_CURSOR_A_POS) == L"662");
-  EXPECT_TRUE(program.Text(IDC_CURSOR_B_POS) == L"301");
+  EXPECT_EQ(program.Position(IDC_CURSOR_B), 1024);
+  PutText(box, IDC_SET_CURSOR_B, L"301");
+  EXPECT_TRUE(program.CloseWithOk(box));
+  EXPECT_TRUE(program.CursorsAt(662, 301));
   const std::u16string summary = FormatRegionSummary(662, 301, Record(dir / "run.dat"));
   EXPECT_TRUE(program.Text(IDC_RESULT) == std::wstring(summary.begin(), summary.end()));
 }
@@ -753,20 +824,8 @@ TEST(Window, SetCursorsTakesTypedChannelsAndRefusesABadOne) {
 // Energy Calibration: the platform's dialog from the box's template; a bad
 // a1 gets the message box and the dialog stays; a good calibration is kept,
 // so Set Cursors takes energies and Copy Region Report has the keV columns.
-TEST(Window, EnergyCalibrationThenCursorsByEnergyAndTheReportInKeV) {
-  TempDir dir;
-  WriteBytes(dir / "run.dat", PeakSpectrum(60));
-  ASSERT_TRUE(SetModificationTime(dir / "run.dat", 1709210096));
-  Program program;
-  ASSERT_NE(program.main, nullptr);
-  program.Open(dir / "run.dat");
-  const auto waitGone = [](HWND window) {
-    for (int i = 0; i < 200 && IsWindow(window); ++i) std::this_thread::sleep_for(50ms);
-  };
-  const auto type = [](HWND box, int id, const wchar_t* text) {
-    SendMessageW(GetDlgItem(box, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-  };
-  PostMessageW(program.main, WM_COMMAND, MAKEWPARAM(ID_GRAPH_ENERGY_CALIBRATION, 0), 0);
+TEST_F(WindowWithRun, EnergyCalibrationThenCursorsByEnergyAndTheReportInKeV) {
+  program.Command(ID_GRAPH_ENERGY_CALIBRATION);
   const HWND box = program.WaitForWindow(L"Energy Calibration");
   ASSERT_NE(box, nullptr) << "no Energy Calibration box";
   for (const int id : {IDC_CALIBRATION_A0, IDC_CALIBRATION_A1, IDC_CALIBRATION_A2}) {
@@ -785,65 +844,47 @@ TEST(Window, EnergyCalibrationThenCursorsByEnergyAndTheReportInKeV) {
     return false;
   };
   EXPECT_TRUE(focusComesTo(IDC_CALIBRATION_A0));
-  type(box, IDC_CALIBRATION_A0, L"0");
-  type(box, IDC_CALIBRATION_A1, L"-0.5");
-  PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  const HWND message = program.WaitForWindow(L"Tavrin data processor", program.main);
-  ASSERT_NE(message, nullptr) << "no message box";
-  PostMessageW(message, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  waitGone(message);
+  PutText(box, IDC_CALIBRATION_A0, L"0");
+  PutText(box, IDC_CALIBRATION_A1, L"-0.5");
+  ClickOk(box);
+  ASSERT_TRUE(program.AnswerMessageBox().has_value()) << "no message box";
   EXPECT_TRUE(IsWindowVisible(box)) << "the box stays open";
   EXPECT_TRUE(focusComesTo(IDC_CALIBRATION_A1));
-  type(box, IDC_CALIBRATION_A1, L"0.5");
-  PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  waitGone(box);
+  PutText(box, IDC_CALIBRATION_A1, L"0.5");
+  ClickOk(box);
+  WaitGone(box);
   ASSERT_FALSE(IsWindow(box));
 
   // E(n) = n / 2: 331 keV is channel 662; 10.25 keV lies half-way between
   // 20 and 21, and takes the smaller.
-  PostMessageW(program.main, WM_COMMAND, MAKEWPARAM(ID_GRAPH_SET_CURSORS, 0), 0);
+  program.Command(ID_GRAPH_SET_CURSORS);
   const HWND cursors = program.WaitForWindow(L"Set Cursors");
   ASSERT_NE(cursors, nullptr) << "no Set Cursors box";
-  type(cursors, IDC_SET_CURSOR_A, L"331 keV");
-  type(cursors, IDC_SET_CURSOR_B, L"10.25keV");
-  PostMessageW(cursors, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  waitGone(cursors);
-  program.Settle();
-  ASSERT_FALSE(IsWindow(cursors));
-  EXPECT_EQ(SendMessageW(program.Item(IDC_CURSOR_A), TBM_GETPOS, 0, 0), 662);
-  EXPECT_EQ(SendMessageW(program.Item(IDC_CURSOR_B), TBM_GETPOS, 0, 0), 20);
-  EXPECT_TRUE(program.Text(IDC_CURSOR_A_POS) == L"662");
-  EXPECT_TRUE(program.Text(IDC_CURSOR_B_POS) == L"20");
+  PutText(cursors, IDC_SET_CURSOR_A, L"331 keV");
+  PutText(cursors, IDC_SET_CURSOR_B, L"10.25keV");
+  ASSERT_TRUE(program.CloseWithOk(cursors));
+  EXPECT_TRUE(program.CursorsAt(662, 20));
 
-  PostMessageW(program.main, WM_COMMAND, MAKEWPARAM(ID_GRAPH_COPY_REPORT, 0), 0);
-  program.Settle();
-  const std::wstring copied = ClipboardText();
+  const std::wstring copied = program.CopyRegionReport();
   ASSERT_FALSE(copied.empty());
   EXPECT_NE(copied.find(L"\tdetection_limit_per_s\tleft_keV\tright_keV\tcentroid_keV\tfwhm_keV\r\n"), std::wstring::npos);
   EXPECT_NE(copied.find(L"\t2024-02-29T12:34:56Z\t"), std::wstring::npos);
   EXPECT_NE(copied.find(L"\t10\t331\t"), std::wstring::npos);
-  const std::wstring shownPath = WindowsPath(dir / "run.dat");
-  const std::u16string expected =
-      RegionReportClipboardText(std::u16string(shownPath.begin(), shownPath.end()), 662, 20, Record(dir / "run.dat"),
-                                1709210096, Calibration{0, 0.5, 0});
-  EXPECT_TRUE(copied == std::wstring(expected.begin(), expected.end()));
+  EXPECT_TRUE(copied == ExpectedRegionReport(dir / "run.dat", 662, 20, kWritten, Calibration{0, 0.5, 0}));
 }
 
 // The Region Report window from the graph menu's command: a tool window
-// owned by the main one, its text following the cursor keys; Esc hides it,
-// the command shows it again, current.
-TEST(Window, RegionReportWindowFollowsTheCursorKeys) {
-  TempDir dir;
-  WriteBytes(dir / "run.dat", PeakSpectrum(60));
-  Program program;
-  ASSERT_NE(program.main, nullptr);
-  program.Open(dir / "run.dat");
+// owned by the main one, its text following the cursor keys and a
+// calibration typed into the menu's box; Esc hides it, the command shows it
+// again, current.
+TEST_F(WindowWithRun, RegionReportWindowFollowsTheCursorKeysAndTheCalibration) {
   const SpectrumRecord record = Record(dir / "run.dat");
+  std::optional<Calibration> calibration;
   const auto expected = [&](std::int32_t a, std::int32_t b) {
-    const std::u16string text = RegionReportWindowText(a, b, &record, std::nullopt);
+    const std::u16string text = RegionReportWindowText(a, b, &record, calibration);
     return std::wstring(text.begin(), text.end());
   };
-  PostMessageW(program.main, WM_COMMAND, MAKEWPARAM(ID_GRAPH_REPORT_WINDOW, 0), 0);
+  program.Command(ID_GRAPH_REPORT_WINDOW);
   const HWND report = program.WaitForWindow(L"Region Report");
   ASSERT_NE(report, nullptr) << "no Region Report window";
   EXPECT_EQ(GetWindow(report, GW_OWNER), program.main);
@@ -880,6 +921,22 @@ TEST(Window, RegionReportWindowFollowsTheCursorKeys) {
   const std::u16string summary = FormatRegionSummary(302, 1024, record);
   EXPECT_TRUE(program.Text(IDC_RESULT) == std::wstring(summary.begin(), summary.end()));
 
+  // Energy Calibration from the graph menu, typed into its box: the window
+  // shows keV as the box closes on Enter.
+  program.ChooseFromGraphMenu('E');
+  const HWND box = program.WaitForWindow(L"Energy Calibration");
+  ASSERT_NE(box, nullptr) << "no Energy Calibration box";
+  Type(GetDlgItem(box, IDC_CALIBRATION_A0), L"-1");
+  PostMessageW(GetDlgItem(box, IDC_CALIBRATION_A0), WM_KEYDOWN, VK_TAB, 1);
+  Type(GetDlgItem(box, IDC_CALIBRATION_A1), L"2.5");
+  PostMessageW(GetDlgItem(box, IDC_CALIBRATION_A1), WM_KEYDOWN, VK_RETURN, 1);
+  WaitGone(box);
+  ASSERT_FALSE(IsWindow(box));
+  program.Settle();
+  calibration = Calibration{-1, 2.5, 0};
+  EXPECT_TRUE(TextOf(text) == expected(302, 1024));
+  EXPECT_EQ(TextOf(text).rfind(L"Left:\t302\t754.00 keV\r\n", 0), 0u);
+
   // Esc in the window hides it; a step leaves it alone.
   PostMessageW(text, WM_KEYDOWN, VK_ESCAPE, 1);
   PostMessageW(text, WM_KEYUP, VK_ESCAPE, 0xC0000001);
@@ -891,7 +948,7 @@ TEST(Window, RegionReportWindowFollowsTheCursorKeys) {
   program.Settle();
   EXPECT_TRUE(TextOf(text) == expected(302, 1024));
   // Shown again from the menu's command: current.
-  PostMessageW(program.main, WM_COMMAND, MAKEWPARAM(ID_GRAPH_REPORT_WINDOW, 0), 0);
+  program.Command(ID_GRAPH_REPORT_WINDOW);
   program.Settle();
   EXPECT_TRUE(IsWindowVisible(report));
   EXPECT_TRUE(TextOf(text) == expected(303, 1024));

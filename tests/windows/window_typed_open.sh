@@ -4,18 +4,13 @@
 # dialog, Enter; the text file is the converter's, byte for byte; Esc ends
 # the program with status 0.
 # Usage: window_typed_open.sh PROGRAM.exe CONVERTER.exe SAMPLE.dat WINE_RUN PREFIX
-set -euo pipefail
-set -E
-trap 'echo "window_typed_open.sh: line $LINENO failed with status $?: $BASH_COMMAND" >&2' ERR
+source "$(dirname "$0")/../script_head.sh"  # strict mode, $work; on_exit, wait_for_focus, close_with_escape
 program=$1
 converter=$2
 sample=$3
 wine_run=$4
 prefix=$5
 
-source "$(dirname "$0")/../../scripts/xvfb.sh"  # on_exit, wait_for_focus, close_with_escape
-work=$(mktemp -d)
-on_exit "rm -rf '$work'"
 mkdir "$work/by-converter"
 cp "$sample" "$work/typed.dat"
 cp "$sample" "$work/by-converter/typed.dat"

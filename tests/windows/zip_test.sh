@@ -3,16 +3,11 @@
 # and their README and nothing else, unpacks it and runs the converter from
 # there under Wine, and checks that it needs no DLL beyond Windows' own.
 # Usage: zip_test.sh BUILD_DIR EXAMPLE.dat WINE_RUN WINE_PREFIX
-set -euo pipefail
-# A failing step names itself: a silent exit left a failed CI run unexplained.
-set -E
-trap 'echo "zip_test.sh: line $LINENO failed with status $?: $BASH_COMMAND" >&2' ERR
+source "$(dirname "$0")/../script_head.sh"  # strict mode, on_exit, $work
 build=$1
 example=$2
 wine_run=$3
 prefix=$4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 (cd "$build" && cpack -G ZIP -B "$work/out" >/dev/null)
 zip=$(ls "$work"/out/tavrin-data-processor-*-windows-x86_64.zip)

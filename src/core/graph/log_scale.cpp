@@ -119,8 +119,4 @@ std::int32_t LogRows::operator()(double value) const {
   return row < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(row);
 }
 
-std::int32_t LogPointY(std::int32_t count, std::int32_t upperEdge, std::int32_t height) {
-  return LogRows(upperEdge, height)(count);
-}
-
 }  // namespace tavrin

@@ -30,7 +30,4 @@ class LogRows {
   std::int32_t m_height;
 };
 
-// One row of the logarithmic scale: LogRows(U, H)(c).
-std::int32_t LogPointY(std::int32_t count, std::int32_t upperEdge, std::int32_t height);
-
 }  // namespace tavrin
