@@ -388,7 +388,9 @@ TEST(RenderGraph, BackgroundIsAGreyCurveUnderTheSpectrumAndTheDifferenceReplaces
         RenderGraph(plain, subtract ? difference : s, o);
         for (int y = 0; y < 300; ++y) {
           for (int x = 0; x < 400; ++x) {
-            if (grey.count({x, y}) == 0) ASSERT_EQ(c.PixelAt(x, y), plain.PixelAt(x, y)) << x << "," << y;
+            if (grey.count({x, y}) == 0) {
+              ASSERT_EQ(c.PixelAt(x, y), plain.PixelAt(x, y)) << x << "," << y;
+            }
           }
         }
       }
