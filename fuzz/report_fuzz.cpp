@@ -3,6 +3,9 @@
 // fields read back as exactly the report's doubles; the clipboard text is
 // the header and that row, TAB-separated. With a calibration the keV fields
 // follow, each the energy its definition gives, or empty without a source.
+// With a background (the same words in reverse, when the durations allow)
+// the Area stays the gross one and the background's columns follow the
+// limits.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -99,10 +102,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(right - left >= 2);  // a peak inside needs a channel on each side
   }
 
+  // The limits: both or neither, the detection limit K^2 + 2 L_C.
+  Check(report.criticalLevel.has_value() == report.detectionLimit.has_value());
+  if (report.criticalLevel) {
+    Check(std::isfinite(*report.criticalLevel) && *report.criticalLevel >= 0);
+    Check(*report.detectionLimit == kDetectionQuantile * kDetectionQuantile + 2 * *report.criticalLevel);
+  }
+  Check(!report.backgroundSpectrumArea && !report.backgroundSpectrumScale);
+
   std::string row = "f";
   AppendReportFields(row, ReportColumns::WithRegion, ',', a, b, record);
   const std::vector<std::string> fields = Split(row, ',');
-  Check(fields.size() == 17);
+  Check(fields.size() == 20);
   CheckField(fields[9], report.background);
   CheckField(fields[10], report.netArea);
   CheckField(fields[11], report.netAreaSigma);
@@ -117,6 +128,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckField(fields[14], rate);
   CheckField(fields[15], rateSigma);
   Check(fields[16].empty());
+  CheckField(fields[17], report.criticalLevel);
+  CheckField(fields[18], report.detectionLimit);
+  const std::optional<double> limitRate =
+      duration > 0 && report.detectionLimit ? std::optional<double>(*report.detectionLimit / duration) : std::nullopt;
+  CheckField(fields[19], limitRate);
+
+  // Less a background: the words in reverse order after the duration.
+  std::int32_t backgroundWords[kWordCount];
+  backgroundWords[0] = record.words[0] == INT32_MIN ? INT32_MAX : std::abs(record.words[0]);
+  for (std::size_t n = 1; n < kWordCount; ++n) backgroundWords[n] = record.words[kWordCount - n];
+  const Result<ScaledBackground> scaled = ScaleBackground(record.words, backgroundWords);
+  Check(static_cast<bool>(scaled) == (duration > 0));
+  if (scaled) {
+    const RegionReport less = ReportRegion(a, b, record, nullptr, &*scaled);
+    Check(less.region.area == report.region.area && less.areaPerSecond == report.areaPerSecond);
+    Check(std::isfinite(less.background) && std::isfinite(less.netArea));
+    Check(less.backgroundSpectrumScale == scaled->scale && less.backgroundSpectrumArea &&
+          std::isfinite(*less.backgroundSpectrumArea));
+    if (less.centroid) Check(*less.centroid >= left && *less.centroid <= right);
+    std::string lessRow = "f";
+    AppendReportFields(lessRow, ReportColumns::WithRegion, ',', a, b, record, std::nullopt, nullptr, &*scaled);
+    const std::vector<std::string> lessFields = Split(lessRow, ',');
+    Check(lessFields.size() == 22 && Split(ReportHeader(ReportColumns::WithRegion, ',', nullptr, true), ',').size() == 22);
+    CheckField(lessFields[10], less.netArea);
+    CheckField(lessFields[17], less.criticalLevel);
+    CheckField(lessFields[20], less.backgroundSpectrumArea);
+    CheckField(lessFields[21], less.backgroundSpectrumScale);
+  }
 
   // The clipboard: the same header and row, with TABs, each line ending CR LF.
   std::string tabbed = row;
@@ -132,14 +171,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   AppendReportFields(calibrated, ReportColumns::WithRegion, ',', a, b, record, std::nullopt, &calibration);
   Check(calibrated.compare(0, row.size(), row) == 0);
   const std::vector<std::string> keV = Split(calibrated, ',');
-  Check(keV.size() == 21 && Split(ReportHeader(ReportColumns::WithRegion, ',', &calibration), ',').size() == 21);
+  Check(keV.size() == 24 && Split(ReportHeader(ReportColumns::WithRegion, ',', &calibration), ',').size() == 24);
   // The doubles' rounding of energies as large as a0 + a1 n + a2 n^2, a few
   // times over.
   const long double scale = std::fabs(calibration.a0) + std::fabs(calibration.a1) * 2048 +
                             std::fabs(calibration.a2) * 2048 * 2048;
   const long double ulps = 8 * scale * std::numeric_limits<double>::epsilon();
-  CheckEnergy(keV[17], EnergyAt(calibration, left), ulps);
-  CheckEnergy(keV[18], EnergyAt(calibration, right), ulps);
+  CheckEnergy(keV[20], EnergyAt(calibration, left), ulps);
+  CheckEnergy(keV[21], EnergyAt(calibration, right), ulps);
   // The centroid's energy, and the width's where the peak is.
   std::optional<long double> centroidEnergy, width;
   long double far = scale;
@@ -154,14 +193,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       width = calibration.a1 * 2 * h + calibration.a2 * 4 * c * h;
     }
   }
-  CheckEnergy(keV[19], centroidEnergy, 8 * far * std::numeric_limits<double>::epsilon());
+  CheckEnergy(keV[22], centroidEnergy, 8 * far * std::numeric_limits<double>::epsilon());
   // The width keeps its digits however large a0 is: held to the width's own
   // size, not the energies'.
   if (width) {
     const long double slope = std::fabs(calibration.a1) + 2 * std::fabs(calibration.a2 * *report.centroid);
-    CheckEnergy(keV[20], width, 8 * slope * *report.fwhm * std::numeric_limits<double>::epsilon() + 1e-300L);
+    CheckEnergy(keV[23], width, 8 * slope * *report.fwhm * std::numeric_limits<double>::epsilon() + 1e-300L);
   } else {
-    Check(keV[20].empty());
+    Check(keV[23].empty());
   }
   return 0;
 }

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <regex>
 #include <set>
 #include <sstream>
 
 #include "example_spectra.h"
+#include "tavrin/background.h"
 #include "tavrin/calibration.h"
 #include "tavrin/region_report.h"
 #include "tavrin/spectrum.h"
@@ -89,6 +91,43 @@ TEST(DocumentedExamples, EnergyExamplesAreCurrent) {
   const std::string example = "$ tavrin-convert --no-convert --report 300 362 --calib 0.5,2.9 single-peak.dat\n" +
                               ReportHeader(ReportColumns::WithRegion, ',', &calibration) + "\n" + row + "\n";
   EXPECT_NE(page.find(example), std::string::npos) << "expected in docs/energy.md:\n" << example;
+}
+
+// The region report less the room's background: the line the room gives,
+// without and with the background, and the sample's own peak with it.
+TEST(DocumentedExamples, BackgroundExamplesAreCurrent) {
+  const std::string page = Page("region-report.md");
+  const SpectrumRecord sample = LoadExample("sample-in-room.dat");
+  const SpectrumRecord room = LoadExample("room-background.dat");
+  const Result<ScaledBackground> scaled = ScaleBackground(sample.words, room.words);
+  ASSERT_TRUE(scaled) << scaled.Why();
+  EXPECT_EQ(scaled->scale, 0.25);
+  const struct {
+    std::int32_t a, b;
+    bool background;
+  } examples[] = {{460, 500, false}, {460, 500, true}, {300, 362, true}};
+  for (const auto& e : examples) {
+    std::string row = "sample-in-room.dat";
+    AppendReportFields(row, ReportColumns::WithRegion, ',', e.a, e.b, sample, kExampleMtime, nullptr,
+                       e.background ? &*scaled : nullptr);
+    const std::string example = "$ tavrin-convert --no-convert --report " + std::to_string(e.a) + " " +
+                                std::to_string(e.b) + (e.background ? " --background room-background.dat" : "") +
+                                " sample-in-room.dat\n" +
+                                ReportHeader(ReportColumns::WithRegion, ',', nullptr, e.background) + "\n" + row + "\n";
+    EXPECT_NE(page.find(example), std::string::npos) << "expected in docs/region-report.md:\n" << example;
+  }
+  // What the text says of them.
+  const RegionReport line = ReportRegion(460, 500, sample, nullptr, &*scaled);
+  ASSERT_TRUE(line.netAreaSigma && line.criticalLevel && line.detectionLimit && line.detectionLimitPerSecond);
+  EXPECT_EQ(std::lround(line.netArea), -64);
+  EXPECT_EQ(std::lround(*line.netAreaSigma), 198);
+  EXPECT_EQ(std::lround(*line.criticalLevel), 326);
+  EXPECT_EQ(std::lround(*line.detectionLimit), 654);
+  EXPECT_NE(page.find("the net area, −64 ± 198, is far below the critical level of 326 counts"), std::string::npos);
+  EXPECT_NE(page.find("detection limit of 654 counts (0.36 a second)"), std::string::npos);
+  EXPECT_NEAR(*line.detectionLimitPerSecond, 0.36, 0.005);
+  EXPECT_LT(line.netArea, *line.criticalLevel);
+  EXPECT_GT(ReportRegion(460, 500, sample).netArea, *ReportRegion(460, 500, sample).criticalLevel);
 }
 
 namespace {

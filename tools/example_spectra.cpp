@@ -26,6 +26,11 @@ const std::vector<ExampleSpectrum>& BundledExamples() {
   static const std::vector<ExampleSpectrum> examples = {
       {"two-peaks.dat", 1800, 3000.0, 160.0, {{560.0, 9.0, 2400.0}, {636.0, 10.0, 2100.0}}, 0x2545F491u},
       {"single-peak.dat", 600, 400.0, 220.0, {{331.0, 7.5, 1500.0}}, 0x9E3779B9u},
+      // The room measured without a sample for 2 h, with a line of its own
+      // at 480, and a sample measured in it for 30 min: its own peak at 331,
+      // and the room's line at a quarter of the room's counts.
+      {"room-background.dat", 7200, 240.0, 200.0, {{480.0, 8.0, 900.0}}, 0x6A09E667u},
+      {"sample-in-room.dat", 1800, 400.0, 200.0, {{331.0, 7.5, 1200.0}, {480.0, 8.0, 225.0}}, 0xBB67AE85u},
   };
   return examples;
 }

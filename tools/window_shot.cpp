@@ -3,7 +3,10 @@
 // name takes the About box instead. A spectrum file named after the PNG is
 // opened first (from a copy in a scratch folder, so nothing is written beside
 // the original), with the joined curve, the grid and the cursors at 540 and
-// 660, as a physicist might look at it.
+// 660, as a physicist might look at it. "--background BFILE" before the
+// file name loads that background spectrum from the graph menu first, and
+// "--report REPORT.png" opens the Region Report window as well and saves
+// its picture there.
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -12,7 +15,8 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <cstring>
+
+#include <string>
 
 #include "app/app.h"
 #include "ui/about_dialog.h"
@@ -36,10 +40,23 @@ void OpenSpectrum(CTavrindataprocessorDlg& dialog, const QString& path) {
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   SetUpApplication();
-  const bool about = argc > 1 && std::strcmp(argv[1], "--about") == 0;
-  const int first = about ? 2 : 1;
+  bool about = false;
+  QString background;
+  QString reportPicture;
+  int first = 1;
+  for (; first < argc; ++first) {
+    const std::string option = argv[first];
+    if (option == "--about") {
+      about = true;
+    } else if ((option == "--background" || option == "--report") && first + 1 < argc) {
+      (option == "--report" ? reportPicture : background) = QString::fromLocal8Bit(argv[++first]);
+    } else {
+      break;
+    }
+  }
   if (argc < first + 1 || argc > first + 2) {
-    std::fprintf(stderr, "usage: window-shot [--about] OUT.png [SPECTRUM]\n");
+    std::fprintf(stderr,
+                 "usage: window-shot [--about] [--background BFILE] [--report REPORT.png] OUT.png [SPECTRUM]\n");
     return 2;
   }
   CTavrindataprocessorDlg dialog;
@@ -49,6 +66,11 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
 
   QTemporaryDir scratch;
+  if (!background.isEmpty()) {
+    dialog.SetFileDialog([background] { return std::optional<QString>(background); });
+    dialog.Dialog().OnCommand(ID_GRAPH_LOAD_BACKGROUND);
+  }
+  if (!reportPicture.isEmpty()) dialog.Dialog().OnCommand(ID_GRAPH_REPORT_WINDOW);
   if (argc == first + 2) {
     const QString source = QString::fromLocal8Bit(argv[first + 1]);
     const QString copy = scratch.filePath(QFileInfo(source).fileName());
@@ -58,5 +80,7 @@ int main(int argc, char** argv) {
   }
   const QPixmap picture = shown.grab();
   std::printf("%dx%d\n", picture.width(), picture.height());
+  QDialog* report = dialog.ReportWindow();
+  if (!reportPicture.isEmpty() && (report == nullptr || !report->grab().save(reportPicture))) return 1;
   return picture.save(QString::fromLocal8Bit(argv[first])) ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 #include "cli/output_buffer.h"
 #include "cli/progress_line.h"
 #include "cli/sum_command.h"
+#include "tavrin/background.h"
 #include "tavrin/calibration.h"
 #include "tavrin/canvas.h"
 #include "tavrin/conversion.h"
@@ -64,6 +65,11 @@ struct Options {
   Terminals terminals;
   // --calib: the energies of the report's columns and of the SPE files.
   std::optional<Calibration> calibration;
+  // --background BFILE: a background spectrum, scaled to each FILE's time
+  // and subtracted in the report and the picture; read once, before any FILE.
+  std::u16string backgroundPath;
+  bool background = false;
+  SpectrumRecord backgroundRecord{};
   // Which options were given, as the rules on them see it.
   OptSet given;
 };
@@ -118,6 +124,12 @@ std::u16string SpePath(const Options& options, const std::u16string& file) {
   return InFolder(options.spePath, OwnName(file) + u".spe");
 }
 
+// A FILE that the background cannot be scaled to: thrown from the loader's
+// look at it, before anything of that file is written or printed.
+struct Unscalable {
+  std::string why;
+};
+
 class Runner {
  public:
   Runner(const Options& options, std::ostream& out, std::ostream& err, bool showProgress, bool outSharesTerminal)
@@ -163,6 +175,7 @@ class Runner {
       const OpenResult opened = OpenSpectrumFile(
           path, record, {m_options.convert, m_options.listing},
           [this, &path](const SpectrumRecord& loaded, const std::u16string& listing) {
+            ScaleBackgroundTo(loaded);
             if (!m_options.csv) BeginBlock(path);
             if (m_options.info && !m_options.csv) {
               m_out << ToUtf8(messages::kDurationLabel) << ' ' << loaded.words[0] << "\n"
@@ -189,7 +202,7 @@ class Runner {
         // Every picture of a run has the same size: one canvas and one
         // encoder serve them all.
         if (!m_canvas) m_canvas = std::make_unique<Canvas>(m_options.width, m_options.height);
-        RenderGraph(*m_canvas, record, m_options.graph);
+        RenderGraph(*m_canvas, record, m_options.graph, Background());
         if (m_options.pngToStdout) {
           if (const std::error_code error = m_encoder.Encode(*m_canvas)) throw FileException(path, error);
           const std::vector<std::uint8_t>& bytes = m_encoder.Bytes();
@@ -204,6 +217,8 @@ class Runner {
       if (m_options.spe && !WriteSpe(path, record, opened.modified)) return false;
     } catch (const FileException& e) {
       return Refuse(e.FileName(), e.Cause());
+    } catch (const Unscalable& e) {
+      return Refuse(path, e.why);
     } catch (const std::bad_alloc&) {
       // This file's picture or text did not fit in memory; the next may.
       return Refuse(path, ToUtf8(messages::kNotEnoughMemory));
@@ -211,6 +226,21 @@ class Runner {
     m_out << row;
     return true;
   }
+
+  // The background scaled to this FILE's time; a FILE without a positive
+  // time of its own is refused.
+  void ScaleBackgroundTo(const SpectrumRecord& loaded) {
+    m_scaled.reset();
+    if (!m_options.background) return;
+    const Result<ScaledBackground> scaled = ScaleBackground(loaded.words, m_options.backgroundRecord.words);
+    if (!scaled) throw Unscalable{scaled.Why()};
+    m_scaled = *scaled;
+  }
+
+  // The background scaled to the FILE being done, when one is given: the
+  // report and the picture take the difference by it, and so will the peak
+  // search of --peaks, on SubtractBackground's counts and variances.
+  const ScaledBackground* Background() const { return m_scaled ? &*m_scaled : nullptr; }
 
   // The IAEA SPE file of one FILE, its start worked out from the file's time.
   bool WriteSpe(const std::u16string& path, const SpectrumRecord& record, std::optional<std::int64_t> modified) {
@@ -239,7 +269,7 @@ class Runner {
 
   const Calibration* CalibrationOrNone() const { return m_options.calibration ? &*m_options.calibration : nullptr; }
 
-  void PutCsvHeader() { m_out << ReportHeader(CsvColumns(), ',', CalibrationOrNone()) << "\n"; }
+  void PutCsvHeader() { m_out << ReportHeader(CsvColumns(), ',', CalibrationOrNone(), m_options.background) << "\n"; }
 
   // The region's row ends with the file's modification time: when its run ended.
   std::string CsvRow(const std::u16string& file, const SpectrumRecord& record,
@@ -248,7 +278,7 @@ class Runner {
     // only where the table shows on a terminal.
     std::string row = QuoteField(Display(file, m_options.terminals.out), ',');
     AppendReportFields(row, CsvColumns(), ',', m_options.cursorA, m_options.cursorB, record, modified,
-                       CalibrationOrNone());
+                       CalibrationOrNone(), Background());
     row.push_back('\n');
     return row;
   }
@@ -265,6 +295,7 @@ class Runner {
   std::error_code m_pngFolderError;
   Folder m_speFolder;
   std::error_code m_speFolderError;
+  std::optional<ScaledBackground> m_scaled;  // the background scaled to the FILE being done
 };
 
 // One line on what cannot be done, with the pointer to the help when it is
@@ -321,12 +352,19 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
 
 namespace {
 
+// What the run reads: the FILEs, and the background spectrum.
+std::vector<std::u16string> Inputs(const Options& options) {
+  std::vector<std::u16string> inputs = options.files;
+  if (options.background) inputs.push_back(options.backgroundPath);
+  return inputs;
+}
+
 // A picture must never take the place of a spectrum it is drawn from, or of a
 // text file the same run writes: that would lose the data. Each name is
 // looked at once, the inputs as one set: a night's worth of FILEs costs a
 // look at each input and each picture, not one for every pair.
 std::string PictureOverlap(const Options& options) {
-  const FileSet inputs(options.files);
+  const FileSet inputs(Inputs(options));
   // The inputs by their own names, for the pictures named like a text file.
   std::multimap<std::u16string, const std::u16string*> byOwnName;
   if (options.convert) {
@@ -374,7 +412,7 @@ std::string SpeRefusal(const Options& options) {
     return "--spe: two FILEs named '" + Display(shared, options.terminals.err) + "' would write the same SPE file";
   }
   // A night's worth of FILEs: each name looked at once.
-  const FileSet inputs(options.files);
+  const FileSet inputs(Inputs(options));
   std::vector<std::u16string> pictures;
   if (options.png) {
     for (const std::u16string& input : options.files) pictures.push_back(PicturePath(options, input));
@@ -386,6 +424,32 @@ std::string SpeRefusal(const Options& options) {
     if (inputs.Contains(spe)) return "--spe: the SPE file '" + shown + "' would replace an input";
     if (picturesOfTheRun.Contains(spe)) return "--spe: the SPE file '" + shown + "' would replace a picture";
   }
+  return {};
+}
+
+// --background BFILE, read with the checks of every spectrum file and its
+// duration's own: why it cannot be used, or nothing. Never a file the run's
+// text files would replace.
+std::string BackgroundRefusal(Options& options) {
+  const std::u16string& path = options.backgroundPath;
+  const auto refusal = [&](const std::string& why) {
+    return "--background '" + Display(path, options.terminals.err) + "': " + why;
+  };
+  if (options.convert) {
+    for (const std::u16string& file : options.files) {
+      if (MayBeConversionFileOf(path, file)) {
+        return refusal("the text file written for '" + Display(file, options.terminals.err) + "' may replace it");
+      }
+    }
+  }
+  try {
+    const OpenResult opened = OpenSpectrumFile(path, options.backgroundRecord, {false, false}, {});
+    if (opened.outcome != OpenOutcome::Opened) return refusal(ToUtf8(OpenMessage(opened)));
+  } catch (const FileException& e) {
+    return refusal(e.Cause());
+  }
+  const Result<Ok> duration = CheckBackgroundDuration(options.backgroundRecord.words[0]);
+  if (!duration) return refusal(duration.Why());
   return {};
 }
 
@@ -483,8 +547,9 @@ const std::vector<OptionRow>& OptionRows() {
                 "one CSV table, a row per FILE, and no names of files written;\n"
                 "with --summary the region's report follows the area: its\n"
                 "background, net area with its uncertainty, centroid, FWHM,\n"
-                "net area per second with its uncertainty, and the file's\n"
-                "modification time (UTC)"),
+                "net area per second with its uncertainty, the file's\n"
+                "modification time (UTC), and the detection limits: the\n"
+                "critical level, the detection limit and that per second"),
       Option(Opt::Report, {"--report"})
           .Takes(2, "A B", "--report needs two cursor positions A and B",
                  [](Options& o, const std::u16string* values) {
@@ -503,6 +568,21 @@ const std::vector<OptionRow>& OptionRows() {
                 "channels n = 1..1024 (A2 is 0 when left out); the region's\n"
                 "report then ends with left_keV, right_keV, centroid_keV\n"
                 "and fwhm_keV, and --spe files carry it"),
+      Option(Opt::Background, {"--background"})
+          .Takes(1, "BFILE", "--background needs a background spectrum file",
+                 [](Options& o, const std::u16string* values) {
+                   o.graph.subtractBackground = true;  // the picture the window shows
+                   return SetPath<&Options::backgroundPath, &Options::background>(o, values);
+                 })
+          .GoesWith(OptSet{Opt::NoConvert, Opt::Calib, Opt::Png, Opt::PngToStdout, Opt::Spe} | kPrinting | kPicture)
+          .Help("a background spectrum measured for t_b seconds (the room's\n"
+                "own lines), scaled by k = t / t_b to each FILE's t seconds\n"
+                "and subtracted: the region's report of --report and --csv\n"
+                "--summary is that of the difference c - k*b (variances\n"
+                "c + k^2*b; area stays the gross counts) and ends with\n"
+                "background_spectrum_area and background_spectrum_scale;\n"
+                "--png draws the difference, and k*b in grey; a FILE\n"
+                "whose duration is not positive is refused"),
       Option(Opt::FitCalib, {"--fit-calib"})
           .Answers(1, "CH=KEV,CH=KEV[,...]", "--fit-calib needs CH=KEV,CH=KEV[,...]",
                    [](const std::u16string* values, std::ostream& out, std::ostream& err) {
@@ -590,6 +670,9 @@ const std::vector<OptionRule>& OptionRules() {
       // A calibration that nothing uses would look as if it had been applied.
       Needs({Opt::Calib}, {{Opt::Report}, {Opt::Csv, Opt::Summary}, {Opt::Spe}},
             "--calib is for --report, --csv --summary and --spe"),
+      // The same for a background. (--peaks will search the difference too.)
+      Needs({Opt::Background}, {{Opt::Report}, {Opt::Csv, Opt::Summary}, {Opt::Png}},
+            "--background is for --report, --csv --summary and --png"),
       // The other outputs of a run would mix with the sum.
       Excludes({Opt::Sum}, {Opt::Stdout, Opt::Info, Opt::Summary, Opt::Csv, Opt::Report, Opt::Png, Opt::Spe},
                "--sum writes only the sum: it cannot go with --stdout, --info, --summary, --csv, --report, --png or "
@@ -680,6 +763,11 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
   if (options.spe) {
     const std::string refusal = SpeRefusal(options);
     if (!refusal.empty()) return BadUsage(err, refusal);
+  }
+  // Read last, once every other question of usage is settled.
+  if (options.background) {
+    const std::string refusal = BackgroundRefusal(options);
+    if (!refusal.empty()) return BadUsage(err, refusal, false);
   }
   return Runner(options, out, err, showProgress, outSharesTerminal).Run();
 }

@@ -65,6 +65,9 @@ constexpr MenuItemTemplate kGraphMenuItems[] = {
     {ID_GRAPH_SET_CURSORS, u"Set C&ursors..."},
     {ID_GRAPH_ENERGY_CALIBRATION, u"&Energy Calibration..."},
     {ID_GRAPH_REPORT_WINDOW, u"Region Report &Window"},
+    {ID_GRAPH_LOAD_BACKGROUND, u"Load &Background..."},
+    {ID_GRAPH_REMOVE_BACKGROUND, u"Remove Back&ground"},
+    {ID_GRAPH_SUBTRACT_BACKGROUND, u"Subtrac&t Background"},
 };
 constexpr MenuTemplate kGraphMenu{kGraphMenuItems, sizeof kGraphMenuItems / sizeof kGraphMenuItems[0]};
 

@@ -9,6 +9,7 @@ namespace tavrin {
 std::optional<bool> MainDialog::CommandCheck(int id) const {
   if (id == ID_GRAPH_LOG_SCALE) return m_logScale;
   if (id == ID_GRAPH_REPORT_WINDOW) return m_view.IsReportWindowShown();
+  if (id == ID_GRAPH_SUBTRACT_BACKGROUND) return m_subtractBackground;
   return std::nullopt;
 }
 

@@ -86,6 +86,15 @@ void MainDialog::OnCommand(int id) {
       case ID_GRAPH_REPORT_WINDOW:
         OnRegionReportWindow();
         break;
+      case ID_GRAPH_LOAD_BACKGROUND:
+        OnLoadBackground();
+        break;
+      case ID_GRAPH_REMOVE_BACKGROUND:
+        OnRemoveBackground();
+        break;
+      case ID_GRAPH_SUBTRACT_BACKGROUND:
+        OnSubtractBackground();
+        break;
       default:  // IDC_CONVERT_ON_OPEN only toggles its own mark
         break;
     }
@@ -125,6 +134,9 @@ bool MainDialog::IsCommandEnabled(int id) const {
     case ID_GRAPH_SAVE_AS:
     case ID_GRAPH_COPY_REPORT:
       return m_hasPicture;
+    case ID_GRAPH_REMOVE_BACKGROUND:
+    case ID_GRAPH_SUBTRACT_BACKGROUND:
+      return m_background.has_value();
     default:  // Energy Calibration too: it belongs to the detector, and may come before any spectrum
       return true;
   }
@@ -202,7 +214,8 @@ void MainDialog::MoveGraphCursors() {
   const GraphOptions& drawn = m_graph.Options();
   const DeviceSize size = m_view.GraphDeviceSize();
   if (!m_graphCurrent || options.grid != drawn.grid || options.ticks != drawn.ticks || options.joined != drawn.joined ||
-      options.logarithmic != drawn.logarithmic || size != DeviceSize{m_graph.Width(), m_graph.Height()}) {
+      options.logarithmic != drawn.logarithmic || options.subtractBackground != drawn.subtractBackground ||
+      size != DeviceSize{m_graph.Width(), m_graph.Height()}) {
     DrawGraph();
     return;
   }
@@ -217,7 +230,8 @@ void MainDialog::DrawGraph() {
   const DeviceSize size = m_view.GraphDeviceSize();
   if (size.width <= 0 || size.height <= 0) return;  // a frame with no area has nothing to show
   m_graphCurrent = false;
-  m_graph.Render(Spectrum, CurrentGraphOptions(), size.width, size.height);
+  const std::optional<ScaledBackground> background = ScaledBackgroundNow();
+  m_graph.Render(Spectrum, CurrentGraphOptions(), size.width, size.height, background ? &*background : nullptr);
   // Without memory for either picture (std::bad_alloc) the frame keeps what it shows.
   if (m_picture.Width() != size.width || m_picture.Height() != size.height) m_picture = Canvas(size.width, size.height);
   m_graph.DrawPicture(m_picture.Pixels());
@@ -236,6 +250,7 @@ GraphOptions MainDialog::CurrentGraphOptions() const {
   options.cursorA = m_view.SliderPosition(IDC_CURSOR_A);
   options.cursorB = m_view.SliderPosition(IDC_CURSOR_B);
   options.logarithmic = m_logScale;
+  options.subtractBackground = m_subtractBackground;
   return options;
 }
 
@@ -267,7 +282,11 @@ void MainDialog::UpdateReportWindow() {
   const std::int32_t a = m_view.SliderPosition(IDC_CURSOR_A);
   const std::int32_t b = m_view.SliderPosition(IDC_CURSOR_B);
   if (m_reportCurrent && a == m_reportA && b == m_reportB) return;
-  std::u16string text = RegionReportWindowText(a, b, Spectrum.loaded ? &Spectrum : nullptr, m_calibration);
+  const std::optional<ScaledBackground> background = SubtractedBackground();
+  std::u16string text =
+      RegionReportWindowText(a, b, Spectrum.loaded ? &Spectrum : nullptr, m_calibration,
+                             m_subtractBackground ? std::optional<const ScaledBackground*>(background ? &*background : nullptr)
+                                                  : std::nullopt);
   m_reportA = a;
   m_reportB = b;
   m_reportCurrent = true;
@@ -306,11 +325,14 @@ void MainDialog::OnSaveGraphAs() {
 
 void MainDialog::OnCopyRegionReport() {
   // The report of the loaded spectrum: its file, the cursors as they stand,
-  // and in keV too while a calibration is set.
+  // in keV too while a calibration is set, and of the difference while a
+  // background is subtracted.
   if (!m_hasPicture) return;
+  const std::optional<ScaledBackground> background = SubtractedBackground();
   m_view.PutTextOnClipboard(RegionReportClipboardText(m_spectrumSource, m_view.SliderPosition(IDC_CURSOR_A),
                                                       m_view.SliderPosition(IDC_CURSOR_B), Spectrum,
-                                                      m_spectrumModified, m_calibration));
+                                                      m_spectrumModified, m_calibration,
+                                                      background ? &*background : nullptr));
 }
 
 }  // namespace tavrin

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dialog/dialog_view.h"
+#include "tavrin/background.h"
 #include "tavrin/calibration.h"
 #include "tavrin/canvas.h"
 #include "tavrin/open_spectrum.h"
@@ -57,6 +58,15 @@ class MainDialog {
   // The energy calibration the user set, kept until the program ends;
   // nothing while none is set.
   const std::optional<Calibration>& EnergyCalibration() const { return m_calibration; }
+  // The background spectrum loaded by "Load Background...", kept until
+  // "Remove Background" or the end of the program; nothing while none is.
+  const std::optional<SpectrumRecord>& BackgroundSpectrum() const { return m_background; }
+  // The background scaled to the loaded spectrum's time, as the graph draws
+  // it: none without a background or a spectrum, or for a spectrum whose
+  // duration is not positive.
+  std::optional<ScaledBackground> ScaledBackgroundNow() const;
+  // The same while "Subtract Background" is on: what the report subtracts.
+  std::optional<ScaledBackground> SubtractedBackground() const;
 
   // Seam for tests: how Open opens a spectrum file (unset, the file layer's).
   void SetSpectrumOpener(SpectrumOpener open) { m_openSpectrum = std::move(open); }
@@ -77,6 +87,9 @@ class MainDialog {
   void OnSetCursors();
   void OnEnergyCalibration();
   void OnRegionReportWindow();
+  void OnLoadBackground();
+  void OnRemoveBackground();
+  void OnSubtractBackground();
 
   // Draws the whole picture anew for the loaded spectrum and the controls as
   // they stand, then updates Result. Nothing before a spectrum is loaded.
@@ -99,6 +112,9 @@ class MainDialog {
   void SetLogarithmicScale(bool logarithmic);
   // The calibration: the Region Report window, at once.
   void SetEnergyCalibration(const std::optional<Calibration>& calibration);
+  // The background and whether it is subtracted: the picture, the Region
+  // Report window and Copy Region Report.
+  void SetBackground(const std::optional<SpectrumRecord>& background, bool subtract);
 
   void ShowPosition(int slider, int box, std::int32_t& shown);
   // Moves a cursor's slider, then answers its paint as for a key.
@@ -137,6 +153,10 @@ class MainDialog {
   bool m_logScale = false;
   // The graph menu's "Energy Calibration": none at start, never kept.
   std::optional<Calibration> m_calibration;
+  // The graph menu's background spectrum and "Subtract Background" (on
+  // with each background loaded): none at start, never kept.
+  std::optional<SpectrumRecord> m_background;
+  bool m_subtractBackground = false;
   // The Region Report window shows the report for these cursors, the
   // spectrum and calibration as they were, while m_reportCurrent holds
   // (cleared by an open, a calibration and every opening of the window);

@@ -13,11 +13,12 @@ namespace {
 
 using namespace controls;
 
+// Twelve lines: eleven, and "Subtracted:" while a background is subtracted.
 constexpr ControlTemplate kRegionReportControls[] = {
-    ReportView(IDC_REGION_REPORT_TEXT, {4, 4, 156, 74}, kBorder | kTabStop),
+    ReportView(IDC_REGION_REPORT_TEXT, {4, 4, 156, 106}, kBorder | kTabStop),
 };
 
-constexpr DialogTemplate kRegionReport = DialogOf(u"Region Report", 164, 82, kRegionReportControls).AsToolWindow();
+constexpr DialogTemplate kRegionReport = DialogOf(u"Region Report", 164, 114, kRegionReportControls).AsToolWindow();
 
 constexpr std::u16string_view kNone = u"-";
 
@@ -56,6 +57,18 @@ int DecimalsForRate(double value) {
   return place < 0 ? 0 : (place > 6 ? 6 : static_cast<int>(place));
 }
 
+// About four significant digits, without the zeros that end them: a
+// scale such as 0.25 or 0.3333.
+void AppendScale(std::u16string& out, double value) {
+  std::u16string digits;
+  tavrin::AppendFixed(digits, value, DecimalsForRate(value));
+  if (digits.find(u'.') != std::u16string::npos) {
+    while (digits.back() == u'0') digits.pop_back();
+    if (digits.back() == u'.') digits.pop_back();
+  }
+  out.append(digits);
+}
+
 class Lines {
  public:
   explicit Lines(bool calibrated) : m_calibrated(calibrated) {}
@@ -85,13 +98,15 @@ class Lines {
 const DialogTemplate& RegionReportDialogTemplate() { return kRegionReport; }
 
 std::u16string RegionReportWindowText(std::int32_t cursorA, std::int32_t cursorB, const SpectrumRecord* spectrum,
-                                      const std::optional<Calibration>& calibration) {
+                                      const std::optional<Calibration>& calibration,
+                                      std::optional<const ScaledBackground*> subtracted) {
   // Without a spectrum the report is empty: the positions as the report
   // clamps and orders them, with their energies, and no values at all.
   static const SpectrumRecord kEmpty{};
   const bool measured = spectrum != nullptr;
-  const RegionReport report =
-      ReportRegion(cursorA, cursorB, measured ? *spectrum : kEmpty, calibration ? &*calibration : nullptr);
+  const ScaledBackground* background = measured && subtracted ? *subtracted : nullptr;
+  const RegionReport report = ReportRegion(cursorA, cursorB, measured ? *spectrum : kEmpty,
+                                           calibration ? &*calibration : nullptr, background);
   const auto ifMeasured = [measured](const std::optional<double>& value) {
     return measured ? value : std::nullopt;
   };
@@ -107,6 +122,15 @@ std::u16string RegionReportWindowText(std::int32_t cursorA, std::int32_t cursorB
   } else {
     area.append(kNone);
   }
+  if (subtracted) {
+    std::u16string& line = lines.Start(u"Subtracted:");
+    AppendFixed(line, report.backgroundSpectrumArea, 1);
+    if (report.backgroundSpectrumScale) {
+      line.append(u" (k = ");
+      AppendScale(line, *report.backgroundSpectrumScale);
+      line.push_back(u')');
+    }
+  }
   AppendFixed(lines.Start(u"Background:"), ifMeasured(report.background), 1);
   const std::optional<double> sigma = ifMeasured(report.netAreaSigma);
   AppendWithSigma(lines.Start(u"Net area:"), ifMeasured(report.netArea), sigma, DecimalsFor(sigma, 1));
@@ -119,6 +143,14 @@ std::u16string RegionReportWindowText(std::int32_t cursorA, std::int32_t cursorB
   lines.Energy(ifMeasured(report.centroidEnergy));
   AppendFixed(lines.Start(u"FWHM:"), ifMeasured(report.fwhm), 2);
   lines.Energy(ifMeasured(report.fwhmEnergy));
+
+  // Currie's decision: a net area above the critical level is a peak found.
+  const std::optional<double> critical = ifMeasured(report.criticalLevel);
+  AppendFixed(lines.Start(u"Crit. level:"), critical, 1);
+  AppendFixed(lines.Start(u"Det. limit:"), ifMeasured(report.detectionLimit), 1);
+  lines.Start(u"Detected:").append(!critical                        ? kNone
+                                   : report.netArea > *critical ? u"yes, above the critical level"
+                                                                : u"no, not above the critical level");
   return lines.Take();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dialog/dialog_template.h"
+#include "tavrin/background.h"
 #include "tavrin/calibration.h"
 #include "tavrin/spectrum.h"
 
@@ -23,11 +24,19 @@ constexpr int kRegionReportTabStop = 48;
 // The window's text for cursors a and b (in either order, clamped to
 // 1..1024): the two channels, Area, Background, Net area ± its sigma, Net
 // area per second ± its sigma, Centroid and FWHM in channels, and, with a
-// calibration, the channels', the centroid's and the FWHM's energies in keV:
-// ReportRegion's figures, formatted. A value that does not exist shows as "-"; without a spectrum (nullptr)
-// every value but the channels' does. Lines end in CR LF, the last has none.
-// Numbers have a point whatever the locale.
+// calibration, the channels', the centroid's and the FWHM's energies in keV;
+// then the critical level and the detection limit, and in words whether
+// the net area is above the critical level (Detected: yes or no):
+// ReportRegion's figures, formatted. A value that does not exist shows as
+// "-"; without a spectrum (nullptr) every value but the channels' does.
+// `subtracted`, while a background is subtracted: the background scaled to
+// the spectrum, whose difference the figures are, with a line
+// "Subtracted:" after Area (k times its counts over the region, and k); or
+// nullptr where the spectrum's time cannot scale it ("-", and the figures
+// of the spectrum itself). Lines end in CR LF, the last has none. Numbers
+// have a point whatever the locale.
 std::u16string RegionReportWindowText(std::int32_t cursorA, std::int32_t cursorB, const SpectrumRecord* spectrum,
-                                      const std::optional<Calibration>& calibration);
+                                      const std::optional<Calibration>& calibration,
+                                      std::optional<const ScaledBackground*> subtracted = std::nullopt);
 
 }  // namespace tavrin

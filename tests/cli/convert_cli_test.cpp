@@ -50,11 +50,15 @@ std::string Listing(std::int32_t bump, const char* eol) {
 // The header of --csv --summary: the spectrum, the summary, the report.
 const std::string kRegionHeader =
     "file,duration_s,upper_edge,left_pos,left_count,right_pos,right_count,area,area_per_s,"
-    "background,net_area,net_area_sigma,centroid,fwhm,net_area_per_s,net_area_per_s_sigma,mtime\n";
+    "background,net_area,net_area_sigma,centroid,fwhm,net_area_per_s,net_area_per_s_sigma,mtime,"
+    "critical_level,detection_limit,detection_limit_per_s\n";
 
 // A modification time for the files of a table, and how the table shows it.
 constexpr std::int64_t kStamp = 1709210096;
 const std::string kStampText = "2024-02-29T12:34:56Z";
+// The detection limits of the ramp 1, 2, 3, ... of 7 s over channels 1..3:
+// s0^2 = 8.25 + 1.5^2 (1 + 18/16).
+const std::string kRampLimits = ",5.937727943934519,14.58099934196445,2.0829999059949214";
 
 // A spectrum file whose run ended at kStamp.
 void WriteStamped(const std::string& path, const std::string& bytes) {
@@ -340,20 +344,26 @@ TEST(ConvertCli, CsvTableWithQuotingZeroDurationAndARefusedFile) {
   // sqrt(12 + 1.5^2 * (3 + 26/16)). The two largest counts then zeros: half
   // the Area is net, its peak at channel 2 with half height at 1.5 and 2.5.
   // Then the net area and its uncertainty per second (none without a
-  // positive duration), and the time the file was written.
+  // positive duration), the time the file was written, and the detection
+  // limits of s0^2 = background + 1.5^2 (SL/nL^2 + SR/nR^2): 8.25 + 2.25 *
+  // (1 + 18/16), 14.25 + 2.25 * (3 + 26/16), 3 (2^31 - 1) / 2 + 2.25 (2^31 - 1).
   const std::string rampReport = ",8.25,-2.25,3.2834813841409245,,";
+  const std::string rampLimits = ",5.937727943934519,14.58099934196445,";
   const std::string noRates = ",,," + kStampText;
   const CliRun run = Convert({"--csv", "--no-convert", "--summary", "3", "1", odd, dir / "short.dat", lf, zero,
                               negative, big, dir / "missing.dat"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, kRegionHeader +
                          quotedOdd + ",7,1126,1,1,3,3,6,0.857143" + rampReport +
-                         ",-0.32142857142857145,0.46906876916298923," + kStampText + "\n" + quotedLf +
-                         ",600,1126,1,1,3,3,6,0.01" + rampReport + ",-0.00375,0.005472468973568207," + kStampText +
-                         "\n" + zero + ",0,1128,1,3,3,5,12,,14.25,-2.25,4.733524057190372,," + noRates + "\n" + negative +
-                         ",-5,1126,1,1,3,3,6," + rampReport + noRates + "\n" + big + ",3," + bigEdge +
+                         ",-0.32142857142857145,0.46906876916298923," + kStampText + rampLimits +
+                         "2.0829999059949214\n" + quotedLf + ",600,1126,1,1,3,3,6,0.01" + rampReport +
+                         ",-0.00375,0.005472468973568207," + kStampText + rampLimits + "0.02430166556994075\n" + zero +
+                         ",0,1128,1,3,3,5,12,,14.25,-2.25,4.733524057190372,," + noRates +
+                         ",8.167530580906325,19.040604615908062,\n" + negative + ",-5,1126,1,1,3,3,6," + rampReport +
+                         noRates + rampLimits + "\n" + big + ",3," + bigEdge +
                          ",1,2147483647,3,0,4294967294,1.43166e+09,3221225470.5,1073741823.5,95534.31582290209,2,1,"
-                         "357913941.1666667,31844.771940967363," + kStampText + "\n");
+                         "357913941.1666667,31844.771940967363," + kStampText +
+                         ",147607.29560117185,295217.2967457978,98405.7655819326\n");
   EXPECT_EQ(run.err, "tavrin-convert: " + dir / "short.dat: The length of the file is not right! (4105 bytes; a spectrum file has 4106)\n" +
                          "tavrin-convert: " + dir / "missing.dat: Unable to open file!\n");
 
@@ -386,7 +396,7 @@ TEST(ConvertCli, CsvNumbersIgnoreTheProcessLocale) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, kRegionHeader +
                          dir / "a.dat,7,1126,1,1,3,3,6,0.857143,8.25,-2.25,3.2834813841409245,,,-0.32142857142857145,0.46906876916298923," +
-                         kStampText + "\n");
+                         kStampText + kRampLimits + "\n");
 }
 
 // A file whose text file (or picture) fails is a refused file: no row.
@@ -417,7 +427,7 @@ TEST(ConvertCli, ReportIsCsvWithSummaryAndWritesNoTextFile) {
   const CliRun converted = Convert({"--csv", "--summary", "1", "3", dir / "a.dat"});
   EXPECT_EQ(converted.status, 0) << converted.err;
   EXPECT_EQ(converted.out, kRegionHeader + dir / "a.dat,7,1126,1,1,3,3,6,0.857143,8.25,-2.25,3.2834813841409245,,,-0.32142857142857145,0.46906876916298923," +
-                         kStampText + "\n");
+                         kStampText + kRampLimits + "\n");
   EXPECT_TRUE(Exists(dir / "a.dat.7s.txt"));
 }
 
@@ -431,7 +441,7 @@ TEST(ConvertCli, ReportWhereNothingCanBeWritten) {
   const CliRun run = Convert({"--report", "1", "3", dir / "ro.dat"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, kRegionHeader + dir / "ro.dat,7,1126,1,1,3,3,6,0.857143,8.25,-2.25,3.2834813841409245,,,-0.32142857142857145,0.46906876916298923," +
-                         kStampText + "\n");
+                         kStampText + kRampLimits + "\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(ReadBytes(dir / "ro.dat.7s.txt"), "old");
 }
@@ -582,6 +592,149 @@ TEST(ConvertCli, CalibrationAppendsTheEnergyColumns) {
     EXPECT_TRUE(Exists(dir / "t.dat.600s.txt"));
     EXPECT_TRUE(Exists(dir / "ramp.dat.60s.txt"));
   }
+}
+
+namespace {
+
+// The triangle 0, 10, 20, 10, 0 at 200..204 on `flat` counts a channel,
+// with `line` counts more at 300: a line the room gives too.
+std::string SampleFile(std::int32_t duration, std::int32_t flat, std::int32_t line) {
+  return SpectrumFile(duration, [=](int n) {
+    return flat + (n >= 200 && n <= 204 ? 10 * (2 - std::abs(n - 202)) : 0) + (n == 300 ? line : 0);
+  });
+}
+
+// The room measured for 300 s: 2 counts a channel, 6 at 300.
+std::string RoomFile(std::int32_t duration = 300) {
+  return SpectrumFile(duration, [](int n) { return n == 300 ? 6 : 2; });
+}
+
+}  // namespace
+
+// The report of the difference, the background scaled to each FILE's own
+// time: k = 2 for 600 s, 1/2 for 150 s. Worked by hand: in 600 s the sample
+// is 10 a channel with 8 more at 300, less 2 * 2 (2 * 6 at 300): d is 6 a
+// channel and the triangle, the variances 10 + 4 * 2 = 18 a channel and the
+// triangle's counts; in 150 s it is 1 a channel and 2 more at 300, less
+// 1 (3): d is the triangle alone, the variances 1 + 2/4.
+TEST(ConvertCli, BackgroundIsSubtractedScaledToEachFilesTime) {
+  TempDir dir;
+  WriteStamped(dir / "sample.dat", SampleFile(600, 10, 8));
+  WriteStamped(dir / "short.dat", SampleFile(150, 1, 2));
+  WriteBytes(dir / "room.dat", RoomFile());
+  const CliRun run =
+      Convert({"--report", "206", "198", "--background", dir / "room.dat", dir / "sample.dat", dir / "short.dat"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  // The gross Area and its rate; background, net area, its sigma
+  // sqrt(202 + 4.5^2 (72/16 + 72/16)) and the rest from d; the limits of
+  // s0^2 = 54 + 182.25 + (2 + 4) 18; k * 18 counts of the room's, and k.
+  // In 150 s: sigma sqrt(53.5 + 4.5^2 (6/16 + 6/16)), s0^2 = 15.1875 + 0.75 * 18.
+  EXPECT_EQ(run.out,
+            kRegionHeader.substr(0, kRegionHeader.size() - 1) + ",background_spectrum_area,background_spectrum_scale\n" +
+                dir / "sample.dat,600,660,198,10,206,10,130,0.216667,54,40,19.60229578391266,202,2,0.06666666666666667,"
+                      "0.03267049297318776," + kStampText + ",30.518573591705525,63.74269063750646,0.10623781772917744,36,2\n" +
+                dir / "short.dat,150,165,198,1,206,1,49,0.326667,0,40,8.287792227125388,202,2,0.26666666666666666,"
+                      "0.055251948180835925," + kStampText + ",8.809953339227294,20.32545013255,0.13550300088366665,9,0.5\n");
+  EXPECT_FALSE(Exists(dir / "sample.dat.600s.txt"));
+
+  // The room's line at 300 is a peak of the sample's counts, and nothing of the difference's.
+  const std::vector<std::string> gross = Lines(Convert({"--report", "296", "304", dir / "sample.dat"}).out);
+  const std::vector<std::string> less =
+      Lines(Convert({"--report", "296", "304", "--background", dir / "room.dat", dir / "sample.dat"}).out);
+  ASSERT_EQ(gross.size(), 2u);
+  ASSERT_EQ(less.size(), 2u);
+  EXPECT_EQ(Fields(gross[1])[10], "8");
+  EXPECT_EQ(Fields(gross[1])[12], "300");
+  EXPECT_EQ(Fields(less[1])[10], "0");
+  EXPECT_EQ(Fields(less[1])[12], "");
+  EXPECT_EQ(Fields(less[1])[7], Fields(gross[1])[7]);  // the same Area
+
+  // --csv --summary gives the same table, with the keV columns last, and
+  // writes the text files of the spectra as they are.
+  const CliRun csv = Convert({"--csv", "--summary", "198", "206", "--calib", "0,2", "--background", dir / "room.dat",
+                              dir / "sample.dat"});
+  EXPECT_EQ(csv.status, 0) << csv.err;
+  const std::vector<std::string> table = Lines(csv.out);
+  ASSERT_EQ(table.size(), 2u);
+  EXPECT_EQ(table[0], Lines(run.out)[0] + ",left_keV,right_keV,centroid_keV,fwhm_keV");
+  EXPECT_EQ(table[1], Lines(run.out)[1] + ",396,412,404,4");
+  std::string listing;
+  for (int n = 1; n <= 1024; ++n) {
+    const int count = 10 + (n >= 200 && n <= 204 ? 10 * (2 - std::abs(n - 202)) : 0) + (n == 300 ? 8 : 0);
+    listing += std::to_string(n) + "\t" + std::to_string(count) + "\r\n";
+  }
+  EXPECT_EQ(ReadBytes(dir / "sample.dat.600s.txt"), Utf16Le(listing));
+}
+
+// A background that cannot be used is bad usage, named with the reason,
+// before anything is written; a FILE whose own time is not positive cannot
+// take it: that file is refused, the others are done.
+TEST(ConvertCli, BackgroundRefusals) {
+  TempDir dir;
+  WriteStamped(dir / "sample.dat", SampleFile(600, 10, 8));
+  WriteBytes(dir / "room.dat", RoomFile());
+  WriteBytes(dir / "short.dat", std::string(2048, '\0'));
+  WriteBytes(dir / "still.dat", RoomFile(0));
+  WriteBytes(dir / "backwards.dat", RoomFile(-5));
+  // A spectrum at the name of the sample's text file.
+  WriteBytes(dir / "sample.dat.600s.txt", RoomFile());
+  const std::string named = "tavrin-convert: --background '" + dir.Path() + "/";
+  const struct {
+    const char* background;
+    std::vector<std::string> options;
+    std::string err;
+  } cases[] = {
+      {"missing.dat", {"--csv", "--summary", "1", "5"}, "missing.dat': Unable to open file!\n"},
+      {"short.dat", {"--report", "1", "5"},
+       "short.dat': The length of the file is not right! (2048 bytes; a spectrum file has 4106)\n"},
+      {"still.dat", {"--csv", "--summary", "1", "5"}, "still.dat': its duration is 0 s: a background spectrum needs a positive one\n"},
+      {"backwards.dat", {"--png", dir / "p.png"},
+       "backwards.dat': its duration is -5 s: a background spectrum needs a positive one\n"},
+      {"sample.dat.600s.txt", {"--csv", "--summary", "1", "5"},
+       "sample.dat.600s.txt': the text file written for '" + dir / "sample.dat" + "' may replace it\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.background);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--background", dir / c.background, dir / "sample.dat"});
+    const CliRun run = Convert(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, named + c.err);
+    EXPECT_FALSE(Exists(dir / "p.png"));
+  }
+  EXPECT_EQ(ReadBytes(dir / "sample.dat.600s.txt"), RoomFile());
+  // Without a text file to write there, that background serves.
+  EXPECT_EQ(Convert({"--report", "1", "5", "--background", dir / "sample.dat.600s.txt", dir / "sample.dat"}).status, 0);
+
+  // Nothing to subtract it from, or a picture over it.
+  const CliRun alone = Convert({"--background", dir / "room.dat", dir / "sample.dat"});
+  EXPECT_EQ(alone.status, 2);
+  EXPECT_EQ(alone.err, "tavrin-convert: --background is for --report, --csv --summary and --png\n"
+                       "Try 'tavrin-convert --help' for more information.\n");
+  const CliRun over = Convert({"--png", dir / "room.dat", "--background", dir / "room.dat", dir / "sample.dat"});
+  EXPECT_EQ(over.status, 2);
+  EXPECT_EQ(over.err.rfind("tavrin-convert: --png: the picture '" + dir / "room.dat" + "' would replace the input", 0), 0u)
+      << over.err;
+  EXPECT_EQ(ReadBytes(dir / "room.dat"), RoomFile());
+
+  // FILEs of no time: their lines, no rows, no text files; the others done.
+  WriteBytes(dir / "zero.dat", SampleFile(0, 10, 8));
+  WriteBytes(dir / "negative.dat", SampleFile(-600, 10, 8));
+  std::filesystem::remove(std::filesystem::u8path(dir / "sample.dat.600s.txt"));
+  const CliRun some = Convert({"--csv", "--summary", "198", "206", "--background", dir / "room.dat", dir / "zero.dat",
+                               dir / "sample.dat", dir / "negative.dat"});
+  EXPECT_EQ(some.status, 1);
+  const std::vector<std::string> rows = Lines(some.out);
+  ASSERT_EQ(rows.size(), 2u) << some.out;
+  EXPECT_EQ(rows[1].rfind(dir / "sample.dat,600,", 0), 0u);
+  EXPECT_EQ(some.err, "tavrin-convert: " + dir / "zero.dat: its duration is 0 s: the background cannot be scaled to it\n" +
+                          "tavrin-convert: " + dir / "negative.dat: its duration is -600 s: the background cannot be "
+                                                    "scaled to it\n");
+  EXPECT_TRUE(Exists(dir / "sample.dat.600s.txt"));
+  EXPECT_FALSE(Exists(dir / "zero.dat.0s.txt"));
+  EXPECT_FALSE(Exists(dir / "negative.dat.-600s.txt"));
 }
 
 // A calibration that cannot be used is bad usage: one line with what was

@@ -61,6 +61,7 @@ class Samples {
  public:
   Samples() : m_file(m_dir / "a.dat") {
     WriteBytes(m_file, SpectrumFile(60, [](int n) { return n % 50; }));
+    WriteBytes(m_dir / "b.dat", SpectrumFile(600, [](int n) { return n % 7; }));
     std::filesystem::create_directory(std::filesystem::u8path(m_dir / "spe"));
     m_args = {
         {"--no-convert", {"--no-convert"}},
@@ -70,6 +71,7 @@ class Samples {
         {"--csv", {"--csv"}},
         {"--report", {"--report", "1", "5"}},
         {"--calib", {"--calib", "1,2"}},
+        {"--background", {"--background", m_dir / "b.dat"}},
         {"--fit-calib", {"--fit-calib", "1=1,2=2"}},
         {"--png", {"--png", m_dir / "p.png"}},
         {"--png -", {"--png", "-"}},

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cli/convert_cli.h"
+#include "tavrin/background.h"
 #include "tavrin/canvas.h"
 #include "tavrin/render_graph.h"
 #include "tavrin/spectrum.h"
@@ -88,6 +89,41 @@ TEST(PngOutput, HoldsExactlyTheRenderedPixels) {
     const Canvas& linear = all ? full : plain;
     EXPECT_NE(std::vector<Color>(log.Pixels(), log.Pixels() + log.Width() * log.Height()),
               std::vector<Color>(linear.Pixels(), linear.Pixels() + linear.Width() * linear.Height()));
+  }
+}
+
+// With a background the picture is the window's with it subtracted: the
+// difference in black over the scaled background in grey, on the
+// spectrum's scale, linear or logarithmic.
+TEST(PngOutput, TheDifferenceOverTheBackgroundWithABackground) {
+  TempDir dir;
+  SpectrumRecord record;
+  WriteBytes(dir / "p.dat", PeakFile(record));
+  SpectrumRecord room{};
+  room.words[0] = 3600;  // k = 1/2
+  for (int n = 1; n <= 1024; ++n) room.words[n] = 60 + (n == 700 ? 900 : 0) + n % 17;
+  WriteBytes(dir / "room.dat", SpectrumFile(3600, [&](int n) { return room.words[n]; }));
+  const Result<ScaledBackground> scaled = ScaleBackground(record.words, room.words);
+  ASSERT_TRUE(scaled);
+  for (const bool log : {false, true}) {
+    SCOPED_TRACE(log ? "logarithmic" : "linear");
+    const std::string out = dir / (log ? "log.png" : "lin.png");
+    std::vector<std::string> args = {"--no-convert", "--png", out, "--background", dir / "room.dat", "--connect"};
+    if (log) args.push_back("--log");
+    args.push_back(dir / "p.dat");
+    ASSERT_EQ(Convert(args), 0);
+    GraphOptions options;
+    options.joined = true;
+    options.logarithmic = log;
+    options.subtractBackground = true;
+    Canvas expected(400, 300);
+    RenderGraph(expected, record, options, &*scaled);
+    ExpectSamePixels(QImage(QString::fromStdString(out)), expected);
+    std::size_t grey = 0;
+    for (int y = 0; y < 300; ++y) {
+      for (int x = 0; x < 400; ++x) grey += expected.PixelAt(x, y) == graph_colors::kBackgroundSpectrum;
+    }
+    EXPECT_GT(grey, 200u);  // the grey curve shows
   }
 }
 

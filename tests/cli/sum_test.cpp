@@ -97,7 +97,7 @@ TEST(Sum, TheSumTakesTheLatestTimeOfItsFiles) {
   EXPECT_EQ(tavrin::FileModificationTime(U16(dir / "night.dat")), kLastRunEnded);
   const CliRun report = Convert({"--report", "1", "2", dir / "night.dat"});
   EXPECT_EQ(report.status, 0) << report.err;
-  EXPECT_NE(report.out.find(",2024-02-29T12:34:56Z\n"), std::string::npos) << report.out;
+  EXPECT_NE(report.out.find(",2024-02-29T12:34:56Z,"), std::string::npos) << report.out;
 }
 
 // The FILEs are read through the loader's seam: a FILE that fails part-way

@@ -32,6 +32,12 @@ SpectrumRecord GaussianOn(double height, double centre, double sigma, const std:
   });
 }
 
+// The same with a duration of its own.
+SpectrumRecord Lasting(std::int32_t seconds, SpectrumRecord spectrum) {
+  spectrum.words[0] = seconds;
+  return spectrum;
+}
+
 void ExpectSame(const std::optional<double>& got, const std::optional<double>& want, const char* what) {
   ASSERT_EQ(got.has_value(), want.has_value()) << what;
   if (want) {
@@ -183,6 +189,173 @@ TEST(ReportRegion, GaussianPeaksOnFlatAndSlopedBackgrounds) {
   }
 }
 
+// The detection limits, and the report on the difference with a background
+// spectrum, worked by hand from their definitions. s0^2 is the variance of
+// the net area without a peak, worked out here; the limits follow from it:
+// critical level K s0, detection limit K^2 + 2 K s0, that per second.
+TEST(ReportRegion, LimitsAndBackgroundsWorkedByHand) {
+  struct Case {
+    const char* name;
+    SpectrumRecord spectrum;
+    std::optional<SpectrumRecord> background;
+    std::int32_t a, b;
+    double background_, netArea;
+    std::optional<double> sigma, centroid, fwhm;
+    std::optional<double> nullVariance;       // s0^2; none when it is negative
+    std::optional<double> backgroundArea, scale;  // k sum(b) over L..R, and k
+  };
+  const auto flat = [](std::int32_t count) { return Counts([=](int) { return count; }); };
+  // 10 counts a channel, a triangle 0, 10, 20, 10, 0 on them at 200..204,
+  // and a line of 8 counts at 300 that the room gives too: its background,
+  // measured for half the time, has 2 a channel and 4 more at 300.
+  const SpectrumRecord sample = Counts([](int n) {
+    return 10 + (n >= 200 && n <= 204 ? 10 * (2 - std::abs(n - 202)) : 0) + (n == 300 ? 8 : 0);
+  });
+  const SpectrumRecord room = Lasting(300, Counts([](int n) { return n == 300 ? 6 : 2; }));
+  const Case cases[] = {
+      // Without a background: s0^2 = background + (W/2)^2 (SL/nL^2 + SR/nR^2).
+      {"flat", flat(37), std::nullopt, 100, 200, 3737, 0, std::sqrt(3737 + 50.5 * 50.5 * (148.0 / 16 + 148.0 / 16)),
+       kNone, kNone, 3737 + 50.5 * 50.5 * (148.0 / 16 + 148.0 / 16), kNone, kNone},
+      // Edges of one channel (1 alone) and four (5..8, 26 counts).
+      {"ramp touching channel 1", Counts([](int n) { return n; }), std::nullopt, 1, 5, 18.75, -3.75,
+       std::sqrt(15 + 6.25 * (1 + 26.0 / 16)), kNone, kNone, 18.75 + 6.25 * (1 + 26.0 / 16), kNone, kNone},
+      {"ramp touching channel 1024", Counts([](int n) { return 1025 - n; }), std::nullopt, 1020, 1024, 18.75, -3.75,
+       std::sqrt(15 + 6.25 * (26.0 / 16 + 1)), kNone, kNone, 18.75 + 6.25 * (26.0 / 16 + 1), kNone, kNone},
+      // W = 1: edges 497..500 and 500..503, 480 counts each.
+      {"one channel", Counts([](int n) { return n == 500 ? 180 : 100; }), std::nullopt, 500, 500, 120, 60,
+       std::sqrt(180 + 0.25 * (30 + 30)), 500, kNone, 120 + 0.25 * (30 + 30), kNone, kNone},
+      // The line at 300 is a peak of 8 counts over the 90 of the line.
+      {"the room's line, nothing subtracted", sample, std::nullopt, 296, 304, 90, 8,
+       std::sqrt(98 + 20.25 * (40.0 / 16 + 40.0 / 16)), 300, 1, 90 + 20.25 * 5, kNone, kNone},
+      // No duration: limits, but none per second.
+      {"no duration", Lasting(0, sample), std::nullopt, 198, 206, 90, 40,
+       std::sqrt(130 + 20.25 * 5), 202, 2, 90 + 20.25 * 5, kNone, kNone},
+      // Negative counts: -55 + 5.5^2 (-20/16 - 20/16) < 0.
+      {"negative counts", flat(-5), std::nullopt, 10, 20, -55, 0, kNone, kNone, kNone, kNone, kNone, kNone},
+
+      // With a background, k = t / t_b; d = c - k b, each channel's variance c + k^2 b;
+      // s0^2 = background + (W/2)^2 (VL/nL^2 + VR/nR^2) + (k + k^2) sum(b).
+      // Twice as long (k = 1/2): d = 100 - 5 = 95, variance 100 + 10/4 =
+      // 102.5, the edges' VL = VR = 410. Nothing but background: s0 is the
+      // net area's own sigma.
+      {"background twice as long", Lasting(600, flat(100)), Lasting(1200, flat(10)), 100, 200, 101 * 95, 0,
+       std::sqrt(101 * 102.5 + 50.5 * 50.5 * (410.0 / 16 + 410.0 / 16)), kNone, kNone,
+       101 * 95 + 50.5 * 50.5 * (410.0 / 16 + 410.0 / 16) + 0.75 * 1010, 505, 0.5},
+      // Half as long (k = 2): d is 6 a channel, the triangle on it; the
+      // variances 18 a channel, the triangle's 40 counts more in 198..206.
+      // The edges' VL = VR = 72; 18 counts of the room's in the region.
+      {"background half as long, the sample's own peak", sample, room, 198, 206, 54, 40,
+       std::sqrt(202 + 20.25 * (72.0 / 16 + 72.0 / 16)), 202, 2, 54 + 20.25 * 9 + 6 * 18, 36, 2},
+      // The room's line is gone: d is 6 at 300 too (18 - 2 * 6), its
+      // variance 18 + 4 * 6 = 42; the room gave 8 * 2 + 6 = 22 counts.
+      {"background half as long, the room's line", sample, room, 296, 304, 54, 0,
+       std::sqrt(8 * 18 + 42 + 20.25 * 9), kNone, kNone, 54 + 20.25 * 9 + 6 * 22, 44, 2},
+      // Four times as long (k = 1/4), one channel at 1024: d = 40 - 4, its
+      // variance 40 + 16/16; edges 1021..1024 (VL = 164) and 1024 alone (41).
+      {"one channel at 1024, background four times as long", Lasting(300, flat(40)), Lasting(1200, flat(16)), 1024,
+       1024, 36, 0, std::sqrt(41 + 0.25 * (164.0 / 16 + 41)), kNone, kNone, 36 + 0.25 * (164.0 / 16 + 41) + 0.3125 * 16,
+       4, 0.25},
+      // c = 20 + n, b = 4 (k = 1/4): d = 19 + n, variance 20.25 + n. Left
+      // edge channel 1 alone (20, VL = 21.25), right edge 3..6 (mean 23.5,
+      // VR = 99); the region holds 63 of d.
+      {"ramp touching channel 1 less a background", Lasting(100, Counts([](int n) { return 20 + n; })),
+       Lasting(400, flat(4)), 3, 1, 65.25, -2.25, std::sqrt(66.75 + 2.25 * (21.25 + 99.0 / 16)), kNone, kNone,
+       65.25 + 2.25 * (21.25 + 99.0 / 16) + 0.3125 * 12, 3, 0.25},
+      // Negative counts again: d = -8 - 4, variance -8 + 4; s0^2 = -132 +
+      // 5.5^2 (-16/16 - 16/16) + 2 * 44 < 0.
+      {"negative counts less a background", Lasting(100, flat(-8)), Lasting(100, flat(4)), 10, 20, -132, 0, kNone,
+       kNone, kNone, kNone, 44, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<ScaledBackground> scaled;
+    if (c.background) {
+      const Result<ScaledBackground> made = ScaleBackground(c.spectrum.words, c.background->words);
+      ASSERT_TRUE(made) << made.Why();
+      scaled = *made;
+    }
+    const RegionReport r = ReportRegion(c.a, c.b, c.spectrum, nullptr, scaled ? &*scaled : nullptr);
+    EXPECT_DOUBLE_EQ(r.background, c.background_);
+    EXPECT_DOUBLE_EQ(r.netArea, c.netArea);
+    ExpectSame(r.netAreaSigma, c.sigma, "net_area_sigma");
+    ExpectSame(r.centroid, c.centroid, "centroid");
+    ExpectSame(r.fwhm, c.fwhm, "fwhm");
+    const std::optional<double> critical =
+        c.nullVariance ? std::optional<double>(1.6448536269514722 * std::sqrt(*c.nullVariance)) : kNone;
+    const std::optional<double> limit =
+        critical ? std::optional<double>(1.6448536269514722 * 1.6448536269514722 + 2 * *critical) : kNone;
+    const std::int32_t t = c.spectrum.words[0];
+    ExpectSame(r.criticalLevel, critical, "critical_level");
+    ExpectSame(r.detectionLimit, limit, "detection_limit");
+    ExpectSame(r.detectionLimitPerSecond, limit && t > 0 ? std::optional<double>(*limit / t) : kNone,
+               "detection_limit_per_s");
+    ExpectSame(r.backgroundSpectrumArea, c.backgroundArea, "background_spectrum_area");
+    ExpectSame(r.backgroundSpectrumScale, c.scale, "background_spectrum_scale");
+    // The Area and its rate stay the gross counts.
+    EXPECT_EQ(r.region.area, SummariseRegion(c.a, c.b, c.spectrum).area);
+  }
+}
+
+// A background of no counts changes nothing but adds its two columns; the
+// spectrum less itself leaves nothing net, with the variance of both.
+TEST(ReportRegion, BackgroundsOfNothingAndOfItself) {
+  const SpectrumRecord peak = GaussianOn(1000, 512.3, 4.0, [](int n) { return 300.0 - n / 8.0; });
+  const SpectrumRecord nothing = Lasting(7, Counts([](int) { return 0; }));
+  const Result<ScaledBackground> empty = ScaleBackground(peak.words, nothing.words);
+  ASSERT_TRUE(empty);
+  const RegionReport plain = ReportRegion(492, 533, peak);
+  const RegionReport less = ReportRegion(492, 533, peak, nullptr, &*empty);
+  EXPECT_EQ(less.background, plain.background);
+  EXPECT_EQ(less.netArea, plain.netArea);
+  EXPECT_EQ(less.netAreaSigma, plain.netAreaSigma);
+  EXPECT_EQ(less.centroid, plain.centroid);
+  EXPECT_EQ(less.fwhm, plain.fwhm);
+  EXPECT_EQ(less.criticalLevel, plain.criticalLevel);
+  EXPECT_EQ(less.detectionLimit, plain.detectionLimit);
+  EXPECT_EQ(less.backgroundSpectrumArea, 0.0);
+  EXPECT_EQ(less.backgroundSpectrumScale, 600.0 / 7);
+  EXPECT_FALSE(plain.backgroundSpectrumArea || plain.backgroundSpectrumScale);
+
+  const Result<ScaledBackground> itself = ScaleBackground(peak.words, peak.words);
+  ASSERT_TRUE(itself);
+  const RegionReport none = ReportRegion(492, 533, peak, nullptr, &*itself);
+  EXPECT_EQ(none.netArea, 0);
+  EXPECT_EQ(none.background, 0);
+  EXPECT_FALSE(none.centroid || none.fwhm);
+  ASSERT_TRUE(none.netAreaSigma && plain.netAreaSigma);
+  EXPECT_DOUBLE_EQ(*none.netAreaSigma, *plain.netAreaSigma * std::sqrt(2.0));
+  EXPECT_EQ(none.backgroundSpectrumArea, static_cast<double>(plain.region.area));
+}
+
+// Nothing can be scaled by a time of 0 or less: the background's is checked
+// first (it is read once), then the spectrum's.
+TEST(ScaleBackground, RefusesDurationsOfZeroOrLess) {
+  SpectrumRecord spectrum = Counts([](int) { return 5; });
+  SpectrumRecord background = Counts([](int) { return 1; });
+  for (const std::int32_t t : {0, -1, INT32_MIN}) {
+    SCOPED_TRACE(t);
+    background.words[0] = t;
+    const Result<ScaledBackground> bad = ScaleBackground(spectrum.words, background.words);
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.Fault().part, 1);
+    EXPECT_EQ(bad.Why(), "its duration is " + std::to_string(t) + " s: a background spectrum needs a positive one");
+    EXPECT_FALSE(CheckBackgroundDuration(t));
+    background.words[0] = 1800;
+    spectrum.words[0] = t;
+    const Result<ScaledBackground> unscalable = ScaleBackground(spectrum.words, background.words);
+    ASSERT_FALSE(unscalable);
+    EXPECT_EQ(unscalable.Fault().part, 0);
+    EXPECT_EQ(unscalable.Why(), "its duration is " + std::to_string(t) + " s: the background cannot be scaled to it");
+    spectrum.words[0] = 600;
+  }
+  background.words[0] = INT32_MAX;
+  const Result<ScaledBackground> scaled = ScaleBackground(spectrum.words, background.words);
+  ASSERT_TRUE(scaled);
+  EXPECT_EQ(scaled->scale, 600.0 / INT32_MAX);
+  EXPECT_EQ(scaled->words, &background.words);
+  EXPECT_TRUE(CheckBackgroundDuration(1));
+}
+
 TEST(ReportRegion, APeakOutsideTheRegionHasNoCentroidOrWidth) {
   const SpectrumRecord s = GaussianOn(1000, 512.0, 4.0, [](int) { return 50.0; });
   // On its flank the net counts rise to the right cursor: no half height
@@ -224,10 +397,12 @@ TEST(ReportFields, HeaderAndRowsForBothColumnSets) {
   EXPECT_EQ(ReportHeader(ReportColumns::SpectrumOnly, ','), "file,duration_s,upper_edge");
   EXPECT_EQ(ReportHeader(ReportColumns::WithRegion, ','),
             "file,duration_s,upper_edge,left_pos,left_count,right_pos,right_count,area,area_per_s,"
-            "background,net_area,net_area_sigma,centroid,fwhm,net_area_per_s,net_area_per_s_sigma,mtime");
+            "background,net_area,net_area_sigma,centroid,fwhm,net_area_per_s,net_area_per_s_sigma,mtime,"
+            "critical_level,detection_limit,detection_limit_per_s");
   EXPECT_EQ(ReportHeader(ReportColumns::WithRegion, '\t'),
             "file\tduration_s\tupper_edge\tleft_pos\tleft_count\tright_pos\tright_count\tarea\tarea_per_s\t"
-            "background\tnet_area\tnet_area_sigma\tcentroid\tfwhm\tnet_area_per_s\tnet_area_per_s_sigma\tmtime");
+            "background\tnet_area\tnet_area_sigma\tcentroid\tfwhm\tnet_area_per_s\tnet_area_per_s_sigma\tmtime\t"
+            "critical_level\tdetection_limit\tdetection_limit_per_s");
 
   SpectrumRecord ramp = Counts([](int n) { return n; });
   ramp.words[0] = 600;
@@ -237,28 +412,33 @@ TEST(ReportFields, HeaderAndRowsForBothColumnSets) {
   EXPECT_EQ(row, "f,600,1126");
   // Area 15 in 600 s; the report of the ramp worked above, its root as the
   // shortest decimal that reads back (Python's repr gives the same digits),
-  // the net area and its root over 600 s, and the file's time.
+  // the net area and its root over 600 s, the file's time, and the limits
+  // of s0^2 = 18.75 + 2.5^2 (1 + 26/16) = 35.15625.
   row = "f";
   AppendReportFields(row, ReportColumns::WithRegion, ',', 5, 1, ramp, 1709210096);
   EXPECT_EQ(row, "f,600,1126,1,1,5,5,15,0.025,18.75,-3.75,5.604127942864974,,,-0.00625,0.00934021323810829,"
-                 "2024-02-29T12:34:56Z");
+                 "2024-02-29T12:34:56Z,9.7527822726667,22.211107999428812,0.037018513332381354");
   // No time known: an empty field.
   row = "f";
   AppendReportFields(row, ReportColumns::WithRegion, ',', 5, 1, ramp);
-  EXPECT_EQ(row, "f,600,1126,1,1,5,5,15,0.025,18.75,-3.75,5.604127942864974,,,-0.00625,0.00934021323810829,");
+  EXPECT_EQ(row, "f,600,1126,1,1,5,5,15,0.025,18.75,-3.75,5.604127942864974,,,-0.00625,0.00934021323810829,,"
+                 "9.7527822726667,22.211107999428812,0.037018513332381354");
 
-  // The triangle: every field filled; no duration to divide by.
+  // The triangle: every field filled; no duration to divide by. s0^2 =
+  // 90 + 4.5^2 (40/16 + 40/16).
   SpectrumRecord triangle = Counts([](int n) { return n >= 200 && n <= 204 ? 10 + 10 * (2 - std::abs(n - 202)) : 10; });
   triangle.words[0] = 0;
   triangle.upperEdge = 33;
   row.clear();
   AppendReportFields(row, ReportColumns::WithRegion, '\t', 206, 198, triangle, -1);
-  EXPECT_EQ(row, "\t0\t33\t198\t10\t206\t10\t130\t\t90\t40\t15.20690632574555\t202\t2\t\t\t1969-12-31T23:59:59Z");
+  EXPECT_EQ(row, "\t0\t33\t198\t10\t206\t10\t130\t\t90\t40\t15.20690632574555\t202\t2\t\t\t1969-12-31T23:59:59Z"
+                 "\t22.747201709127822\t48.199946872351056\t");
   // A negative duration gives no rates either.
   triangle.words[0] = -1;
   row.clear();
   AppendReportFields(row, ReportColumns::WithRegion, ',', 206, 198, triangle, 0);
-  EXPECT_EQ(row, ",-1,33,198,10,206,10,130,,90,40,15.20690632574555,202,2,,,1970-01-01T00:00:00Z");
+  EXPECT_EQ(row, ",-1,33,198,10,206,10,130,,90,40,15.20690632574555,202,2,,,1970-01-01T00:00:00Z,22.747201709127822,"
+                 "48.199946872351056,");
 
   // Extreme counts: the area beyond 32 bits, and no root of a negative.
   SpectrumRecord extreme = Counts([](int n) { return n == 501 ? INT32_MAX : (n == 500 || n == 502) ? 0 : INT32_MIN; });
@@ -266,9 +446,9 @@ TEST(ReportFields, HeaderAndRowsForBothColumnSets) {
   extreme.upperEdge = INT32_MIN;
   row.clear();
   AppendReportFields(row, ReportColumns::WithRegion, ',', 495, 507, extreme);
-  // With no uncertainty, none per second.
+  // With no uncertainty, none per second, and no limits.
   EXPECT_EQ(row, ",3,-2147483648,495,-2147483648,507,-2147483648,-19327352833,-6.44245e+09,-27917287424,8589934591,,"
-                 "501,2.0000000004656613,2863311530.3333335,,");
+                 "501,2.0000000004656613,2863311530.3333335,,,,,");
 }
 
 // The fields of a row, split at `separator` (no quoting in these rows).
@@ -290,7 +470,7 @@ TEST(ReportFields, EnergyColumnsFollowTheTimeWithACalibration) {
   EXPECT_EQ(ReportHeader(ReportColumns::WithRegion, ',', &quadratic),
             "file,duration_s,upper_edge,left_pos,left_count,right_pos,right_count,area,area_per_s,"
             "background,net_area,net_area_sigma,centroid,fwhm,net_area_per_s,net_area_per_s_sigma,mtime,"
-            "left_keV,right_keV,centroid_keV,fwhm_keV");
+            "critical_level,detection_limit,detection_limit_per_s,left_keV,right_keV,centroid_keV,fwhm_keV");
   EXPECT_EQ(ReportHeader(ReportColumns::WithRegion, '\t', &quadratic),
             ReportHeader(ReportColumns::WithRegion, '\t') + "\tleft_keV\tright_keV\tcentroid_keV\tfwhm_keV");
   // The spectrum's own columns have no region to give energies of.
@@ -314,19 +494,22 @@ TEST(ReportFields, EnergyColumnsFollowTheTimeWithACalibration) {
       // E(203) - E(201) = 1 + 808/512.
       {"triangle", Counts([](int n) { return n >= 200 && n <= 204 ? 10 + 10 * (2 - std::abs(n - 202)) : 10; }), 206,
        198, 0, ",600,0,198,10,206,10,130,0.216667,90,40,15.20690632574555,202,2,0.06666666666666667,"
-       "0.025344843876242584,1970-01-01T00:00:00Z",
+       "0.025344843876242584,1970-01-01T00:00:00Z,22.747201709127822,48.199946872351056,0.08033324478725176",
        ",185.5703125,195.8828125,190.6953125,2.578125"},
       // No centroid and no width: only the cursors' energies, E(1) and E(5),
       // after an empty time.
       {"ramp", Counts([](int n) { return n; }), 5, 1, std::nullopt,
-       ",600,0,1,1,5,5,15,0.025,18.75,-3.75,5.604127942864974,,,-0.00625,0.00934021323810829,",
+       ",600,0,1,1,5,5,15,0.025,18.75,-3.75,5.604127942864974,,,-0.00625,0.00934021323810829,,9.7527822726667,"
+       "22.211107999428812,0.037018513332381354",
        ",10.501953125,12.548828125,,"},
       // A width (a bump of 10 net counts at 115, half crossed at 114.5 and
       // 115.5) but no centroid (a dip of 1000 below the line at 105 makes the
       // net area -990): the width in keV needs both, so it stays empty.
       // E(100) = 60 + 10000/512, E(120) = 70 + 14400/512.
       {"width without a centroid", Counts([](int n) { return n == 105 ? 0 : n == 115 ? 1010 : 1000; }), 100, 120,
-       std::nullopt, ",600,0,100,1000,120,1000,20010,33.35,21000,-990,274.1076430893528,,1,-1.65,0.456846071815588,",
+       std::nullopt,
+       ",600,0,100,1000,120,1000,20010,33.35,21000,-990,274.1076430893528,,1,-1.65,0.456846071815588,,"
+       "453.8276054219413,910.360754297978,1.5172679238299633",
        ",79.53125,98.125,,"},
   };
   for (const Case& c : cases) {
@@ -340,6 +523,36 @@ TEST(ReportFields, EnergyColumnsFollowTheTimeWithACalibration) {
   }
 }
 
+// A background's two columns come after the limits and before the keV
+// columns; the row is the difference's report. The sample and its room
+// background of the hand-worked cases, k = 2.
+TEST(ReportFields, BackgroundColumnsFollowTheLimits) {
+  const Calibration quadratic{10, 0.5, 1.0 / 512};
+  EXPECT_EQ(ReportHeader(ReportColumns::WithRegion, ',', nullptr, true),
+            ReportHeader(ReportColumns::WithRegion, ',') + ",background_spectrum_area,background_spectrum_scale");
+  EXPECT_EQ(ReportHeader(ReportColumns::WithRegion, '\t', &quadratic, true),
+            ReportHeader(ReportColumns::WithRegion, '\t') +
+                "\tbackground_spectrum_area\tbackground_spectrum_scale\tleft_keV\tright_keV\tcentroid_keV\tfwhm_keV");
+  EXPECT_EQ(ReportHeader(ReportColumns::SpectrumOnly, ',', &quadratic, true), "file,duration_s,upper_edge");
+
+  const SpectrumRecord sample = Counts([](int n) {
+    return 10 + (n >= 200 && n <= 204 ? 10 * (2 - std::abs(n - 202)) : 0) + (n == 300 ? 8 : 0);
+  });
+  const SpectrumRecord room = Lasting(300, Counts([](int n) { return n == 300 ? 6 : 2; }));
+  const Result<ScaledBackground> scaled = ScaleBackground(sample.words, room.words);
+  ASSERT_TRUE(scaled);
+  std::string row;
+  AppendReportFields(row, ReportColumns::WithRegion, ',', 206, 198, sample, 0, &quadratic, &*scaled);
+  // The gross Area 130 and its rate; background 54 and net 40 of the
+  // difference, sqrt(384.25) and the rates; the limits of s0^2 = 344.25;
+  // 36 counts of the room's at k = 2; the energies as without a background.
+  EXPECT_EQ(row, ",600,0,198,10,206,10,130,0.216667,54,40,19.60229578391266,202,2,0.06666666666666667,"
+                 "0.03267049297318776,1970-01-01T00:00:00Z,30.518573591705525,63.74269063750646,0.10623781772917744,"
+                 "36,2,185.5703125,195.8828125,190.6953125,2.578125");
+  const std::vector<std::string> fields = Fields(row, ',');
+  EXPECT_EQ(fields.size(), Fields(ReportHeader(ReportColumns::WithRegion, ',', &quadratic, true), ',').size());
+}
+
 TEST(ReportFields, EnergyWidthKeepsItsDigitsBesideALargeOffset) {
   // E(n) = 10^15 + 0.3 n: the energies near 10^15 are on a grid of 1/8 keV,
   // so E(203) - E(201) taken as a difference would be 0.625; the width is
@@ -350,7 +563,7 @@ TEST(ReportFields, EnergyWidthKeepsItsDigitsBesideALargeOffset) {
   std::string row;
   AppendReportFields(row, ReportColumns::WithRegion, ',', 198, 206, triangle, std::nullopt, &offset);
   const std::vector<std::string> fields = Fields(row, ',');
-  ASSERT_EQ(fields.size(), 21u);  // an empty file name first
+  ASSERT_EQ(fields.size(), 24u);  // an empty file name first
   EXPECT_EQ(fields.back(), "0.6");
 }
 
@@ -382,13 +595,13 @@ TEST(ReportRegion, ACentroidOutsideItsRegionIsEmpty) {
   std::string row;
   AppendReportFields(row, ReportColumns::WithRegion, ',', 18, 27, steep, std::nullopt, &linear);
   std::vector<std::string> fields = Fields(row, ',');
-  ASSERT_EQ(fields.size(), 21u);  // an empty file name first
+  ASSERT_EQ(fields.size(), 24u);  // an empty file name first
   EXPECT_EQ(fields[12], "");
   EXPECT_NE(fields[13], "");
-  EXPECT_EQ(fields[17], "36");
-  EXPECT_EQ(fields[18], "54");
-  EXPECT_EQ(fields[19], "");
-  EXPECT_EQ(fields[20], "");
+  EXPECT_EQ(fields[20], "36");
+  EXPECT_EQ(fields[21], "54");
+  EXPECT_EQ(fields[22], "");
+  EXPECT_EQ(fields[23], "");
 
   // Extreme weights: -2e9 at 101 and 2e9 + 1 at 109 on zeros, a net area of
   // 1 whose mean would be channel 16000000109.
@@ -399,11 +612,11 @@ TEST(ReportRegion, ACentroidOutsideItsRegionIsEmpty) {
   const Calibration steepCurve{0, 1, 1e300};
   AppendReportFields(row, ReportColumns::WithRegion, ',', 100, 110, extreme, std::nullopt, &steepCurve);
   fields = Fields(row, ',');
-  ASSERT_EQ(fields.size(), 21u);
-  EXPECT_EQ(fields[17], "1.0000000000000001e+304");
-  EXPECT_EQ(fields[18], "1.21e+304");
-  EXPECT_EQ(fields[19], "");
-  EXPECT_EQ(fields[20], "");
+  ASSERT_EQ(fields.size(), 24u);
+  EXPECT_EQ(fields[20], "1.0000000000000001e+304");
+  EXPECT_EQ(fields[21], "1.21e+304");
+  EXPECT_EQ(fields[22], "");
+  EXPECT_EQ(fields[23], "");
 }
 
 // The half-height width of a narrow peak reads wide: a Gaussian whose FWHM
@@ -489,7 +702,7 @@ TEST(ReportFields, NumbersHaveAPointWhateverTheLocale) {
   AppendReportFields(row, ReportColumns::WithRegion, ';', 1, 5, ramp, 951782400);
   std::locale::global(previous);
   EXPECT_EQ(row, ";600;1126;1;1;5;5;15;0.025;18.75;-3.75;5.604127942864974;;;-0.00625;0.00934021323810829;"
-                 "2000-02-29T00:00:00Z");
+                 "2000-02-29T00:00:00Z;9.7527822726667;22.211107999428812;0.037018513332381354");
 }
 
 TEST(ReportFields, QuotingAsRfc4180) {

@@ -165,10 +165,11 @@ TEST(RegionReportClipboardText, HeaderAndRowTabSeparatedWithCrLf) {
   ramp.upperEdge = 1126;
   const std::u16string header =
       u"file\tduration_s\tupper_edge\tleft_pos\tleft_count\tright_pos\tright_count\tarea\tarea_per_s\t"
-      u"background\tnet_area\tnet_area_sigma\tcentroid\tfwhm\tnet_area_per_s\tnet_area_per_s_sigma\tmtime\r\n";
+      u"background\tnet_area\tnet_area_sigma\tcentroid\tfwhm\tnet_area_per_s\tnet_area_per_s_sigma\tmtime\t"
+      u"critical_level\tdetection_limit\tdetection_limit_per_s\r\n";
   const std::u16string fields =
       u"\t600\t1126\t1\t1\t5\t5\t15\t0.025\t18.75\t-3.75\t5.604127942864974\t\t\t-0.00625\t0.00934021323810829\t"
-      u"2100-01-01T00:00:00Z\r\n";
+      u"2100-01-01T00:00:00Z\t9.7527822726667\t22.211107999428812\t0.037018513332381354\r\n";
   // The file's own UTF-16 units, a comma untouched, a TAB or a quote quoted.
   EXPECT_EQ(RegionReportClipboardText(u"/lab/光谱, run 7.dat", 5, 1, ramp, 4102444800), header + u"/lab/光谱, run 7.dat" + fields);
   EXPECT_EQ(RegionReportClipboardText(u"a\tb \"c\".dat", 1, 5, ramp, 4102444800), header + u"\"a\tb \"\"c\"\".dat\"" + fields);
@@ -541,11 +542,11 @@ TEST_F(GraphMenu, GreyedBeforeAPictureThenCopiesThePictureAndTheRegionReport) {
   EXPECT_EQ(text.substr(rowStart, (dir / "co60.dat").size() + 6), dir / "co60.dat" + "\t1800\t");
   EXPECT_NE(text.find("\t290\t", rowStart), std::string::npos) << text;
   EXPECT_NE(text.find("\t330\t", rowStart), std::string::npos) << text;
-  // The row ends with the time the file had when it was read, even after
-  // the file has changed.
+  // The row has the time the file had when it was read, even after the
+  // file has changed.
   ASSERT_TRUE(SetModificationTime(dir / "co60.dat", 0));
   w.dialog.OnCommand(ID_GRAPH_COPY_REPORT);
-  EXPECT_EQ(text.substr(text.size() - 23), "\t2024-02-29T12:34:56Z\r\n") << text;
+  EXPECT_NE(text.find("\t2024-02-29T12:34:56Z\t", rowStart), std::string::npos) << text;
   EXPECT_TRUE(w.view.messages.empty());
 }
 
@@ -940,7 +941,9 @@ TEST_F(Cursors, SetCursorsTakesAnEnergyOnlyWhileACalibrationIsSet) {
   w.dialog.OnCommand(ID_GRAPH_COPY_REPORT);
   const std::string withKeV = w.view.clipboardText;
   const std::string header = withKeV.substr(0, withKeV.find("\r\n"));
-  EXPECT_EQ(header.substr(header.size() - 47), "\tmtime\tleft_keV\tright_keV\tcentroid_keV\tfwhm_keV") << header;
+  const std::string tail = "\tmtime\tcritical_level\tdetection_limit\tdetection_limit_per_s\tleft_keV\tright_keV"
+                           "\tcentroid_keV\tfwhm_keV";
+  EXPECT_EQ(header.substr(header.size() - tail.size()), tail) << header;
   // The row's left_keV and right_keV: E(20) and E(662).
   const std::string row = withKeV.substr(header.size() + 2);
   std::vector<std::string> fields;
@@ -950,11 +953,11 @@ TEST_F(Cursors, SetCursorsTakesAnEnergyOnlyWhileACalibrationIsSet) {
     if (row[tab] == '\r') break;
     at = tab + 1;
   }
-  ASSERT_EQ(fields.size(), 21u) << row;
-  EXPECT_EQ(fields[17], "10");
-  EXPECT_EQ(fields[18], "331");
-  EXPECT_FALSE(fields[19].empty()) << "the peak has a centroid";
-  EXPECT_FALSE(fields[20].empty()) << "and a width";
+  ASSERT_EQ(fields.size(), 24u) << row;
+  EXPECT_EQ(fields[20], "10");
+  EXPECT_EQ(fields[21], "331");
+  EXPECT_FALSE(fields[22].empty()) << "the peak has a centroid";
+  EXPECT_FALSE(fields[23].empty()) << "and a width";
 
   w.view.boxAnswers.push_back({Coefficients("", "", "")});
   w.dialog.OnCommand(ID_GRAPH_ENERGY_CALIBRATION);

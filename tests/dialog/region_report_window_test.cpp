@@ -58,6 +58,10 @@ TEST(RegionReportWindowText, ValuesForKnownSpectraAndCursors) {
   // E(n) = 1 + 2n + 0.0004 n^2: E(495) = 1089.01, E(505) = 1113.01, E(515) =
   // 1137.09, and over the FWHM 2 * 5 + 0.0004 * ((507.5)^2 - (502.5)^2) = 12.02.
   const Calibration quadratic{1, 2, 0.0004};
+  // The limits of s0^2 = 2100 + 10.5^2 (400/16 + 400/16) = 7612.5, the same
+  // for the peak and the flat spectrum: critical level 1.6449 * 87.25 =
+  // 143.5, detection limit 1.6449^2 + 2 * 143.5 = 289.7. The peak's 5000
+  // is above it, the flat spectrum's 0 is not.
   const struct {
     const char* name;
     std::int32_t a, b;
@@ -67,34 +71,43 @@ TEST(RegionReportWindowText, ValuesForKnownSpectraAndCursors) {
   } cases[] = {
       {"a peak", 495, 515, &triangle, std::nullopt,
        "Left:\t495\r\nRight:\t515\r\nArea:\t7100\r\nBackground:\t2100.0\r\nNet area:\t5000 ± 112\r\n"
-       "Net area/s:\t50.0 ± 1.1\r\nCentroid:\t505.00\r\nFWHM:\t5.00"},
+       "Net area/s:\t50.0 ± 1.1\r\nCentroid:\t505.00\r\nFWHM:\t5.00\r\n"
+       "Crit. level:\t143.5\r\nDet. limit:\t289.7\r\nDetected:\tyes, above the critical level"},
       {"cursors in either order", 515, 495, &triangle, std::nullopt,
        "Left:\t495\r\nRight:\t515\r\nArea:\t7100\r\nBackground:\t2100.0\r\nNet area:\t5000 ± 112\r\n"
-       "Net area/s:\t50.0 ± 1.1\r\nCentroid:\t505.00\r\nFWHM:\t5.00"},
+       "Net area/s:\t50.0 ± 1.1\r\nCentroid:\t505.00\r\nFWHM:\t5.00\r\n"
+       "Crit. level:\t143.5\r\nDet. limit:\t289.7\r\nDetected:\tyes, above the critical level"},
       {"a linear calibration", 495, 515, &triangle, linear,
        "Left:\t495\t991.00 keV\r\nRight:\t515\t1031.00 keV\r\nArea:\t7100\r\nBackground:\t2100.0\r\n"
        "Net area:\t5000 ± 112\r\nNet area/s:\t50.0 ± 1.1\r\nCentroid:\t505.00\t1011.00 keV\r\n"
-       "FWHM:\t5.00\t10.00 keV"},
+       "FWHM:\t5.00\t10.00 keV\r\n"
+       "Crit. level:\t143.5\r\nDet. limit:\t289.7\r\nDetected:\tyes, above the critical level"},
       {"a quadratic calibration", 495, 515, &triangle, quadratic,
        "Left:\t495\t1089.01 keV\r\nRight:\t515\t1137.09 keV\r\nArea:\t7100\r\nBackground:\t2100.0\r\n"
        "Net area:\t5000 ± 112\r\nNet area/s:\t50.0 ± 1.1\r\nCentroid:\t505.00\t1113.01 keV\r\n"
-       "FWHM:\t5.00\t12.02 keV"},
+       "FWHM:\t5.00\t12.02 keV\r\n"
+       "Crit. level:\t143.5\r\nDet. limit:\t289.7\r\nDetected:\tyes, above the critical level"},
       // No peak: the net area is 0 ± sqrt(2100 + 5512.5) = 87.2, no centroid, no width.
       {"no peak", 495, 515, &flat, std::nullopt,
        "Left:\t495\r\nRight:\t515\r\nArea:\t2100\r\nBackground:\t2100.0\r\nNet area:\t0 ± 87\r\n"
-       "Net area/s:\t0.00 ± 0.87\r\nCentroid:\t-\r\nFWHM:\t-"},
+       "Net area/s:\t0.00 ± 0.87\r\nCentroid:\t-\r\nFWHM:\t-\r\n"
+       "Crit. level:\t143.5\r\nDet. limit:\t289.7\r\nDetected:\tno, not above the critical level"},
       {"no peak, a calibration", 495, 515, &flat, linear,
        "Left:\t495\t991.00 keV\r\nRight:\t515\t1031.00 keV\r\nArea:\t2100\r\nBackground:\t2100.0\r\n"
-       "Net area:\t0 ± 87\r\nNet area/s:\t0.00 ± 0.87\r\nCentroid:\t-\t- keV\r\nFWHM:\t-\t- keV"},
+       "Net area:\t0 ± 87\r\nNet area/s:\t0.00 ± 0.87\r\nCentroid:\t-\t- keV\r\nFWHM:\t-\t- keV\r\n"
+       "Crit. level:\t143.5\r\nDet. limit:\t289.7\r\nDetected:\tno, not above the critical level"},
       {"no duration: no rate", 495, 515, &noTime, std::nullopt,
        "Left:\t495\r\nRight:\t515\r\nArea:\t7100\r\nBackground:\t2100.0\r\nNet area:\t5000 ± 112\r\n"
-       "Net area/s:\t-\r\nCentroid:\t505.00\r\nFWHM:\t5.00"},
+       "Net area/s:\t-\r\nCentroid:\t505.00\r\nFWHM:\t5.00\r\n"
+       "Crit. level:\t143.5\r\nDet. limit:\t289.7\r\nDetected:\tyes, above the critical level"},
       {"no spectrum", 1024, 0, nullptr, std::nullopt,
        "Left:\t1\r\nRight:\t1024\r\nArea:\t-\r\nBackground:\t-\r\nNet area:\t-\r\nNet area/s:\t-\r\n"
-       "Centroid:\t-\r\nFWHM:\t-"},
+       "Centroid:\t-\r\nFWHM:\t-\r\n"
+       "Crit. level:\t-\r\nDet. limit:\t-\r\nDetected:\t-"},
       {"no spectrum, a calibration", 1, 1024, nullptr, linear,
        "Left:\t1\t3.00 keV\r\nRight:\t1024\t2049.00 keV\r\nArea:\t-\r\nBackground:\t-\r\nNet area:\t-\r\n"
-       "Net area/s:\t-\r\nCentroid:\t-\t- keV\r\nFWHM:\t-\t- keV"},
+       "Net area/s:\t-\r\nCentroid:\t-\t- keV\r\nFWHM:\t-\t- keV\r\n"
+       "Crit. level:\t-\r\nDet. limit:\t-\r\nDetected:\t-"},
   };
   for (const auto& c : cases) EXPECT_EQ(Text(c.a, c.b, c.spectrum, c.calibration), c.text) << c.name;
 }
@@ -113,14 +126,16 @@ TEST(RegionReportWindowText, TheReportsFiguresFormatted) {
 
   // A steep edge beside a peak: net counts below the line at 19..23 pull the
   // weighted mean of 18..27 out to 46.8 (worked in the report's tests). The
-  // net area's sigma is sqrt(600 + 5^2 * (400/16 + 40/16)) = 35.9.
+  // net area's sigma is sqrt(600 + 5^2 * (400/16 + 40/16)) = 35.9; the
+  // critical level 1.6449 sqrt(550 + 687.5) = 57.9 is above the net area.
   const SpectrumRecord steep = Record(100, [](int n) -> std::int32_t {
     const std::int32_t edge[] = {100, 40, 20, 10, 10, 10, 100, 200, 100, 10};
     return n <= 18 ? 100 : n <= 27 ? edge[n - 18] : 10;
   });
   EXPECT_EQ(Text(18, 27, &steep, Calibration{0, 2, 0}),
             "Left:\t18\t36.00 keV\r\nRight:\t27\t54.00 keV\r\nArea:\t600\r\nBackground:\t550.0\r\n"
-            "Net area:\t50 ± 36\r\nNet area/s:\t0.50 ± 0.36\r\nCentroid:\t-\t- keV\r\nFWHM:\t1.72\t- keV");
+            "Net area:\t50 ± 36\r\nNet area/s:\t0.50 ± 0.36\r\nCentroid:\t-\t- keV\r\nFWHM:\t1.72\t- keV\r\n"
+            "Crit. level:\t57.9\r\nDet. limit:\t118.4\r\nDetected:\tno, not above the critical level");
 }
 
 // The uncertainty's first two digits set the place of a value and its
@@ -284,12 +299,12 @@ TEST(RegionReportDialogTemplate, OneReportViewInASmallToolWindow) {
   const ControlTemplate& text = t.controls[0];
   EXPECT_EQ(text.id, IDC_REGION_REPORT_TEXT);
   EXPECT_EQ(text.kind, ControlKind::ReportView);
-  // Inside the client area, with room for eight lines of 8 units and the
+  // Inside the client area, with room for twelve lines of 8 units and the
   // three tab columns.
   EXPECT_GE(text.x, 0);
   EXPECT_GE(text.y, 0);
   EXPECT_LE(text.x + text.width, t.width);
   EXPECT_LE(text.y + text.height, t.height);
-  EXPECT_GE(text.height, 8 * 8);
+  EXPECT_GE(text.height, 12 * 8);
   EXPECT_GE(text.width, 3 * kRegionReportTabStop);
 }

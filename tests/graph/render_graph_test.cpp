@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <iterator>
 #include <random>
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "tavrin/coordinates.h"
+#include "tavrin/log_scale.h"
 
 using namespace tavrin;
 
@@ -325,5 +327,155 @@ TEST(RenderGraph, LogarithmicScaleLeavesEverythingButTheCurveAsItWas) {
       for (int y = 0; y < 211; ++y)
         for (int x = 0; x < 397; ++x) ASSERT_EQ(log.PixelAt(x, y), linear.PixelAt(x, y)) << x << "," << y;
     }
+  }
+}
+
+namespace {
+
+// The pixels of a curve alone: the canvas of `s` with no cursors on the field.
+std::set<std::pair<int, int>> CurvePixels(const SpectrumRecord& s, GraphOptions o) {
+  o.cursorA = o.cursorB = kChannelCount;  // column W: off the field
+  return PixelsOf(Render(s, 400, 300, o), kInk);
+}
+
+}  // namespace
+
+// A background spectrum scaled to the spectrum's time is a grey curve under
+// the spectrum's, by the spectrum's own rule: k = 2 makes whole counts, so
+// it lies exactly where a spectrum of those counts would, on the same scale;
+// the black curve hides it where both fall. Subtracted, the black curve is
+// the difference's, and the grey one stays.
+TEST(RenderGraph, BackgroundIsAGreyCurveUnderTheSpectrumAndTheDifferenceReplacesIt) {
+  SpectrumRecord s = Scale1100();
+  SpectrumRecord b{};
+  b.words[0] = 300;
+  s.words[0] = 600;  // k = 2
+  for (int n = 1; n <= kChannelCount; ++n) {
+    b.words[n] = 50 + (n % 37) * 3 + (n == 512 ? 200 : 0);
+    s.words[n] = 2 * b.words[n] + (n >= 300 && n <= 310 ? 300 : 0) + n % 5;
+  }
+  const Result<ScaledBackground> scaled = ScaleBackground(s.words, b.words);
+  ASSERT_TRUE(scaled);
+  SpectrumRecord twice = Scale1100();  // the scaled background as counts
+  SpectrumRecord difference = Scale1100();
+  for (int n = 1; n <= kChannelCount; ++n) {
+    twice.words[n] = 2 * b.words[n];
+    difference.words[n] = s.words[n] - 2 * b.words[n];
+  }
+  for (const bool joined : {false, true}) {
+    for (const bool logarithmic : {false, true}) {
+      SCOPED_TRACE(std::string(joined ? "joined" : "dots") + (logarithmic ? ", logarithmic" : ""));
+      GraphOptions o;
+      o.joined = joined;
+      o.logarithmic = logarithmic;
+      o.ticks = true;
+      o.cursorA = 100;
+      o.cursorB = 900;
+      for (const bool subtract : {false, true}) {
+        o.subtractBackground = subtract;
+        Canvas c(400, 300);
+        RenderGraph(c, s, o, &*scaled);
+        const std::set<std::pair<int, int>> black = CurvePixels(subtract ? difference : s, o);
+        std::set<std::pair<int, int>> grey;
+        for (const auto& p : CurvePixels(twice, o)) {
+          if (black.count(p) == 0 && p.first != CursorX(100, 400) && p.first != CursorX(900, 400)) grey.insert(p);
+        }
+        ASSERT_FALSE(grey.empty());
+        EXPECT_EQ(PixelsOf(c, graph_colors::kBackgroundSpectrum), grey) << (subtract ? "subtracted" : "gross");
+        // Everything else is the picture without a background, where the
+        // grey curve leaves it.
+        Canvas plain(400, 300);
+        RenderGraph(plain, subtract ? difference : s, o);
+        for (int y = 0; y < 300; ++y) {
+          for (int x = 0; x < 400; ++x) {
+            if (grey.count({x, y}) == 0) {
+              ASSERT_EQ(c.PixelAt(x, y), plain.PixelAt(x, y)) << x << "," << y;
+            }
+          }
+        }
+      }
+      // Without subtracting, no option changes the spectrum's own curve.
+      o.subtractBackground = false;
+      Canvas gross(400, 300);
+      RenderGraph(gross, s, o, &*scaled);
+      EXPECT_EQ(PixelsOf(gross, kInk), PixelsOf(Render(s, 400, 300, o), kInk));
+    }
+  }
+  // Without a background the option changes nothing.
+  GraphOptions o;
+  o.subtractBackground = true;
+  EXPECT_EQ(PixelsOf(Render(s, 400, 300, o), kInk), PixelsOf(Render(s, 400, 300), kInk));
+}
+
+// A difference need not be whole: k = 1/3 puts its points between the rows
+// of whole counts, each where the row rule puts that value; below zero it
+// falls below the field, or on the logarithmic scale where 0 does.
+TEST(RenderGraph, TheDifferenceIsPlacedByItsOwnValue) {
+  SpectrumRecord s{};
+  s.upperEdge = 1100;
+  s.words[0] = 100;
+  SpectrumRecord b{};
+  b.words[0] = 300;  // k = 1/3
+  s.words[200] = 550;
+  b.words[200] = 1;  // 549.666...: (549.67 / 1100) * 300 - 0.5 = 149.41: row 151
+  s.words[300] = 1000;
+  b.words[300] = 1000;  // 666.67: 181.32, row 119
+  s.words[400] = 0;
+  b.words[400] = 30;  // -10: below the field (linear); row 300 (log)
+  s.words[500] = 2;
+  b.words[500] = 1;  // 5/3: off the field (linear), between the log rows of 1 and 2
+  const Result<ScaledBackground> scaled = ScaleBackground(s.words, b.words);
+  ASSERT_TRUE(scaled);
+  GraphOptions o;
+  o.subtractBackground = true;
+  o.cursorA = o.cursorB = kChannelCount;
+  Canvas c(400, 300);
+  RenderGraph(c, s, o, &*scaled);
+  EXPECT_EQ(PixelsOf(c, kInk),
+            (std::set<std::pair<int, int>>{{PointX(200, 400), 151}, {PointX(300, 400), 119}}));
+  EXPECT_EQ(PointY(549.0 + 2.0 / 3, 1100, 300), 151);
+  EXPECT_EQ(PointY(1000 - 1000.0 / 3, 1100, 300), 119);
+  // The scaled background: 1/3 on row 300 (off), 333.33 on row 210, 10 on row 298.
+  EXPECT_EQ(PixelsOf(c, graph_colors::kBackgroundSpectrum),
+            (std::set<std::pair<int, int>>{{PointX(300, 400), 210}, {PointX(400, 400), 298}}));
+  o.logarithmic = true;
+  RenderGraph(c, s, o, &*scaled);
+  const LogRows log(1100, 300);
+  EXPECT_EQ(log(-10.0), log(0));
+  EXPECT_LT(log(2), log(5.0 / 3));
+  EXPECT_LT(log(5.0 / 3), log(1));
+  EXPECT_EQ(c.PixelAt(PointX(500, 400), log(2 - 1.0 / 3)), kInk);
+  EXPECT_EQ(c.PixelAt(PointX(200, 400), log(549.0 + 2.0 / 3)), kInk);
+  EXPECT_EQ(c.PixelAt(PointX(300, 400), log(1000 - 1000.0 / 3)), kInk);
+}
+
+// The window's graph draws the background as RenderGraph does, before and
+// after its cursors move.
+TEST(CursorGraph, DrawsTheBackgroundAsRenderGraphDoes) {
+  SpectrumRecord s = Scale1100();
+  SpectrumRecord b{};
+  s.words[0] = 100;
+  b.words[0] = 700;
+  for (int n = 1; n <= kChannelCount; ++n) {
+    s.words[n] = 300 + (n * 7) % 500;
+    b.words[n] = 900 + (n * 11) % 700;
+  }
+  const Result<ScaledBackground> scaled = ScaleBackground(s.words, b.words);
+  ASSERT_TRUE(scaled);
+  for (const bool subtract : {false, true}) {
+    GraphOptions o;
+    o.joined = true;
+    o.subtractBackground = subtract;
+    CursorGraph graph;
+    graph.Render(s, o, 333, 222, &*scaled);
+    std::vector<Color> picture(333 * 222);
+    graph.DrawPicture(picture.data());
+    graph.MoveCursors(picture.data(), 400, 10);
+    o.cursorA = 400;
+    o.cursorB = 10;
+    Canvas whole(333, 222);
+    RenderGraph(whole, s, o, &*scaled);
+    EXPECT_TRUE(std::equal(picture.begin(), picture.end(), whole.Pixels())) << subtract;
+    EXPECT_GT(Count(whole, graph_colors::kBackgroundSpectrum), 100u);
   }
 }

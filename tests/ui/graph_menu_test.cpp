@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "dialog/region_report_window.h"
+#include "tavrin/background.h"
 #include "tavrin/region_report.h"
 #include "tavrin/render_graph.h"
 #include "test_support.h"
@@ -96,7 +97,7 @@ TEST_F(GraphMenu, GreyedBeforeASpectrumThenCopiesExactlyThePicture) {
   QMenu* menu = w.RightClickGraph();
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu, w.frame->ContextMenu());  // the graph's menu, not the window's
-  ASSERT_EQ(menu->actions().size(), 7);
+  ASSERT_EQ(menu->actions().size(), 10);
   EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("&Copy Graph"));
   EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("&Save Graph As..."));
   EXPECT_EQ(menu->actions()[2]->text(), QStringLiteral("Copy Region &Report"));
@@ -115,6 +116,18 @@ TEST_F(GraphMenu, GreyedBeforeASpectrumThenCopiesExactlyThePicture) {
   EXPECT_TRUE(menu->actions()[6]->isEnabled());
   EXPECT_TRUE(menu->actions()[6]->isCheckable());
   EXPECT_FALSE(menu->actions()[6]->isChecked());
+  // The background spectrum: one to load (it belongs to the room, and may
+  // come first), none yet to remove or subtract.
+  EXPECT_EQ(menu->actions()[7]->text(), QStringLiteral("Load &Background..."));
+  EXPECT_TRUE(menu->actions()[7]->isEnabled());
+  EXPECT_FALSE(menu->actions()[7]->isCheckable());
+  EXPECT_EQ(menu->actions()[8]->text(), QStringLiteral("Remove Back&ground"));
+  EXPECT_FALSE(menu->actions()[8]->isEnabled());
+  EXPECT_FALSE(menu->actions()[8]->isCheckable());
+  EXPECT_EQ(menu->actions()[9]->text(), QStringLiteral("Subtrac&t Background"));
+  EXPECT_FALSE(menu->actions()[9]->isEnabled());
+  EXPECT_TRUE(menu->actions()[9]->isCheckable());
+  EXPECT_FALSE(menu->actions()[9]->isChecked());
   Window::Click(menu, 0);  // greyed: nothing happens
   Window::Click(menu, 1);
   Window::Click(menu, 2);
@@ -127,7 +140,10 @@ TEST_F(GraphMenu, GreyedBeforeASpectrumThenCopiesExactlyThePicture) {
   ASSERT_FALSE(w.frame->Picture().isNull());
   menu = w.RightClickGraph();
   ASSERT_NE(menu, nullptr);
-  for (QAction* action : menu->actions()) EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+  // All but what needs a background.
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(menu->actions()[i]->isEnabled()) << menu->actions()[i]->text().toStdString();
+  EXPECT_FALSE(menu->actions()[8]->isEnabled());
+  EXPECT_FALSE(menu->actions()[9]->isEnabled());
   Window::Click(menu, 0);
   const QImage copied = QGuiApplication::clipboard()->image();
   ASSERT_FALSE(copied.isNull());
@@ -205,7 +221,8 @@ TEST_F(GraphMenu, CopyRegionReportGivesTheHeaderAndTheRowOfTheShownFileAndCursor
   ASSERT_TRUE(cursorA && cursorB && result);
   const QString header =
       "file\tduration_s\tupper_edge\tleft_pos\tleft_count\tright_pos\tright_count\tarea\tarea_per_s\t"
-      "background\tnet_area\tnet_area_sigma\tcentroid\tfwhm\tnet_area_per_s\tnet_area_per_s_sigma\tmtime\r\n";
+      "background\tnet_area\tnet_area_sigma\tcentroid\tfwhm\tnet_area_per_s\tnet_area_per_s_sigma\tmtime\t"
+      "critical_level\tdetection_limit\tdetection_limit_per_s\r\n";
 
   w.Open(dir / "co60.dat");
   cursorA->setValue(330);  // reversed: the row still goes left to right
@@ -218,7 +235,7 @@ TEST_F(GraphMenu, CopyRegionReportGivesTheHeaderAndTheRowOfTheShownFileAndCursor
   ASSERT_TRUE(text.startsWith(header)) << text.toStdString();
   ASSERT_TRUE(text.endsWith(QStringLiteral("\r\n")));
   const QStringList row = text.mid(header.size()).chopped(2).split(QLatin1Char('\t'));
-  ASSERT_EQ(row.size(), 17) << text.toStdString();
+  ASSERT_EQ(row.size(), 20) << text.toStdString();
   EXPECT_EQ(row[0].toStdString(), dir / "co60.dat");
   EXPECT_EQ(row[1], QStringLiteral("1800"));
   EXPECT_EQ(row[3], QStringLiteral("290"));
@@ -237,6 +254,10 @@ TEST_F(GraphMenu, CopyRegionReportGivesTheHeaderAndTheRowOfTheShownFileAndCursor
   EXPECT_EQ(row[14].toDouble(), report.netArea / 1800);
   EXPECT_EQ(row[15].toDouble(), *report.netAreaSigma / 1800);
   EXPECT_EQ(row[16], QStringLiteral("2024-02-29T12:34:56Z"));
+  ASSERT_TRUE(report.criticalLevel && report.detectionLimit && report.detectionLimitPerSecond);
+  EXPECT_EQ(row[17].toDouble(), *report.criticalLevel);
+  EXPECT_EQ(row[18].toDouble(), *report.detectionLimit);
+  EXPECT_EQ(row[19].toDouble(), *report.detectionLimitPerSecond);
   EXPECT_NEAR(*report.centroid, 310, 0.5);
   EXPECT_NEAR(*report.fwhm, 19, 1);
   EXPECT_NEAR(report.netArea, 19 * 900, 0.02 * 19 * 900);
@@ -249,11 +270,13 @@ TEST_F(GraphMenu, CopyRegionReportGivesTheHeaderAndTheRowOfTheShownFileAndCursor
   QApplication::processEvents();
   text = QGuiApplication::clipboard()->text();
   // Counts n: edges 287..290 and 330..333 on the line itself, so nothing is
-  // net; the root is that of 12710 + 20.5^2 * (1154 + 1326) / 16.
+  // net; the root is that of 12710 + 20.5^2 * (1154 + 1326) / 16, and the
+  // limits are those of the same s0^2.
   EXPECT_EQ(text.toStdString(), (header + "\"" + QString::fromStdString(second) +
                                  "\"\t60\t" + QString::number(tavrin::Spectrum.upperEdge) +
                                  "\t290\t290\t330\t330\t12710\t211.833\t12710\t0\t"
-                                 "279.013888543205\t\t\t0\t4.650231475720083\t1970-01-01T00:00:00Z\r\n")
+                                 "279.013888543205\t\t\t0\t4.650231475720083\t1970-01-01T00:00:00Z\t"
+                                 "458.9370065401245\t920.5795565343444\t15.34299260890574\r\n")
                                     .toStdString());
   EXPECT_TRUE(w.messages.empty());
 }
@@ -448,12 +471,13 @@ TEST_F(GraphMenu, EnergyCalibrationIsKeptAndSetCursorsThenTakesAnEnergy) {
   Window::Click(menu, 2);
   const QStringList lines = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"));
   ASSERT_GE(lines.size(), 2);
-  EXPECT_TRUE(lines[0].endsWith(QStringLiteral("\tmtime\tleft_keV\tright_keV\tcentroid_keV\tfwhm_keV"))) << lines[0].toStdString();
+  EXPECT_TRUE(lines[0].endsWith(QStringLiteral("\tdetection_limit_per_s\tleft_keV\tright_keV\tcentroid_keV\tfwhm_keV")))
+      << lines[0].toStdString();
   const QStringList fields = lines[1].split(QLatin1Char('\t'));
-  ASSERT_EQ(fields.size(), 21) << lines[1].toStdString();
-  EXPECT_EQ(fields[17], QStringLiteral("10"));
-  EXPECT_EQ(fields[18], QStringLiteral("331"));
-  EXPECT_FALSE(fields[19].isEmpty());
+  ASSERT_EQ(fields.size(), 24) << lines[1].toStdString();
+  EXPECT_EQ(fields[20], QStringLiteral("10"));
+  EXPECT_EQ(fields[21], QStringLiteral("331"));
+  EXPECT_FALSE(fields[22].isEmpty());
 
   // By its access key, the box shows what is kept; Esc keeps it.
   bool shown = false;
@@ -567,5 +591,83 @@ TEST_F(GraphMenu, RegionReportWindowFollowsTheCursorKeys) {
   ASSERT_TRUE(WaitFor([&] { return report->isVisible(); }));
   EXPECT_EQ(w.dlg.ReportWindow(), report);
   EXPECT_EQ(text->Text(), expected(303, 1024, calibration));
+  EXPECT_TRUE(w.messages.empty());
+}
+
+// The background spectrum on the real window: loaded by the menu's item
+// through the open dialog, the frame then shows the spectrum less it over
+// the grey background, the Region Report window the difference's report;
+// "Subtract Background" by its access key shows the spectrum itself again,
+// and "Remove Background" by its key leaves the picture as it was before.
+TEST_F(GraphMenu, BackgroundLoadedSubtractedAndRemoved) {
+  TempDir dir;
+  WriteBytes(dir / "room.dat", SpectrumFile(3600, [](int n) { return 20 + (n == 310 ? 900 : 0); }));
+  Window w;
+  w.OpenPeak(dir);
+  const QImage before = AsRgb32(w.frame->Picture());
+  const auto expected = [&](bool background, bool subtract) {
+    tavrin::GraphOptions options;
+    options.ticks = true;
+    options.subtractBackground = subtract;
+    const QSize size = w.frame->DevicePictureSize();
+    tavrin::Canvas canvas(size.width(), size.height());
+    std::optional<tavrin::ScaledBackground> scaled;
+    if (background) scaled = *tavrin::ScaleBackground(tavrin::Spectrum.words, w.dlg.Dialog().BackgroundSpectrum()->words);
+    tavrin::RenderGraph(canvas, tavrin::Spectrum, options, scaled ? &*scaled : nullptr);
+    return QImage(reinterpret_cast<const uchar*>(canvas.Pixels()), canvas.Width(), canvas.Height(),
+                  canvas.Width() * 4, QImage::Format_RGB32)
+        .copy();
+  };
+  EXPECT_EQ(before, expected(false, false));
+
+  QMenu* menu = w.RightClickGraph();
+  ASSERT_NE(menu, nullptr);
+  Window::Click(menu, 6);  // the Region Report window, to follow it
+  QDialog* report = w.dlg.ReportWindow();
+  ASSERT_NE(report, nullptr);
+  auto* text = Control<ReportView>(*report, IDC_REGION_REPORT_TEXT);
+  ASSERT_NE(text, nullptr);
+  EXPECT_FALSE(text->Text().contains(QStringLiteral("Subtracted")));
+
+  w.toOpen = dir / "room.dat";
+  menu = w.RightClickGraph();
+  ASSERT_NE(menu, nullptr);
+  QTest::keyClick(menu, Qt::Key_B);
+  EXPECT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+  ASSERT_TRUE(w.dlg.Dialog().BackgroundSpectrum().has_value());
+  EXPECT_EQ(AsRgb32(w.frame->Picture()), expected(true, true));
+  const tavrin::ScaledBackground scaled =
+      *tavrin::ScaleBackground(tavrin::Spectrum.words, w.dlg.Dialog().BackgroundSpectrum()->words);
+  EXPECT_EQ(scaled.scale, 0.5);
+  EXPECT_EQ(text->Text(), QString::fromStdU16String(tavrin::RegionReportWindowText(1, 1024, &tavrin::Spectrum,
+                                                                                    std::nullopt, &scaled))
+                              .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  EXPECT_TRUE(text->Text().contains(QStringLiteral("\nSubtracted:\t")));
+  // Result keeps the gross counts.
+  EXPECT_EQ(Control<QPlainTextEdit>(w.dlg, IDC_RESULT)->toPlainText(), ShownSummary(1, 1024));
+
+  menu = w.RightClickGraph();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->actions()[8]->isEnabled());
+  EXPECT_TRUE(menu->actions()[9]->isEnabled());
+  EXPECT_TRUE(menu->actions()[9]->isChecked());
+  QTest::keyClick(menu, Qt::Key_T);
+  EXPECT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+  EXPECT_EQ(AsRgb32(w.frame->Picture()), expected(true, false));
+  EXPECT_FALSE(text->Text().contains(QStringLiteral("Subtracted")));
+
+  menu = w.RightClickGraph();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(menu->actions()[9]->isChecked());
+  QTest::keyClick(menu, Qt::Key_G);
+  EXPECT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+  EXPECT_FALSE(w.dlg.Dialog().BackgroundSpectrum().has_value());
+  EXPECT_EQ(AsRgb32(w.frame->Picture()), before);
+  menu = w.RightClickGraph();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(menu->actions()[8]->isEnabled());
+  EXPECT_FALSE(menu->actions()[9]->isEnabled());
+  QTest::keyClick(menu, Qt::Key_Escape);
+  EXPECT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
   EXPECT_TRUE(w.messages.empty());
 }

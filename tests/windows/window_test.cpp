@@ -18,6 +18,7 @@
 #include "dialog/region_report_text.h"
 #include "dialog/region_report_window.h"
 #include "dialog/resource.h"
+#include "tavrin/background.h"
 #include "tavrin/canvas.h"
 #include "tavrin/region_report.h"
 #include "tavrin/region_summary.h"
@@ -699,18 +700,19 @@ TEST_F(WindowWithRun, CopyRegionReportGivesTheHeaderAndTheRow) {
   const std::wstring copied = program.CopyRegionReport();
   ASSERT_FALSE(copied.empty());
   EXPECT_TRUE(copied == ExpectedRegionReport(dir / "run.dat", 31, 1024, kWritten));
-  // The row ends with the time the file was written.
-  EXPECT_NE(copied.find(L"\t2024-02-29T12:34:56Z\r\n"), std::wstring::npos);
+  // The row has the time the file was written, before the limits.
+  EXPECT_NE(copied.find(L"\t2024-02-29T12:34:56Z\t"), std::wstring::npos);
 }
 
 namespace {
 
 // How many of the frame's screen pixels differ from the renderer's picture.
-std::size_t DifferingFromRenderer(const Program& program, const SpectrumRecord& record, const GraphOptions& options) {
+std::size_t DifferingFromRenderer(const Program& program, const SpectrumRecord& record, const GraphOptions& options,
+                                  const ScaledBackground* background) {
   int width = 0, height = 0;
   const std::vector<Color> shown = ScreenPixels(program.Item(IDC_GRAPH), width, height);
   Canvas expected(width, height);
-  RenderGraph(expected, record, options);
+  RenderGraph(expected, record, options, background);
   const std::vector<bool> covered = CoveredByTexts(program.main, program.Item(IDC_GRAPH));
   std::size_t differing = 0;
   for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -731,12 +733,13 @@ void Mouse(HWND frame, UINT message, int column, WPARAM buttons) {
 
 // The same, once the frame shows the picture (or after a few seconds): the
 // window is brought to the front and painted first.
-std::size_t DifferingOnceShown(const Program& program, const SpectrumRecord& record, const GraphOptions& options) {
+std::size_t DifferingOnceShown(const Program& program, const SpectrumRecord& record, const GraphOptions& options,
+                               const ScaledBackground* background = nullptr) {
   std::size_t differing = 0;
   for (int i = 0; i < 50; ++i) {
     SetForegroundWindow(program.main);
     program.Settle();
-    differing = DifferingFromRenderer(program, record, options);
+    differing = DifferingFromRenderer(program, record, options, background);
     if (differing == 0) break;
   }
   return differing;
@@ -798,6 +801,66 @@ TEST_F(WindowWithRun, LogarithmicScaleAndTheMouseOnTheGraph) {
   EXPECT_TRUE(program.Text(IDC_RESULT) == std::wstring(summary.begin(), summary.end()));
   options.cursorA = a;
   EXPECT_EQ(DifferingOnceShown(program, record, options), 0u);
+}
+
+// The background spectrum by the graph menu's access keys: loaded through
+// the platform's file dialog, the frame shows the spectrum less it over the
+// grey background and Copy Region Report gives the difference's report;
+// unchecked, the spectrum itself over it; removed, all as before. One whose
+// time is 0 gets its box, and the one loaded stays.
+TEST_F(WindowWithRun, BackgroundLoadedSubtractedAndRemovedByTheMenuKeys) {
+  WriteBytes(dir / "room.dat", SpectrumFile(120, [](int n) { return 30 + (n > 600 && n < 620 ? 800 : 0); }));
+  WriteBytes(dir / "still.dat", SpectrumFile(0, [](int n) { return n; }));
+  const SpectrumRecord record = Record(dir / "run.dat");
+  const SpectrumRecord room = Record(dir / "room.dat");
+  const Result<ScaledBackground> scaled = ScaleBackground(record.words, room.words);
+  ASSERT_TRUE(scaled);
+  EXPECT_EQ(scaled->scale, 0.5);
+  const auto load = [&](const std::string& path) {
+    program.ChooseFromGraphMenu('B');
+    const HWND dialog = program.WaitForWindow(L"Open");
+    ASSERT_NE(dialog, nullptr) << "no file dialog";
+    SendMessageW(NameBox(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(WindowsPath(path).c_str()));
+    ClickOk(dialog);
+    WaitGone(dialog);
+    program.Settle();
+  };
+  const std::wstring shownPath = WindowsPath(dir / "run.dat");
+  const auto report = [&](const ScaledBackground* background) {
+    const std::u16string text = RegionReportClipboardText(std::u16string(shownPath.begin(), shownPath.end()), 1,
+                                                          1024, record, kWritten, std::nullopt, background);
+    return std::wstring(text.begin(), text.end());
+  };
+  GraphOptions options;
+  options.ticks = true;
+  const std::u16string summary = FormatRegionSummary(1, 1024, record);
+
+  load(dir / "room.dat");
+  options.subtractBackground = true;
+  EXPECT_EQ(DifferingOnceShown(program, record, options, &*scaled), 0u);
+  EXPECT_TRUE(program.CopyRegionReport() == report(&*scaled));
+  EXPECT_TRUE(program.Text(IDC_RESULT) == std::wstring(summary.begin(), summary.end()));
+
+  program.ChooseFromGraphMenu('T');
+  program.Settle();
+  options.subtractBackground = false;
+  EXPECT_EQ(DifferingOnceShown(program, record, options, &*scaled), 0u);
+  EXPECT_TRUE(program.CopyRegionReport() == report(nullptr));
+
+  load(dir / "still.dat");
+  const std::optional<std::wstring> refused = program.AnswerMessageBox();
+  ASSERT_TRUE(refused.has_value()) << "no message box";
+  EXPECT_TRUE(*refused == L"The background spectrum cannot be used:\r\n" + WindowsPath(dir / "still.dat") +
+                              L"\r\n\r\nIts duration is 0 s: a background spectrum needs a positive one.");
+  program.Settle();
+  EXPECT_EQ(DifferingOnceShown(program, record, options, &*scaled), 0u);
+
+  program.ChooseFromGraphMenu('G');
+  program.Settle();
+  options.subtractBackground = false;
+  EXPECT_EQ(DifferingOnceShown(program, record, options), 0u);
+  EXPECT_TRUE(program.CopyRegionReport() == ExpectedRegionReport(dir / "run.dat", 1, 1024, kWritten));
+  EXPECT_TRUE(program.Running());
 }
 
 // Set Cursors: the platform's dialog from the box's template; a bad value
@@ -867,8 +930,9 @@ TEST_F(WindowWithRun, EnergyCalibrationThenCursorsByEnergyAndTheReportInKeV) {
 
   const std::wstring copied = program.CopyRegionReport();
   ASSERT_FALSE(copied.empty());
-  EXPECT_NE(copied.find(L"\tmtime\tleft_keV\tright_keV\tcentroid_keV\tfwhm_keV\r\n"), std::wstring::npos);
-  EXPECT_NE(copied.find(L"\t2024-02-29T12:34:56Z\t10\t331\t"), std::wstring::npos);
+  EXPECT_NE(copied.find(L"\tdetection_limit_per_s\tleft_keV\tright_keV\tcentroid_keV\tfwhm_keV\r\n"), std::wstring::npos);
+  EXPECT_NE(copied.find(L"\t2024-02-29T12:34:56Z\t"), std::wstring::npos);
+  EXPECT_NE(copied.find(L"\t10\t331\t"), std::wstring::npos);
   EXPECT_TRUE(copied == ExpectedRegionReport(dir / "run.dat", 662, 20, kWritten, Calibration{0, 0.5, 0}));
 }
 

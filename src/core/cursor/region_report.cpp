@@ -1,6 +1,7 @@
 #include "tavrin/region_report.h"
 
 #include <charconv>
+#include <initializer_list>
 #include <cmath>
 #include <system_error>
 
@@ -10,15 +11,6 @@
 namespace tavrin {
 
 namespace {
-
-// The exact sum of channels first..last; at most 1024 counts of up to 2^31
-// each, far inside 64 bits (and inside a double's 53 bits, so the sum
-// converts exactly).
-std::int64_t Sum(const std::int32_t (&words)[kWordCount], std::int32_t first, std::int32_t last) {
-  std::int64_t sum = 0;
-  for (std::int32_t c = first; c <= last; ++c) sum += words[c];
-  return sum;
-}
 
 // A report's number as the shortest decimal that reads back as the same
 // double; nothing where it has none. Every value is finite: counts are
@@ -47,7 +39,9 @@ constexpr std::string_view kSpectrumColumns[] = {"file", "duration_s", "upper_ed
 constexpr std::string_view kRegionColumns[] = {"left_pos", "left_count",     "right_pos", "right_count",
                                                "area",     "area_per_s",     "background", "net_area",
                                                "net_area_sigma", "centroid", "fwhm", "net_area_per_s",
-                                               "net_area_per_s_sigma", "mtime"};
+                                               "net_area_per_s_sigma", "mtime", "critical_level",
+                                               "detection_limit", "detection_limit_per_s"};
+constexpr std::string_view kBackgroundColumns[] = {"background_spectrum_area", "background_spectrum_scale"};
 constexpr std::string_view kEnergyColumns[] = {"left_keV", "right_keV", "centroid_keV", "fwhm_keV"};
 
 template <typename Char>
@@ -67,8 +61,22 @@ std::basic_string<Char> Quote(std::basic_string_view<Char> text, Char separator)
 
 namespace {
 
-// The report's figures in channels: all but the rates and the energies.
-void ReportChannels(const std::int32_t (&words)[kWordCount], RegionReport& report) {
+// Sums of channels first..last of counts and of their variances. Every
+// count of a measured spectrum is a whole number below 2^31 in size, so
+// their sums (below 2^41) and the moments below (below 2^51) are exact in
+// doubles, in any order.
+double SumOf(const double* values, std::int32_t first, std::int32_t last) {
+  double sum = 0;
+  for (std::int32_t c = first; c <= last; ++c) sum += values[c];
+  return sum;
+}
+
+// The report's figures in channels: all but the rates, the limits and the
+// energies, from counts and their variances, whatever spectrum they are.
+// Gives the variance of the net area if the region held no peak (s0^2) as
+// far as these counts tell it: the background and the edges' share.
+double ReportChannels(const ChannelCounts& channels, RegionReport& report) {
+  const double* counts = channels.counts;
   const RegionSummary& region = report.region;
   const std::int32_t left = region.left;
   const std::int32_t right = region.right;
@@ -78,34 +86,35 @@ void ReportChannels(const std::int32_t (&words)[kWordCount], RegionReport& repor
   const std::int32_t rightLast = right < kChannelCount - 3 ? right + 3 : kChannelCount;
   const double leftChannels = left - leftFirst + 1;
   const double rightChannels = rightLast - right + 1;
-  const double leftSum = static_cast<double>(Sum(words, leftFirst, left));
-  const double rightSum = static_cast<double>(Sum(words, right, rightLast));
-  const double leftMean = leftSum / leftChannels;
-  const double rightMean = rightSum / rightChannels;
-  const double area = static_cast<double>(region.area);
+  const double leftMean = SumOf(counts, leftFirst, left) / leftChannels;
+  const double rightMean = SumOf(counts, right, rightLast) / rightChannels;
+  const double leftVariance = SumOf(channels.variances, leftFirst, left);
+  const double rightVariance = SumOf(channels.variances, right, rightLast);
+  const double area = SumOf(counts, left, right);
 
   report.background = width * (leftMean + rightMean) / 2;
   report.netArea = area - report.background;
   const double halfWidth = width / 2;
-  const double variance = area + halfWidth * halfWidth *
-                                     (leftSum / (leftChannels * leftChannels) + rightSum / (rightChannels * rightChannels));
+  const double edges = halfWidth * halfWidth *
+                       (leftVariance / (leftChannels * leftChannels) + rightVariance / (rightChannels * rightChannels));
+  const double variance = SumOf(channels.variances, left, right) + edges;
   if (variance >= 0) report.netAreaSigma = std::sqrt(variance);
 
   // The centroid: the mean channel over the whole region, weighted by the
   // net counts. Their sum is the net area; their moment about L is the
-  // counts' moment (an exact integer) less the straight line's, summed in
-  // closed form, so a net area of 0 stays exactly 0 instead of a rounding
-  // error that would put the centroid anywhere. Negative weights can still
-  // put it outside the region, where it is no position of the peak.
+  // counts' moment less the straight line's, summed in closed form, so a net
+  // area of 0 stays exactly 0 instead of a rounding error that would put the
+  // centroid anywhere. Negative weights can still put it outside the
+  // region, where it is no position of the peak.
   if (report.netArea > 0) {
-    std::int64_t countsMoment = 0;
-    for (std::int32_t i = left + 1; i <= right; ++i) countsMoment += std::int64_t{i - left} * words[i];
+    double countsMoment = 0;
+    for (std::int32_t i = left + 1; i <= right; ++i) countsMoment += (i - left) * counts[i];
     const double steps = width - 1;                                // the last k = i - L
     const double firstMoment = steps * width / 2;                  // sum of k
     const double secondMoment = steps * width * (2 * width - 1) / 6;  // sum of k^2
     const double slope = left == right ? 0 : (rightMean - leftMean) / (right - left);
     const double lineMoment = (left == right ? 0 : leftMean * firstMoment) + slope * secondMoment;
-    const double centroid = left + (static_cast<double>(countsMoment) - lineMoment) / report.netArea;
+    const double centroid = left + (countsMoment - lineMoment) / report.netArea;
     if (centroid >= left && centroid <= right) report.centroid = centroid;
   }
 
@@ -115,10 +124,11 @@ void ReportChannels(const std::int32_t (&words)[kWordCount], RegionReport& repor
   // whole spectrum: channels go in pairs, so the divisions can be done two
   // at once, and each of the pair keeps its own highest (one running highest
   // would make every channel wait for the one before).
+  const double nullVariance = report.background + edges;
   double net[kChannelCount + 1];
   std::int32_t peak = left;
   if (left == right) {
-    net[left] = words[left] - (leftMean + rightMean) / 2;
+    net[left] = counts[left] - (leftMean + rightMean) / 2;
   } else {
     const double rise = rightMean - leftMean;
     const double run = right - left;
@@ -127,8 +137,8 @@ void ReportChannels(const std::int32_t (&words)[kWordCount], RegionReport& repor
     std::int32_t i = left;
     for (; i < right; i += 2) {
       const double steps[2] = {static_cast<double>(i - left), static_cast<double>(i + 1 - left)};
-      const double values[2] = {words[i] - (leftMean + rise * steps[0] / run),
-                                words[i + 1] - (leftMean + rise * steps[1] / run)};
+      const double values[2] = {counts[i] - (leftMean + rise * steps[0] / run),
+                                counts[i + 1] - (leftMean + rise * steps[1] / run)};
       net[i] = values[0];
       net[i + 1] = values[1];
       for (int k = 0; k < 2; ++k) {
@@ -139,7 +149,7 @@ void ReportChannels(const std::int32_t (&words)[kWordCount], RegionReport& repor
       }
     }
     if (i == right) {
-      net[i] = words[i] - (leftMean + rise * (i - left) / run);
+      net[i] = counts[i] - (leftMean + rise * (i - left) / run);
       if (net[i] > highest[0]) {
         highest[0] = net[i];
         first[0] = i;
@@ -148,34 +158,59 @@ void ReportChannels(const std::int32_t (&words)[kWordCount], RegionReport& repor
     // The higher of the two; on a tie the earlier channel.
     peak = highest[1] > highest[0] || (highest[1] == highest[0] && first[1] < first[0]) ? first[1] : first[0];
   }
-  if (!(net[peak] > 0)) return;
+  if (!(net[peak] > 0)) return nullVariance;
   const double half = net[peak] / 2;
   std::int32_t below = peak - 1;  // j: the first channel below half, going left
   while (below >= left && !(net[below] < half)) --below;
   std::int32_t above = peak + 1;  // k: the same going right
   while (above <= right && !(net[above] < half)) ++above;
-  if (below < left || above > right) return;  // the peak runs past the region
+  if (below < left || above > right) return nullVariance;  // the peak runs past the region
 
   // The half height crossed between j and j+1 and between k-1 and k; each
   // difference is positive, as j and k are below half and their neighbours not.
   const double leftCross = below + (half - net[below]) / (net[below + 1] - net[below]);
   const double rightCross = above - (half - net[above]) / (net[above - 1] - net[above]);
   report.fwhm = rightCross - leftCross;
+  return nullVariance;
 }
 
 }  // namespace
 
 RegionReport ReportRegion(std::int32_t cursorA, std::int32_t cursorB, const std::int32_t (&words)[kWordCount],
-                          const Calibration* calibration) {
+                          const Calibration* calibration, const ScaledBackground* background) {
   RegionReport report{};
   report.region = SummariseRegion(cursorA, cursorB, words);
-  ReportChannels(words, report);
+  // Only the region and its edges are read.
+  const std::int32_t first = report.region.left > 3 ? report.region.left - 3 : 1;
+  const std::int32_t last = report.region.right < kChannelCount - 3 ? report.region.right + 3 : kChannelCount;
+  ChannelCounts channels;
+  if (background) {
+    SubtractBackground(words, *background, channels, first, last);
+  } else {
+    MeasuredCounts(words, channels, first, last);
+  }
+  double nullVariance = ReportChannels(channels, report);
+  if (background) {
+    const double k = background->scale;
+    const double counts = static_cast<double>(BackgroundSum(*background, report.region.left, report.region.right));
+    // Without a peak the region's counts are the line's and the scaled
+    // background's, k sum(b): Poisson's variance of those, and the
+    // subtraction's own k^2 sum(b).
+    nullVariance += (k + k * k) * counts;
+    report.backgroundSpectrumArea = k * counts;
+    report.backgroundSpectrumScale = k;
+  }
+  if (nullVariance >= 0) {
+    report.criticalLevel = kDetectionQuantile * std::sqrt(nullVariance);
+    report.detectionLimit = kDetectionQuantile * kDetectionQuantile + 2 * *report.criticalLevel;
+  }
 
   const std::int32_t duration = words[0];
   if (duration > 0) {
     report.areaPerSecond = static_cast<double>(report.region.area) / static_cast<double>(duration);
     report.netAreaPerSecond = report.netArea / duration;
     if (report.netAreaSigma) report.netAreaPerSecondSigma = *report.netAreaSigma / duration;
+    if (report.detectionLimit) report.detectionLimitPerSecond = *report.detectionLimit / duration;
   }
 
   if (calibration) {
@@ -191,41 +226,38 @@ RegionReport ReportRegion(std::int32_t cursorA, std::int32_t cursorB, const std:
 }
 
 RegionReport ReportRegion(std::int32_t cursorA, std::int32_t cursorB, const SpectrumRecord& spectrum,
-                          const Calibration* calibration) {
-  return ReportRegion(cursorA, cursorB, spectrum.words, calibration);
+                          const Calibration* calibration, const ScaledBackground* background) {
+  return ReportRegion(cursorA, cursorB, spectrum.words, calibration, background);
 }
 
-std::string ReportHeader(ReportColumns columns, char separator, const Calibration* calibration) {
+std::string ReportHeader(ReportColumns columns, char separator, const Calibration* calibration,
+                         bool withBackground) {
   std::string header;
-  for (const std::string_view name : kSpectrumColumns) {
-    if (!header.empty()) header.push_back(separator);
-    header.append(name);
-  }
-  if (columns == ReportColumns::WithRegion) {
-    for (const std::string_view name : kRegionColumns) {
-      header.push_back(separator);
+  const auto append = [&](const auto& names) {
+    for (const std::string_view name : names) {
+      if (!header.empty()) header.push_back(separator);
       header.append(name);
     }
-    if (calibration) {
-      for (const std::string_view name : kEnergyColumns) {
-        header.push_back(separator);
-        header.append(name);
-      }
-    }
+  };
+  append(kSpectrumColumns);
+  if (columns == ReportColumns::WithRegion) {
+    append(kRegionColumns);
+    if (withBackground) append(kBackgroundColumns);
+    if (calibration) append(kEnergyColumns);
   }
   return header;
 }
 
 void AppendReportFields(std::string& row, ReportColumns columns, char separator, std::int32_t cursorA,
                         std::int32_t cursorB, const SpectrumRecord& spectrum, std::optional<std::int64_t> modified,
-                        const Calibration* calibration) {
+                        const Calibration* calibration, const ScaledBackground* background) {
   row.push_back(separator);
   AppendDecimal(row, spectrum.words[0]);
   row.push_back(separator);
   AppendDecimal(row, spectrum.upperEdge);
   if (columns == ReportColumns::SpectrumOnly) return;
 
-  const RegionReport report = ReportRegion(cursorA, cursorB, spectrum, calibration);
+  const RegionReport report = ReportRegion(cursorA, cursorB, spectrum, calibration, background);
   const RegionSummary& region = report.region;
   for (const std::int32_t value : {region.left, region.leftCount, region.right, region.rightCount}) {
     row.push_back(separator);
@@ -235,21 +267,19 @@ void AppendReportFields(std::string& row, ReportColumns columns, char separator,
   AppendDecimal(row, region.area);
   row.push_back(separator);
   AppendAreaPerSecond(row, report.areaPerSecond);
-  for (const std::optional<double>& value : {std::optional<double>(report.background),
-                                             std::optional<double>(report.netArea), report.netAreaSigma,
-                                             report.centroid, report.fwhm, report.netAreaPerSecond,
-                                             report.netAreaPerSecondSigma}) {
-    row.push_back(separator);
-    AppendValue(row, value);
-  }
+  const auto append = [&](std::initializer_list<std::optional<double>> values) {
+    for (const std::optional<double>& value : values) {
+      row.push_back(separator);
+      AppendValue(row, value);
+    }
+  };
+  append({report.background, report.netArea, report.netAreaSigma, report.centroid, report.fwhm,
+          report.netAreaPerSecond, report.netAreaPerSecondSigma});
   row.push_back(separator);
   if (modified) row.append(FormatIsoUtc(*modified));
-  if (!calibration) return;
-  for (const std::optional<double>& value :
-       {report.leftEnergy, report.rightEnergy, report.centroidEnergy, report.fwhmEnergy}) {
-    row.push_back(separator);
-    AppendValue(row, value);
-  }
+  append({report.criticalLevel, report.detectionLimit, report.detectionLimitPerSecond});
+  if (background) append({report.backgroundSpectrumArea, report.backgroundSpectrumScale});
+  if (calibration) append({report.leftEnergy, report.rightEnergy, report.centroidEnergy, report.fwhmEnergy});
 }
 
 std::string QuoteField(std::string_view text, char separator) { return Quote(text, separator); }

@@ -28,12 +28,17 @@ std::int32_t PointX(std::int32_t channel, std::int32_t width) {
 }
 
 std::int32_t PointY(std::int32_t count, std::int32_t upperEdge, std::int32_t height) {
-  const double quotient = static_cast<double>(count) / static_cast<double>(upperEdge);
+  return PointY(static_cast<double>(count), upperEdge, height);
+}
+
+std::int32_t PointY(double value, std::int32_t upperEdge, std::int32_t height) {
+  const double quotient = value / static_cast<double>(upperEdge);
   const double scaled = quotient * static_cast<double>(height);
   const double v = scaled - 0.5;
   // Past the 32-bit range the point is far off the field, on the side its sign says.
   if (v >= kTwoTo31) return INT32_MIN;
   if (v <= -kTwoTo31 - 1.0) return INT32_MAX;
+  if (v != v) return INT32_MAX;  // no value: no place on the field
   return Saturate(std::int64_t{height} - static_cast<std::int32_t>(v));
 }
 

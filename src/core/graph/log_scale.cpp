@@ -105,9 +105,11 @@ constexpr double kTwoTo31 = 2147483648.0;
 LogRows::LogRows(std::int32_t upperEdge, std::int32_t height)
     : m_logScale(upperEdge > 0 ? NaturalLog(1.0 + static_cast<double>(upperEdge)) : 0.0), m_height(height) {}
 
-std::int32_t LogRows::operator()(std::int32_t count) const {
+std::int32_t LogRows::operator()(std::int32_t count) const { return (*this)(static_cast<double>(count)); }
+
+std::int32_t LogRows::operator()(double value) const {
   if (!(m_logScale > 0.0)) return INT32_MAX;  // no scale: nothing lands on the field
-  const double c = count < 0 ? 0.0 : static_cast<double>(count);
+  const double c = value > 0.0 ? value : 0.0;
   const double quotient = NaturalLog(1.0 + c) / m_logScale;
   const double scaled = quotient * static_cast<double>(m_height);
   const double v = scaled - 0.5;

@@ -15,14 +15,30 @@ constexpr Pen kCurvePen{PenStyle::Solid, 1, graph_colors::kInk};
 constexpr Pen kGridPen{PenStyle::Dot, 1, graph_colors::kGrid};
 constexpr Pen kTickPen{PenStyle::Solid, 2, graph_colors::kInk};
 constexpr Pen kCursorPen{PenStyle::Solid, 1, graph_colors::kCursor};
+constexpr Pen kBackgroundSpectrumPen{PenStyle::Solid, 1, graph_colors::kBackgroundSpectrum};
 
 std::int32_t Minus(std::int32_t a, std::int32_t b) {
   const std::int64_t v = std::int64_t{a} - b;
   return v < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(v);
 }
 
+// One curve of channels 1..1024: `row(i)` the row of channel i's value.
+template <typename Row>
+void DrawCurve(Canvas& canvas, const GraphOptions& options, const Pen& pen, const Row& row) {
+  const std::int32_t w = canvas.Width();
+  canvas.SelectPen(pen);
+  // The joined curve starts at x = 1, whatever column channel 1 maps to.
+  canvas.MoveTo(1, row(1));
+  if (options.joined) {
+    for (std::int32_t i = 2; i <= kChannelCount; ++i) canvas.LineTo(PointX(i, w), row(i));
+  } else {
+    for (std::int32_t i = 1; i <= kChannelCount; ++i) canvas.SetPixel(PointX(i, w), row(i), pen.color);
+  }
+}
+
 // Everything but the cursor lines.
-void RenderWithoutCursors(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOptions& options) {
+void RenderWithoutCursors(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOptions& options,
+                          const ScaledBackground* background) {
   const std::int32_t w = canvas.Width();
   const std::int32_t h = canvas.Height();
 
@@ -56,19 +72,18 @@ void RenderWithoutCursors(Canvas& canvas, const SpectrumRecord& spectrum, const 
   // With a full scale of 0 no point has a place, in either mode; on the
   // logarithmic scale none has one below a scale of 1 either.
   const std::int32_t u = spectrum.upperEdge;
+  if (!(options.logarithmic ? u > 0 : u != 0)) return;
   const LogRows logRows(u, h);
-  const auto row = [&](std::int32_t i) {
-    return options.logarithmic ? logRows(spectrum.words[i]) : PointY(spectrum.words[i], u, h);
-  };
-  if (options.logarithmic ? u > 0 : u != 0) {
-    canvas.SelectPen(kCurvePen);
-    // The joined curve starts at x = 1, whatever column channel 1 maps to.
-    canvas.MoveTo(1, row(1));
-    if (options.joined) {
-      for (std::int32_t i = 2; i <= kChannelCount; ++i) canvas.LineTo(PointX(i, w), row(i));
-    } else {
-      for (std::int32_t i = 1; i <= kChannelCount; ++i) canvas.SetPixel(PointX(i, w), row(i), graph_colors::kInk);
-    }
+  const auto rowOf = [&](auto value) { return options.logarithmic ? logRows(value) : PointY(value, u, h); };
+  if (background) {
+    DrawCurve(canvas, options, kBackgroundSpectrumPen,
+              [&](std::int32_t i) { return rowOf(ScaledCount(*background, i)); });
+  }
+  if (background && options.subtractBackground) {
+    DrawCurve(canvas, options, kCurvePen,
+              [&](std::int32_t i) { return rowOf(spectrum.words[i] - ScaledCount(*background, i)); });
+  } else {
+    DrawCurve(canvas, options, kCurvePen, [&](std::int32_t i) { return rowOf(spectrum.words[i]); });
   }
 }
 
@@ -76,8 +91,9 @@ bool OnPicture(std::int32_t x, std::int32_t width) { return x >= 0 && x < width;
 
 }  // namespace
 
-void RenderGraph(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOptions& options) {
-  RenderWithoutCursors(canvas, spectrum, options);
+void RenderGraph(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOptions& options,
+                 const ScaledBackground* background) {
+  RenderWithoutCursors(canvas, spectrum, options, background);
   canvas.SelectPen(kCursorPen);
   for (const std::int32_t position : {options.cursorA, options.cursorB}) {
     const std::int32_t cx = CursorX(position, canvas.Width());
@@ -87,9 +103,9 @@ void RenderGraph(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOpti
 }
 
 void CursorGraph::Render(const SpectrumRecord& spectrum, const GraphOptions& options, std::int32_t width,
-                         std::int32_t height) {
+                         std::int32_t height, const ScaledBackground* background) {
   m_base = Canvas(width, height);
-  RenderWithoutCursors(m_base, spectrum, options);
+  RenderWithoutCursors(m_base, spectrum, options, background);
   m_options = options;
 }
 

@@ -15,6 +15,17 @@ std::u16string FileError(std::u16string_view fileName, std::string_view cause) {
   return text;
 }
 
+std::u16string UnusableBackground(std::u16string_view fileName, std::string_view why) {
+  std::u16string text = u"The background spectrum cannot be used:\r\n";
+  text.append(fileName);
+  text.append(u"\r\n\r\n");
+  const std::size_t start = text.size();
+  text.append(PathFromNative(why));
+  if (text.size() > start && text[start] >= u'a' && text[start] <= u'z') text[start] = static_cast<char16_t>(text[start] - u'a' + u'A');
+  text.push_back(u'.');
+  return text;
+}
+
 std::u16string WrongLength(std::uint64_t size) {
   std::u16string digits;
   do {

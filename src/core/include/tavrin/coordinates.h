@@ -14,6 +14,9 @@ std::int32_t PointX(std::int32_t channel, std::int32_t width);
 // A point whose row leaves the 32-bit range goes far below the field when
 // c / U is negative and far above it when c / U is positive.
 std::int32_t PointY(std::int32_t count, std::int32_t upperEdge, std::int32_t height);
+// The same for a value that need not be whole (a difference of spectra); a
+// whole count lands where the count does.
+std::int32_t PointY(double value, std::int32_t upperEdge, std::int32_t height);
 // Column of a cursor at channel p: trunc(W * (p / 1024)).
 std::int32_t CursorX(std::int32_t position, std::int32_t width);
 // Grid and tick rows trunc(k * (H * 0.25)) and columns trunc((W * 0.25) * k).

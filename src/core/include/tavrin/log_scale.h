@@ -21,6 +21,9 @@ class LogRows {
  public:
   LogRows(std::int32_t upperEdge, std::int32_t height);
   std::int32_t operator()(std::int32_t count) const;
+  // The same for a value that need not be whole; a whole count lands where
+  // the count does.
+  std::int32_t operator()(double value) const;
 
  private:
   double m_logScale;  // log(1 + U), worked out once for a whole curve

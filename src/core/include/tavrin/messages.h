@@ -38,6 +38,11 @@ inline constexpr std::string_view kPictureOverSpectrum = "A picture cannot repla
 // (UTF-8), as "An error occurred with the file\r\n<name>\r\n\r\n<cause>.".
 std::u16string FileError(std::u16string_view fileName, std::string_view cause);
 
+// A background spectrum read but not taken, and why (the core's reason,
+// "its duration is 0 s: ..."): "The background spectrum cannot be
+// used:\r\n<name>\r\n\r\n<Why>.".
+std::u16string UnusableBackground(std::u16string_view fileName, std::string_view why);
+
 // "Upper edge = <value>".
 std::u16string UpperEdge(std::int32_t value);
 

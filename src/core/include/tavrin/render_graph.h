@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "tavrin/background.h"
 #include "tavrin/canvas.h"
 #include "tavrin/spectrum.h"
 
@@ -12,6 +13,7 @@ constexpr Color kBackground = Rgb(255, 255, 255);
 constexpr Color kGrid = Rgb(255, 128, 0);
 constexpr Color kInk = Rgb(0, 0, 0);  // ticks, curve and dots
 constexpr Color kCursor = Rgb(0, 0, 255);
+constexpr Color kBackgroundSpectrum = Rgb(160, 160, 160);  // a background spectrum's curve, under the spectrum's
 }  // namespace graph_colors
 
 // What a picture shows besides the spectrum itself.
@@ -22,12 +24,20 @@ struct GraphOptions {
   std::int32_t cursorA = 1;
   std::int32_t cursorB = kChannelCount;
   bool logarithmic = false;  // rows by log(1 + count) instead of the count
+  // With a background spectrum: the curve is the spectrum less it, c - k b.
+  bool subtractBackground = false;
 };
 
 // Draws one whole picture of the spectrum over the whole canvas: background,
 // grid, ticks, the curve (dots or joined) and the two cursor lines, in that
-// order. Reads channels 1..1024 and upperEdge only.
-void RenderGraph(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOptions& options);
+// order. Reads channels 1..1024 and upperEdge only. With a background
+// spectrum, its counts scaled to the spectrum's time (k b) are a grey curve
+// under the spectrum's, by the same rule for points or lines on the same
+// scale (the spectrum's upper edge, linear or logarithmic), and with
+// subtractBackground the spectrum's curve is the difference c - k b. Values
+// that are not whole are placed as the counts are.
+void RenderGraph(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOptions& options,
+                 const ScaledBackground* background = nullptr);
 
 // A graph whose cursors move often. The picture without its cursors is kept,
 // so a move rewrites only the columns the cursors leave and reach instead of
@@ -43,7 +53,8 @@ class CursorGraph {
   };
 
   // Draws everything but the cursors anew, `width` x `height` pixels.
-  void Render(const SpectrumRecord& spectrum, const GraphOptions& options, std::int32_t width, std::int32_t height);
+  void Render(const SpectrumRecord& spectrum, const GraphOptions& options, std::int32_t width, std::int32_t height,
+              const ScaledBackground* background = nullptr);
   // Fills `picture` with the whole graph, cursors included.
   void DrawPicture(Color* picture) const;
   // Puts the cursors at these positions in `picture`, as DrawPicture or the
