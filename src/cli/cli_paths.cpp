@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include "tavrin/file.h"
 #include "tavrin/text.h"
 
 using namespace tavrin;
@@ -256,8 +257,15 @@ std::u16string SharedOwnName(const std::vector<std::u16string>& files) {
 }
 
 std::u16string InFolder(const std::u16string& folder, const std::u16string& name) {
-  const bool endsWithSlash = !folder.empty() && folder.back() == u'/';
-  return folder + (endsWithSlash ? u"" : u"/") + name;
+  std::u16string path = folder;
+  // On Windows "C:" names the drive's current folder: nothing between.
+#ifdef _WIN32
+  const std::u16string_view ends = u"/\\:";
+#else
+  const std::u16string_view ends = u"/";
+#endif
+  if (folder.empty() || ends.find(folder.back()) == std::u16string_view::npos) path.push_back(tavrin::kFolderSeparator);
+  return path + name;
 }
 
 }  // namespace convert

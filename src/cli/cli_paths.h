@@ -54,7 +54,8 @@ std::u16string OwnName(const std::u16string& file);
 // that outputs named after it would be one file; empty when they share none.
 std::u16string SharedOwnName(const std::vector<std::u16string>& files);
 
-// `name` inside `folder`, with one slash between them.
+// `name` inside `folder`, with one separator between them: the system's own
+// (a backslash on Windows), none more where the folder ends in one.
 std::u16string InFolder(const std::u16string& folder, const std::u16string& name);
 
 // The same file under two names, or one name given twice: the file system's

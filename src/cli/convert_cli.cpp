@@ -110,8 +110,7 @@ void PutWithLf(std::ostream& out, const std::u16string& text) {
 // Where --png puts the picture of `file`: OUT itself, or a file in the folder OUT.
 std::u16string PicturePath(const Options& options, const std::u16string& file) {
   if (!options.pngIntoFolder) return options.pngPath;
-  const bool endsWithSlash = options.pngPath.back() == u'/';
-  return options.pngPath + (endsWithSlash ? u"" : u"/") + OwnName(file) + u".png";
+  return InFolder(options.pngPath, OwnName(file) + u".png");
 }
 
 // Where --spe puts the SPE file of `file`.
