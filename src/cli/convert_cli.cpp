@@ -570,7 +570,8 @@ const std::vector<OptionRow>& OptionRows() {
                 "are the exact sums of the FILEs', with the first FILE's\n"
                 "header and the latest of their modification times (when\n"
                 "the last run ended); nothing if a FILE is refused or a\n"
-                "sum leaves the signed 32-bit range"),
+                "sum leaves the signed 32-bit range; --sum - puts the sum\n"
+                "on standard output (not a terminal)"),
       Option(Opt::Help, {"-h", "--help"})
           .Answers(0, "", nullptr,
                    [](const std::u16string*, std::ostream& out, std::ostream&) {
