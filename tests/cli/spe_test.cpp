@@ -190,7 +190,9 @@ TEST(Spe, AnSpeFileThatCannotBeWrittenRefusesItsFileOnly) {
   ASSERT_TRUE(MakeReadOnly(dir / "a.dat.spe"));
   const CliRun run = Convert({"--no-convert", "--csv", "--spe", dir.Path(), dir / "a.dat", dir / "b.dat"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "tavrin-convert: " + dir / "a.dat.spe: Unable to write file! (" + PermissionDenied() + ")\n");
+  // The name as the program makes it: DIR, the system's separator, the file's own name.
+  const std::string spe = dir.Path() + static_cast<char>(tavrin::kFolderSeparator) + "a.dat.spe";
+  EXPECT_EQ(run.err, "tavrin-convert: " + spe + ": Unable to write file! (" + PermissionDenied() + ")\n");
   // A refused file has no row.
   EXPECT_EQ(run.out, "file,duration_s,upper_edge\n" + dir / "b.dat,6,6\n");  // the duration is the largest word
   EXPECT_EQ(ReadBytes(dir / "a.dat.spe"), "old");

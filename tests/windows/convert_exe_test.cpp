@@ -284,7 +284,7 @@ TEST(ConvertExe, WildcardsMatchTheLongNamesOnly) {
   EXPECT_EQ(csv.out, "file,duration_s,upper_edge\nr1.dat,5,1126\nr2.dat,5,1126\n");
   const ProgramRun sum = RunProgramWithLine("tavrin-convert.exe", "--sum night.dat *.dat", dir.Path());
   EXPECT_EQ(sum.status, 0u) << sum.err;
-  EXPECT_EQ(ReadBytes(dir / "night.dat"), SpectrumFile(10, [](int n) { return 2 * n; }));
+  EXPECT_TRUE(ReadBytes(dir / "night.dat") == SpectrumFile(10, [](int n) { return 2 * n; })) << "the sum of r1 and r2";
   // Upper and lower case are one to the system, and to the match.
   const ProgramRun upper = RunProgramWithLine("tavrin-convert.exe", "--no-convert --csv R?.DAT", dir.Path());
   EXPECT_EQ(upper.out, "file,duration_s,upper_edge\nr1.dat,5,1126\nr2.dat,5,1126\n");
