@@ -214,10 +214,6 @@ FileSet::FileSet() {
   m_cwd = std::filesystem::current_path(error);
 }
 
-FileSet::FileSet(const std::vector<std::u16string>& names) : FileSet() {
-  for (const std::u16string& name : names) Add(name);
-}
-
 const std::u16string* FileSet::Add(const std::u16string& name) {
   const std::filesystem::path path = FsPath(name);
   std::filesystem::path normal = Normal(m_cwd, path);

@@ -69,7 +69,6 @@ bool SameFile(const std::u16string& a, const std::u16string& b);
 class FileSet {
  public:
   FileSet();
-  explicit FileSet(const std::vector<std::u16string>& names);
   // Puts `name` in the set; when the set already holds that file, it stays
   // as it was and the name it holds the file by is returned.
   const std::u16string* Add(const std::u16string& name);

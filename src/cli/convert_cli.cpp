@@ -355,12 +355,9 @@ std::string PictureRefusal(const Options& options, OutputGuard& guard) {
 // output. A FILE given twice, by any two of its names, would count twice.
 int RunSumOf(const Options& options, OutputGuard& guard, std::ostream& out, std::ostream& err) {
   const bool terminal = options.terminals.err;
-  FileSet files;
-  for (const std::u16string& file : options.files) {
-    if (const std::u16string* earlier = files.Add(file)) {
-      return BadUsage(err, "--sum: '" + Display(*earlier, terminal) + "' and '" + Display(file, terminal) +
-                               "' are one file, which would be counted twice");
-    }
+  if (const auto& repeated = guard.RepeatedInput()) {
+    return BadUsage(err, "--sum: '" + Display(repeated->first, terminal) + "' and '" + Display(repeated->second, terminal) +
+                             "' are one file, which would be counted twice");
   }
   if (options.sumPath == u"-") {
     if (options.terminals.out) {

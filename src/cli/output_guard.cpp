@@ -76,7 +76,11 @@ const char* NameOf(OutputKind kind) {
 }
 
 OutputGuard::OutputGuard(const std::vector<std::u16string>& inputs, bool textFiles, bool terminal)
-    : m_terminal(terminal), m_inputs(inputs) {
+    : m_terminal(terminal) {
+  for (const std::u16string& input : inputs) {
+    const std::u16string* earlier = m_inputs.Add(input);
+    if (earlier != nullptr && !m_repeated) m_repeated.emplace(*earlier, input);
+  }
   if (textFiles) {
     for (const std::u16string& input : inputs) m_byOwnName.emplace(FoldCase(OwnName(input)), input);
   }

@@ -54,11 +54,16 @@ class OutputGuard {
   // same input's again (given twice, or by two names): the same bytes.
   std::optional<OutputRefusal> Claim(const std::u16string& path, OutputKind kind);
 
+  // The first input given again, by any of its names, after the name it was
+  // first given by: (first, again); nothing when each is given once.
+  const std::optional<std::pair<std::u16string, std::u16string>>& RepeatedInput() const { return m_repeated; }
+
  private:
   std::optional<OutputRefusal> WouldReplace(const std::u16string& path, OutputKind kind) const;
 
   bool m_terminal;
   FileSet m_inputs;
+  std::optional<std::pair<std::u16string, std::u16string>> m_repeated;
   // The inputs by their own names, for an output named like a text file.
   std::multimap<std::u16string, std::u16string> m_byOwnName;
   FileSet m_outputs;
