@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include "tavrin/file.h"
 #include "tavrin/text.h"
 
 using namespace tavrin;
@@ -114,6 +115,14 @@ bool IsFolder(const std::u16string& path) {
   return std::filesystem::is_directory(FsPath(path), error);
 }
 
+std::optional<std::string> NotAFolder(const std::u16string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(FsPath(path), error);
+  if (error) return error.message();
+  if (status.type() != std::filesystem::file_type::directory) return std::string("not a folder");
+  return std::nullopt;
+}
+
 std::u16string OwnName(const std::u16string& file) { return FromFsPath(FsPath(file).filename()); }
 
 std::u16string FoldCase(const std::u16string& name) {
@@ -176,33 +185,6 @@ bool MayBeConversionFileOf(const std::u16string& out, const std::u16string& file
   return SameFile(FromFsPath(outFolder.empty() ? "." : outFolder), FromFsPath(fileFolder.empty() ? "." : fileFolder));
 }
 
-SameFileAs::SameFileAs(const std::u16string& target) : m_target(target) {
-  std::error_code error;
-  m_cwd = std::filesystem::current_path(error);
-  const std::filesystem::path path = FsPath(target);
-  m_normal = Normal(m_cwd, path);
-#ifdef _WIN32
-  m_exists = std::filesystem::exists(path, error);
-#else
-  struct stat info {};
-  m_exists = ::stat(path.c_str(), &info) == 0;
-  m_device = info.st_dev;
-  m_inode = info.st_ino;
-#endif
-}
-
-bool SameFileAs::operator()(const std::u16string& name) const {
-  const std::filesystem::path path = FsPath(name);
-  if (Normal(m_cwd, path) == m_normal) return true;
-  if (!m_exists) return false;
-#ifdef _WIN32
-  return SameFile(m_target, name);
-#else
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && info.st_dev == m_device && info.st_ino == m_inode;
-#endif
-}
-
 namespace {
 
 // The file's identity on its system: device and inode, or volume and file
@@ -227,14 +209,28 @@ std::optional<std::pair<unsigned long long, unsigned long long>> Identity(const 
 
 }  // namespace
 
-FileSet::FileSet(const std::vector<std::u16string>& names) {
+FileSet::FileSet() {
   std::error_code error;
   m_cwd = std::filesystem::current_path(error);
-  for (const std::u16string& name : names) {
-    const std::filesystem::path path = FsPath(name);
-    m_normal.emplace(Normal(m_cwd, path), name);
-    if (const auto identity = Identity(path)) m_identities.emplace(*identity, name);
+}
+
+const std::u16string* FileSet::Add(const std::u16string& name) {
+  const std::filesystem::path path = FsPath(name);
+  std::filesystem::path normal = Normal(m_cwd, path);
+  const auto named = m_normal.find(normal);
+  if (named != m_normal.end()) return &named->second;
+  const auto identity = Identity(path);
+  if (identity) {
+    const auto same = m_identities.find(*identity);
+    if (same != m_identities.end()) {
+      // This name too is that file's, under the name the set knows it by.
+      m_normal.emplace(std::move(normal), same->second);
+      return &same->second;
+    }
+    m_identities.emplace(*identity, name);
   }
+  m_normal.emplace(std::move(normal), name);
+  return nullptr;
 }
 
 const std::u16string* FileSet::Find(const std::u16string& name) const {
@@ -247,46 +243,6 @@ const std::u16string* FileSet::Find(const std::u16string& name) const {
   return same != m_identities.end() ? &same->second : nullptr;
 }
 
-std::string NotARegularFile(const std::u16string& out, bool terminal) {
-  const std::string refusal = "--png: '" + Display(out, terminal) + "' is ";
-  const std::string advice = ", and is never replaced; --png - writes the picture to standard output";
-#ifdef _WIN32
-  // Devices (NUL, CON, COM1...) and pipes have no place on a disk.
-  const HANDLE file = CreateFileW(FsPath(out).c_str(), FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return {};
-  const bool disk = GetFileType(file) == FILE_TYPE_DISK;
-  CloseHandle(file);
-  return disk ? std::string() : refusal + "not a regular file (a device or pipe)" + advice;
-#else
-  const std::filesystem::path path = FsPath(out);
-  struct stat at {};
-  if (::lstat(path.c_str(), &at) != 0) return {};  // nothing there yet
-  struct stat to = at;
-  if (S_ISLNK(at.st_mode) && ::stat(path.c_str(), &to) != 0) return {};  // a link to nothing: replaced as a name
-  const char* const link = S_ISLNK(at.st_mode) ? "a link to " : "";
-  if (!S_ISREG(to.st_mode) && !S_ISDIR(to.st_mode)) {
-    const char* const kind = S_ISFIFO(to.st_mode) ? "a FIFO" : S_ISSOCK(to.st_mode) ? "a socket" : "a device";
-    return refusal + link + kind + ", not a regular file" + advice;
-  }
-  if (S_ISLNK(at.st_mode)) {
-    // /dev/stdout and its kind: a link to one of the program's own streams.
-    const struct {
-      int fd;
-      const char* name;
-    } streams[] = {{STDIN_FILENO, "standard input"}, {STDOUT_FILENO, "standard output"}, {STDERR_FILENO, "standard error"}};
-    for (const auto& stream : streams) {
-      struct stat open {};
-      if (::fstat(stream.fd, &open) == 0 && open.st_dev == to.st_dev && open.st_ino == to.st_ino) {
-        return refusal + link + stream.name + ", not a regular file" + advice;
-      }
-    }
-  }
-  return {};
-#endif
-}
-
 std::u16string SharedOwnName(const std::vector<std::u16string>& files) {
   std::set<std::u16string> names;
   for (const std::u16string& file : files) {
@@ -297,8 +253,15 @@ std::u16string SharedOwnName(const std::vector<std::u16string>& files) {
 }
 
 std::u16string InFolder(const std::u16string& folder, const std::u16string& name) {
-  const bool endsWithSlash = !folder.empty() && folder.back() == u'/';
-  return folder + (endsWithSlash ? u"" : u"/") + name;
+  std::u16string path = folder;
+  // On Windows "C:" names the drive's current folder: nothing between.
+#ifdef _WIN32
+  const std::u16string_view ends = u"/\\:";
+#else
+  const std::u16string_view ends = u"/";
+#endif
+  if (folder.empty() || ends.find(folder.back()) == std::u16string_view::npos) path.push_back(tavrin::kFolderSeparator);
+  return path + name;
 }
 
 }  // namespace convert

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -38,16 +39,13 @@ std::filesystem::path FsPath(const std::u16string& path);
 std::u16string FromFsPath(const std::filesystem::path& path);
 
 bool IsFolder(const std::u16string& path);
+// Why `path` is no existing folder ("not a folder", or the system's reason
+// for what cannot be looked at); nothing for a folder.
+std::optional<std::string> NotAFolder(const std::u16string& path);
 
 // A name as the file system compares it: Windows takes upper and lower case
 // as one letter, so there the name in capitals; elsewhere the name itself.
 std::u16string FoldCase(const std::u16string& name);
-
-// Why `out` must not take a picture, or nothing: what is there is no regular
-// file (a device, FIFO or socket, or a link to one) or is one of the
-// program's own standard streams under another name (/dev/stdout). The name
-// is escaped for a `terminal`.
-std::string NotARegularFile(const std::u16string& out, bool terminal);
 
 // The last part of a file's path: "runs/run7.dat" gives "run7.dat".
 std::u16string OwnName(const std::u16string& file);
@@ -56,31 +54,13 @@ std::u16string OwnName(const std::u16string& file);
 // that outputs named after it would be one file; empty when they share none.
 std::u16string SharedOwnName(const std::vector<std::u16string>& files);
 
-// `name` inside `folder`, with one slash between them.
+// `name` inside `folder`, with one separator between them: the system's own
+// (a backslash on Windows), none more where the folder ends in one.
 std::u16string InFolder(const std::u16string& folder, const std::u16string& name);
 
 // The same file under two names, or one name given twice: the file system's
 // identity where both exist, the cleaned-up absolute names otherwise.
 bool SameFile(const std::u16string& a, const std::u16string& b);
-
-// SameFile(target, name) for many names, asking the file system about the
-// target once and about each name at most once (none while the target does
-// not exist), so that checking a long list of inputs costs little.
-class SameFileAs {
- public:
-  explicit SameFileAs(const std::u16string& target);
-  bool operator()(const std::u16string& name) const;
-
- private:
-  std::u16string m_target;
-  std::filesystem::path m_cwd;
-  std::filesystem::path m_normal;  // the target's absolute name, cleaned up
-  bool m_exists = false;
-#ifndef _WIN32
-  unsigned long long m_device = 0;
-  unsigned long long m_inode = 0;
-#endif
-};
 
 // A set of files given by name, for asking whether another name is one of
 // them: each name is looked at once, so n questions about n files cost n
@@ -88,7 +68,10 @@ class SameFileAs {
 // names, or is another name (a link) of one of the files.
 class FileSet {
  public:
-  explicit FileSet(const std::vector<std::u16string>& names);
+  FileSet();
+  // Puts `name` in the set; when the set already holds that file, it stays
+  // as it was and the name it holds the file by is returned.
+  const std::u16string* Add(const std::u16string& name);
   bool Contains(const std::u16string& name) const { return Find(name) != nullptr; }
   // The name in the set that `name` is, or nothing.
   const std::u16string* Find(const std::u16string& name) const;

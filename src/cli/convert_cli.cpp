@@ -12,6 +12,7 @@
 #include "cli/cli_paths.h"
 #include "cli/convert_options.h"
 #include "cli/output_buffer.h"
+#include "cli/output_guard.h"
 #include "cli/progress_line.h"
 #include "cli/sum_command.h"
 #include "tavrin/background.h"
@@ -115,8 +116,7 @@ void PutWithLf(std::ostream& out, const std::u16string& text) {
 // Where --png puts the picture of `file`: OUT itself, or a file in the folder OUT.
 std::u16string PicturePath(const Options& options, const std::u16string& file) {
   if (!options.pngIntoFolder) return options.pngPath;
-  const bool endsWithSlash = options.pngPath.back() == u'/';
-  return options.pngPath + (endsWithSlash ? u"" : u"/") + OwnName(file) + u".png";
+  return InFolder(options.pngPath, OwnName(file) + u".png");
 }
 
 // Where --spe puts the SPE file of `file`.
@@ -132,8 +132,10 @@ struct Unscalable {
 
 class Runner {
  public:
-  Runner(const Options& options, std::ostream& out, std::ostream& err, bool showProgress, bool outSharesTerminal)
+  Runner(const Options& options, OutputGuard& guard, std::ostream& out, std::ostream& err, bool showProgress,
+         bool outSharesTerminal)
       : m_options(options),
+        m_guard(guard),
         m_progress(kProgram, err, out, showProgress && options.files.size() > 1, outSharesTerminal),
         m_out(m_progress.Output()),
         m_err(err),
@@ -172,8 +174,16 @@ class Runner {
     // a refused file has no row.
     std::string row;
     try {
+      // The text file meets the run's guards when its name is known: once
+      // the duration has been read.
+      const OutputCheck check = [this](const std::u16string& textFile) -> std::optional<std::string> {
+        if (const std::optional<OutputRefusal> refusal = m_guard.Claim(textFile, OutputKind::TextFile)) {
+          return "it " + refusal->why;
+        }
+        return std::nullopt;
+      };
       const OpenResult opened = OpenSpectrumFile(
-          path, record, {m_options.convert, m_options.listing},
+          path, record, {m_options.convert, m_options.listing, check},
           [this, &path](const SpectrumRecord& loaded, const std::u16string& listing) {
             ScaleBackgroundTo(loaded);
             if (!m_options.csv) BeginBlock(path);
@@ -184,9 +194,8 @@ class Runner {
             if (m_options.listing) PutWithLf(m_out, listing);
           });
       // A wrong length names the size the loader saw (0 for a FIFO or a device).
-      if (opened.outcome != OpenOutcome::Opened) {
-        return Refuse(opened.outcome == OpenOutcome::CannotWrite ? opened.textFile : path, ToUtf8(OpenMessage(opened)));
-      }
+      if (opened.outcome == OpenOutcome::CannotWrite) return Refuse(opened.textFile, UnableToWrite(opened.notWritten));
+      if (opened.outcome != OpenOutcome::Opened) return Refuse(path, ToUtf8(OpenMessage(opened)));
       // The row takes the file's time from the open too: one look at one file.
       if (m_options.csv) row = CsvRow(path, record, opened.modified);
       // With --csv the table is all that stdout holds, as the picture is with --png -.
@@ -245,13 +254,14 @@ class Runner {
   // The IAEA SPE file of one FILE, its start worked out from the file's time.
   bool WriteSpe(const std::u16string& path, const SpectrumRecord& record, std::optional<std::int64_t> modified) {
     const std::u16string spe = SpePath(m_options, path);
-    const std::optional<std::int64_t> start =
-        modified ? MeasurementStart(*modified, record.words[0]) : std::optional<std::int64_t>();
+    const std::optional<std::int64_t> start = modified ? MeasurementStart(*modified, record.words[0]) : std::nullopt;
+    std::error_code why = m_speFolderError;
     if (!m_speFolder.IsOpen() ||
         !WriteSpeFile(m_speFolder, OwnName(path) + u".spe",
                       FormatSpe(OwnName(path), kProgram + std::string(" ") + TAVRIN_VERSION, start, record,
-                                CalibrationOrNone()))) {
-      return Refuse(spe, ToUtf8(messages::kUnableToWrite));
+                                CalibrationOrNone()),
+                      why)) {
+      return Refuse(spe, UnableToWrite(why ? why.message() : std::string()));
     }
     return true;
   }
@@ -284,6 +294,7 @@ class Runner {
   }
 
   const Options& m_options;
+  OutputGuard& m_guard;  // the run's: each text file is claimed as it is written
   ProgressLine m_progress;
   std::ostream& m_out;  // stdout, through the progress line when they share a terminal
   std::ostream& m_err;
@@ -306,9 +317,12 @@ int BadUsage(std::ostream& err, const std::string& message, bool tryHelp = true)
   return 2;
 }
 
-// A calibration or points that cannot be used: what was given and why.
+// A calibration or points that cannot be used: what was given and why, both
+// quoted as names on a terminal are, wherever they go: a typed value (and a
+// reason that echoes part of it) may hold the sequences that retitle or
+// redraw a terminal, and unlike a name it is not wanted back byte for byte.
 std::string ValueRefusal(const char* option, const std::u16string& value, const std::string& why) {
-  return option + std::string(" '") + Display(value) + "': " + why;
+  return option + std::string(" '") + ForTerminal(Display(value)) + "': " + ForTerminal(why);
 }
 
 // That line alone, with the status of bad usage.
@@ -359,70 +373,61 @@ std::vector<std::u16string> Inputs(const Options& options) {
   return inputs;
 }
 
-// A picture must never take the place of a spectrum it is drawn from, or of a
-// text file the same run writes: that would lose the data. Each name is
-// looked at once, the inputs as one set: a night's worth of FILEs costs a
-// look at each input and each picture, not one for every pair.
-std::string PictureOverlap(const Options& options) {
-  const FileSet inputs(Inputs(options));
-  // The inputs by their own names, for the pictures named like a text file.
-  std::multimap<std::u16string, const std::u16string*> byOwnName;
-  if (options.convert) {
-    for (const std::u16string& input : options.files) byOwnName.emplace(FoldCase(OwnName(input)), &input);
-  }
-  for (const std::u16string& file : options.files) {
-    const std::u16string picture = PicturePath(options, file);
-    if (const std::u16string* input = inputs.Find(picture)) {
-      return "--png: the picture '" + Display(picture, options.terminals.err) + "' would replace the input '" + Display(*input, options.terminals.err) + "'";
-    }
-    if (!options.convert) continue;
-    const std::u16string from = ConvertedFrom(OwnName(picture));
-    if (from.empty()) continue;
-    const auto [first, last] = byOwnName.equal_range(from);
-    for (auto named = first; named != last; ++named) {
-      if (MayBeConversionFileOf(picture, *named->second)) {
-        return "--png: the picture '" + Display(picture, options.terminals.err) + "' would replace the text file written for '" +
-               Display(*named->second, options.terminals.err) + "'";
-      }
+// Every picture of the run, claimed before anything is written: none may
+// take the place of an input, of a text file the run writes, or of what is
+// no regular file.
+std::string PictureRefusal(const Options& options, OutputGuard& guard) {
+  const std::size_t pictures = options.pngIntoFolder ? options.files.size() : 1;
+  for (std::size_t i = 0; i < pictures; ++i) {
+    const std::u16string picture = PicturePath(options, options.files[i]);
+    if (const std::optional<OutputRefusal> refusal = guard.Claim(picture, OutputKind::Picture)) {
+      return "--png: the picture '" + Display(picture, options.terminals.err) + "' " + refusal->why +
+             (refusal->notAFile ? "; --png - writes the picture to standard output" : "");
     }
   }
   return {};
 }
 
-// --sum writes the sum alone (the rules keep the other outputs off it), and
-// never over one of its FILEs.
-int RunSumOf(const Options& options, std::ostream& out, std::ostream& err) {
-  const SameFileAs isSum(options.sumPath);
-  for (const std::u16string& input : options.files) {
-    if (isSum(input)) {
-      return BadUsage(err, "--sum: the sum '" + Display(options.sumPath, options.terminals.err) +
-                               "' would replace the input '" + Display(input, options.terminals.err) + "'");
+// --sum writes the sum alone (the rules keep the other outputs off it): to
+// OUT, which the run's guards keep off its FILEs, or with "-" to standard
+// output. A FILE given twice, by any two of its names, would count twice.
+int RunSumOf(const Options& options, OutputGuard& guard, std::ostream& out, std::ostream& err) {
+  const bool terminal = options.terminals.err;
+  if (const auto& repeated = guard.RepeatedInput()) {
+    return BadUsage(err, "--sum: '" + Display(repeated->first, terminal) + "' and '" + Display(repeated->second, terminal) +
+                             "' are one file, which would be counted twice");
+  }
+  if (options.sumPath == u"-") {
+    if (options.terminals.out) {
+      return BadUsage(err, "--sum - would write the sum's bytes to the terminal: send standard output to a file or a "
+                           "pipe");
     }
+  } else if (const std::optional<OutputRefusal> refusal = guard.Claim(options.sumPath, OutputKind::Sum)) {
+    return BadUsage(err, "--sum: the sum '" + Display(options.sumPath, terminal) + "' " + refusal->why +
+                             (refusal->notAFile ? "; --sum - writes the sum to standard output" : ""));
   }
   return RunSum(options.sumPath, options.files, out, err, options.terminals);
 }
 
 // An SPE file goes into an existing folder, one for each FILE's own name,
-// and never takes the place of an input or a picture of the run (a text
-// file's name ends in "s.txt", never ".spe").
-std::string SpeRefusal(const Options& options) {
-  if (!IsFolder(options.spePath)) return "--spe needs DIR to be an existing folder";
+// and meets the run's guards like every output.
+std::string SpeRefusal(const Options& options, OutputGuard& guard) {
+  const bool terminal = options.terminals.err;
+  if (options.spePath == u"-") {
+    return "--spe -: SPE files go into a folder, not to standard output ('./-' names a folder called -)";
+  }
+  if (const std::optional<std::string> why = NotAFolder(options.spePath)) {
+    return "--spe needs DIR to be an existing folder: '" + Display(options.spePath, terminal) + "': " + *why;
+  }
   const std::u16string shared = SharedOwnName(options.files);
   if (!shared.empty()) {
-    return "--spe: two FILEs named '" + Display(shared, options.terminals.err) + "' would write the same SPE file";
+    return "--spe: two FILEs named '" + Display(shared, terminal) + "' would write the same SPE file";
   }
-  // A night's worth of FILEs: each name looked at once.
-  const FileSet inputs(Inputs(options));
-  std::vector<std::u16string> pictures;
-  if (options.png) {
-    for (const std::u16string& input : options.files) pictures.push_back(PicturePath(options, input));
-  }
-  const FileSet picturesOfTheRun(pictures);
   for (const std::u16string& file : options.files) {
     const std::u16string spe = SpePath(options, file);
-    const std::string shown = Display(spe, options.terminals.err);
-    if (inputs.Contains(spe)) return "--spe: the SPE file '" + shown + "' would replace an input";
-    if (picturesOfTheRun.Contains(spe)) return "--spe: the SPE file '" + shown + "' would replace a picture";
+    if (const std::optional<OutputRefusal> refusal = guard.Claim(spe, OutputKind::Spe)) {
+      return "--spe: the SPE file '" + Display(spe, terminal) + "' " + refusal->why;
+    }
   }
   return {};
 }
@@ -642,7 +647,8 @@ const std::vector<OptionRow>& OptionRows() {
                 "are the exact sums of the FILEs', with the first FILE's\n"
                 "header and the latest of their modification times (when\n"
                 "the last run ended); nothing if a FILE is refused or a\n"
-                "sum leaves the signed 32-bit range"),
+                "sum leaves the signed 32-bit range; --sum - puts the sum\n"
+                "on standard output (not a terminal)"),
       Option(Opt::Help, {"-h", "--help"})
           .Answers(0, "", nullptr,
                    [](const std::u16string*, std::ostream& out, std::ostream&) {
@@ -730,7 +736,10 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
   if (const auto pair = UndeclaredPair(options.given)) {
     return BadUsage(err, NameOf(pair->first) + " cannot go with " + NameOf(pair->second));
   }
-  if (options.sum) return RunSumOf(options, out, err);
+  // Every output of the run meets the same guards: those named now, and
+  // each text file when it is written.
+  OutputGuard guard(Inputs(options), options.convert && !options.sum, options.terminals.err);
+  if (options.sum) return RunSumOf(options, guard, out, err);
   if (options.csv && !options.summary) options.info = true;  // --csv alone is --info --csv
   if (options.given.Has(Opt::PngToStdout)) {
     options.pngToStdout = true;
@@ -753,15 +762,11 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
                                  "' would write the same picture");
       }
     }
-    const std::string overlap = PictureOverlap(options);
-    if (!overlap.empty()) return BadUsage(err, overlap);
-    if (!options.pngIntoFolder) {
-      const std::string refusal = NotARegularFile(options.pngPath, options.terminals.err);
-      if (!refusal.empty()) return BadUsage(err, refusal);
-    }
+    const std::string refusal = PictureRefusal(options, guard);
+    if (!refusal.empty()) return BadUsage(err, refusal);
   }
   if (options.spe) {
-    const std::string refusal = SpeRefusal(options);
+    const std::string refusal = SpeRefusal(options, guard);
     if (!refusal.empty()) return BadUsage(err, refusal);
   }
   // Read last, once every other question of usage is settled.
@@ -769,7 +774,7 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
     const std::string refusal = BackgroundRefusal(options);
     if (!refusal.empty()) return BadUsage(err, refusal, false);
   }
-  return Runner(options, out, err, showProgress, outSharesTerminal).Run();
+  return Runner(options, guard, out, err, showProgress, outSharesTerminal).Run();
 }
 
 }  // namespace

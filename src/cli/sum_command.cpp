@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "cli/cli_paths.h"
+#include "cli/output_guard.h"
 #include "tavrin/file.h"
 #include "tavrin/file_time.h"
 #include "tavrin/messages.h"
@@ -66,14 +67,20 @@ int RunSum(const std::u16string& sumPath, const std::vector<std::u16string>& fil
                ", is outside the signed 32-bit range");
     return 1;
   }
+  if (sumPath == u"-") {
+    // Standard output holds the sum alone: no name, and no time to set.
+    const SpectrumFileBytes sumBytes = sum.Bytes();
+    out.write(reinterpret_cast<const char*>(sumBytes.data()), static_cast<std::streamsize>(sumBytes.size()));
+    return 0;
+  }
   try {
-    if (!WriteSpectrumFile(sumPath, sum.Bytes())) {
-      Refuse(err, terminals.err, sumPath, ToUtf8(messages::kUnableToWrite));
+    std::error_code why;
+    if (!WriteSpectrumFile(sumPath, sum.Bytes(), why)) {
+      Refuse(err, terminals.err, sumPath, UnableToWrite(why ? why.message() : std::string()));
       return 1;
     }
     // The sum is the night's spectrum: its time is when the night's last
     // run ended, as an SPE file or a report made from it reads it.
-    std::error_code why;
     if (latest && !SetFileModificationTime(sumPath, *latest, why)) {
       throw FileException(sumPath, why, "Cannot set the modification time");
     }

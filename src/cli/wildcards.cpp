@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cli/cli_paths.h"
+
 #ifdef _WIN32
 #include "tavrin/windows_api.h"
 #endif
@@ -107,16 +109,50 @@ std::vector<std::u16string> ExpandWildcards(const std::vector<std::u16string>& a
   return expanded;
 }
 
+bool WildcardMatches(std::u16string_view pattern, std::u16string_view name) {
+  // Where the last '*' was met, and the name's position then: on a
+  // mismatch, that '*' takes one character more.
+  std::size_t p = 0;
+  std::size_t n = 0;
+  std::size_t star = std::u16string_view::npos;
+  std::size_t starName = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == u'*') {
+      star = p++;
+      starName = n;
+    } else if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
+    } else if (star != std::u16string_view::npos) {
+      p = star + 1;
+      n = ++starName;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == u'*') ++p;
+  if (p == pattern.size()) return true;
+  // ".*" at the end asks for any extension, none included.
+  return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == u".*" && p == pattern.size() - 2 &&
+         name.find(u'.') == std::u16string_view::npos;
+}
+
 #ifdef _WIN32
 std::vector<std::u16string> ListMatches(const std::u16string& pattern) {
   std::vector<std::wstring> names;
   const std::wstring wide(pattern.begin(), pattern.end());
+  const std::u16string namePattern = FoldCase(pattern.substr(NameStart(pattern)));
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileExW(wide.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return {};
   do {
     const std::wstring name = found.cFileName;
-    if (name != L"." && name != L"..") names.push_back(name);
+    // The system matches short 8.3 names too: "*.dat" finds "r3.data" by
+    // its R3~1.DAT. Only what the long name matches is kept.
+    if (name != L"." && name != L".." &&
+        WildcardMatches(namePattern, FoldCase(std::u16string(name.begin(), name.end())))) {
+      names.push_back(name);
+    }
   } while (FindNextFileW(search, &found));
   FindClose(search);
   // Case-insensitive as the shell's listing; names equal but for case (a

@@ -37,9 +37,17 @@ using MatchLister = std::function<std::vector<std::u16string>(const std::u16stri
 std::vector<std::u16string> ExpandWildcards(const std::vector<std::u16string>& args, std::u16string_view commandLine,
                                             const MatchLister& list);
 
+// Whether a name matches the name part of a pattern, both as FoldCase gives
+// them: '*' stands for any characters, dots too, '?' for exactly one; a
+// pattern that ends in ".*" also takes a name without a dot ("*.*" is every
+// name). The long name decides: "*.DAT" is no match for "R3.DATA", whose
+// short 8.3 name R3~1.DAT the system matches too.
+bool WildcardMatches(std::u16string_view pattern, std::u16string_view name);
+
 #ifdef _WIN32
-// The file system's matches for a pattern, with FindFirstFileW: every name
-// but "." and "..", in the order of lstrcmpiW as "dir /on" has it.
+// The file system's matches for a pattern, with FindFirstFileW and each name
+// found matched again by WildcardMatches: every name but "." and "..", in
+// the order of lstrcmpiW as "dir /on" has it.
 std::vector<std::u16string> ListMatches(const std::u16string& pattern);
 #endif
 

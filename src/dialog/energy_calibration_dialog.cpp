@@ -79,8 +79,9 @@ void EnergyCalibrationDialog::OnOK(BoxView& view) {
     const Result<double> value = ParseTypedNumber(texts[i]);
     if (!value) {
       Refuse(view, i,
-             u"\"" + texts[i] +
+             u"\"" + EchoedText(texts[i]) +
                  (value.Why() == kNotAFiniteNumber ? u"\" is not a finite number."
+                  : value.Why() == kOutOfRange     ? u"\" is out of range."
                                                    : u"\" is not a number (write it as 0.2913 or -1.5e-7)."));
       return;
     }

@@ -62,6 +62,10 @@ CursorInput ParseCursorInput(std::u16string_view text, const std::optional<Calib
 }
 
 std::int32_t NearestChannel(const Calibration& calibration, double energy) {
+  // Beyond the calibrated range the nearest is its end: far out every
+  // distance rounds to one value, and the tie would go to channel 1.
+  if (energy <= Energy(calibration, 1)) return 1;
+  if (energy >= Energy(calibration, kChannelCount)) return kChannelCount;
   // Every channel is looked at: the rounding of E on a calibration that
   // turns may not rise as the exact E does, and 1024 values cost nothing.
   std::int32_t best = 1;

@@ -26,7 +26,8 @@ struct CursorInput {
 CursorInput ParseCursorInput(std::u16string_view text, const std::optional<Calibration>& calibration = std::nullopt);
 
 // The channel 1..1024 whose energy is nearest to `energy` (keV), the smaller
-// one when two are as near.
+// one when two are as near; an energy beyond the calibrated range is
+// nearest to the end it lies past.
 std::int32_t NearestChannel(const Calibration& calibration, double energy);
 
 // The box's behaviour. OK takes both boxes, or names the first that holds

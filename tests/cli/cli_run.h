@@ -10,6 +10,11 @@
 #include <vector>
 
 #include "cli/convert_cli.h"
+#include "tavrin/file.h"
+
+#ifndef _WIN32
+#include <cerrno>
+#endif
 
 struct CliRun {
   int status;
@@ -42,4 +47,14 @@ inline void ExpectBadUsages(const std::vector<BadUsageCase>& cases, const std::f
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     untouched();
   }
+}
+
+// The system's words for a file that may not be written (read-only), as the
+// converter gives them after "Unable to write file!".
+inline std::string PermissionDenied() {
+#ifdef _WIN32
+  return tavrin::SystemFileError(5).message();  // ERROR_ACCESS_DENIED
+#else
+  return tavrin::SystemFileError(EACCES).message();
+#endif
 }

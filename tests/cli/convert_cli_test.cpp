@@ -103,7 +103,7 @@ TEST(ConvertCli, RefusedFilesAreReportedAndTheRestStillDone) {
   EXPECT_EQ(run.out, dir / "good.dat.10s.txt\n");
   EXPECT_EQ(run.err, "tavrin-convert: " + dir / "missing.dat: Unable to open file!\n" +
                          "tavrin-convert: " + dir / "short.dat: The length of the file is not right! (4105 bytes; a spectrum file has 4106)\n" +
-                         "tavrin-convert: " + dir / "ro.dat.7s.txt: Unable to write file!\n");
+                         "tavrin-convert: " + dir / "ro.dat.7s.txt: Unable to write file! (" + PermissionDenied() + ")\n");
   EXPECT_EQ(ReadBytes(dir / "ro.dat.7s.txt"), "old");
   EXPECT_TRUE(Exists(dir / "good.dat.10s.txt"));
 }
@@ -409,7 +409,7 @@ TEST(ConvertCli, CsvHasNoRowForAFileWhoseOutputFailed) {
   const CliRun run = Convert({"--csv", dir / "ro.dat", dir / "ok.dat"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "file,duration_s,upper_edge\n" + dir / "ok.dat,8,1126\n");
-  EXPECT_EQ(run.err, "tavrin-convert: " + dir / "ro.dat.7s.txt: Unable to write file!\n");
+  EXPECT_EQ(run.err, "tavrin-convert: " + dir / "ro.dat.7s.txt: Unable to write file! (" + PermissionDenied() + ")\n");
 }
 
 TEST(ConvertCli, ReportIsCsvWithSummaryAndWritesNoTextFile) {
@@ -751,8 +751,12 @@ TEST(ConvertCli, RefusedCalibrationsWriteNothing) {
       {"1,-2", "the energy does not rise from channel 1 to 2"},
       {"5,0", "the energy does not rise from channel 1 to 2"},
       {"0,-1,0.01", "the energy does not rise from channel 1 to 2"},
-      // Rising at first, turning over inside 1..1024 (1 - 2047/1000 < 0).
-      {"0,1,-0.001", "the energy does not rise from channel 1023 to 1024"},
+      // Rising at first, turning over inside 1..1024: first at 1 - 1001/1000 < 0.
+      {"0,1,-0.001", "the energy does not rise from channel 500 to 501"},
+      // Rising exactly, but not in doubles: the last step is lost beside
+      // 10,000 keV, every step of 1 keV beside 1e20 keV.
+      {"10000,1,-0.0004885197850512945", "the energy does not rise from channel 1023 to 1024"},
+      {"1e20,1", "the energy does not rise from channel 1 to 2"},
       // Non-finite.
       {"nan,1", "a coefficient is not a finite number"},
       {"0,inf", "a coefficient is not a finite number"},
@@ -767,7 +771,7 @@ TEST(ConvertCli, RefusedCalibrationsWriteNothing) {
       {"x,1", "a0 is not a number: \"x\""},
       {"0x1,2", "a0 is not a number: \"0x1\""},
       {"1,2 keV", "a1 is not a number: \"2 keV\""},
-      {"1,2,1e999", "a2 is not a number: \"1e999\""},
+      {"1,2,1e999", "a2 is out of range: \"1e999\""},
       {"1,+-2", "a1 is not a number: \"+-2\""},
   };
   for (const auto& c : cases) {
@@ -1022,8 +1026,10 @@ TEST(ConvertCli, FitCalibrationRefusals) {
       {"100=50,300=150,100.0=51", "a channel is given twice"},
       // Falling, and a quadratic that turns over inside 1..1024.
       {"100=50,300=40", "the fitted calibration cannot be used: the energy does not rise from channel 1 to 2"},
+      // Its step a1 + a2 (2n + 1), with a1 = 0.85625 and a2 = -0.00059375,
+      // first fails at n = 721 (2n + 1 >= 1442.1).
       {"100=100,500=300,900=310",
-       "the fitted calibration cannot be used: the energy does not rise from channel 1023 to 1024"},
+       "the fitted calibration cannot be used: the energy does not rise from channel 721 to 722"},
       // Two places only, 1e-13 apart at 500: no curvature can be told.
       {"500=1000,500.0000000000001=1000,500.0000000000002=1000,900=1800",
        "the points do not determine a calibration"},
@@ -1040,5 +1046,30 @@ TEST(ConvertCli, FitCalibrationRefusals) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, std::string("tavrin-convert: --fit-calib '") + c.points + "': " + c.why + "\n");
+  }
+}
+
+// A typed value comes back quoted as a name on a terminal is, value and
+// reason alike, wherever stderr goes: no byte of it reaches a terminal as a
+// command (here the sequence that retitles it, and one that clears it).
+TEST(ConvertCli, TypedValuesAreEchoedQuoted) {
+  TempDir dir;
+  WriteBytes(dir / "a.dat", RampFile(1, 0));
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--calib", "0,1\x1B]0;PWN\a", "--report", "1", "2", dir / "a.dat"},
+       "tavrin-convert: --calib '$'0,1\\e]0;PWN\\a'': $'a1 is not a number: \"1\\e]0;PWN\\a\"'\n"},
+      {{"--fit-calib", "1=2,3=\x1B[2J"},
+       "tavrin-convert: --fit-calib '$'1=2,3=\\e[2J'': $'\"3=\\e[2J\" is not CHANNEL=KEV with two finite numbers'\n"},
+  };
+  for (const auto& c : cases) {
+    for (const bool terminal : {false, true}) {
+      std::ostringstream out, err;
+      EXPECT_EQ(RunConvert(c.args, out, err, false, false, convert::Terminals{terminal, terminal}), 2);
+      EXPECT_EQ(out.str(), "");
+      EXPECT_EQ(err.str(), c.err);
+    }
   }
 }

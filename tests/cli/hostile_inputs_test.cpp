@@ -8,6 +8,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <vector>
@@ -51,7 +53,10 @@ TEST(HostileInputs, EachGetsItsMessageAndNothingIsLost) {
 
   const std::string lengthWrong = "The length of the file is not right! (0 bytes; a spectrum file has 4106)";
   const std::string cannotOpen = "Unable to open file!";
-  const std::string cannotWrite = "Unable to write file!";
+  // The system's reason follows: the name too long, the file read-only.
+  const std::string cannotWrite = "Unable to write file! (";
+  const std::string tooLong = cannotWrite + std::strerror(ENAMETOOLONG) + ")";
+  const std::string readOnly = cannotWrite + std::strerror(EACCES) + ")";
   const struct {
     std::string path;
     std::string reported;  // the name on the error line
@@ -64,10 +69,10 @@ TEST(HostileInputs, EachGetsItsMessageAndNothingIsLost) {
       {dir / "broken.dat", dir / "broken.dat", cannotOpen},
       {dir / "loop-a.dat", dir / "loop-a.dat", cannotOpen},
       {dir / "gone.dat", dir / "gone.dat", cannotOpen},
-      {p259, p259 + ".7s.txt", cannotWrite},  // opens; its text file's name is too long
+      {p259, p259 + ".7s.txt", tooLong},  // opens; its text file's name is too long
       {p260, p260, cannotOpen},
       {p4000, p4000, cannotOpen},
-      {dir / "ro-target.dat", dir / "ro-target.dat.8s.txt", cannotWrite},
+      {dir / "ro-target.dat", dir / "ro-target.dat.8s.txt", readOnly},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.substr(0, 80));
@@ -165,7 +170,8 @@ TEST(HostileInputs, AFolderThatCannotBeWritten) {
   ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
   const CliRun run = RunAsOrdinaryUser(dir, {locked + "/a.dat"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "tavrin-convert: " + locked + "/a.dat.3s.txt: Unable to write file!\n");
+  EXPECT_EQ(run.err, "tavrin-convert: " + locked + "/a.dat.3s.txt: Unable to write file! (" + std::strerror(EACCES) +
+                         ")\n");
   EXPECT_EQ(ReadBytes(locked + "/a.dat"), Spectrum(3));
 }
 
@@ -313,7 +319,7 @@ TEST(TerminalNames, EveryOutputThatNamesAFileEscapesOnATerminal) {
       {"a picture's place that is no file",
        {"--png", name + ".png", dir / "b.dat"},
        "",
-       "--png: '" + shown.substr(0, shown.size() - 1) + ".png'' is a FIFO"},
+       "--png: the picture '" + shown.substr(0, shown.size() - 1) + ".png'' is a FIFO"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

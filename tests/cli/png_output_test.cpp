@@ -174,15 +174,19 @@ TEST(PngOutput, FailuresNameTheFileAndTheCause) {
   } cases[] = {
       {dir / "no/such/dir.png", dir / "no/such/dir.png", "Cannot open for writing: No such file or directory"},
       {dir / "pictures", dir / "pictures/p.dat.png", "Cannot open for writing: Is a directory"},
-      // A link to a device: nothing a picture takes the place of (OUT
-      // itself one is bad usage: safe_output_test).
-      {dir / "devices", dir / "devices/p.dat.png", "Cannot open for writing: Invalid argument"},
   };
   for (const auto& c : cases) {
     std::string err;
     EXPECT_EQ(Convert({"--no-convert", "--png", c.png, dir / "p.dat"}, &err), 1) << c.png;
     EXPECT_EQ(err, "tavrin-convert: " + c.named + ": " + c.reason + "\n");
   }
+  // A link to a device in the folder: nothing a picture takes the place of,
+  // refused before the run as OUT itself is (safe_output_test).
+  std::string err;
+  EXPECT_EQ(Convert({"--no-convert", "--png", dir / "devices", dir / "p.dat"}, &err), 2);
+  EXPECT_NE(err.find("--png: the picture '" + dir / "devices/p.dat.png' is a link to a device, not a regular file"),
+            std::string::npos)
+      << err;
 }
 
 // Extreme shapes: a single pixel, and rows as long as the option allows.

@@ -182,7 +182,8 @@ ProcessRun SignalledAt(const std::string& call, int nth, const std::string& sign
 
 // A link planted at an output name is replaced by the output, never written
 // through, for the text file and the picture alike; the file it names keeps
-// its bytes and a dangling link creates nothing where it points.
+// its bytes and a dangling link creates nothing where it points. A link to
+// the spectrum itself is another name of an input: refused, and kept.
 TEST(SafeOutput, PlantedLinksAreReplacedNotWrittenThrough) {
   enum class Planted { Symbolic, Dangling, Hard };
   const struct {
@@ -221,6 +222,16 @@ TEST(SafeOutput, PlantedLinksAreReplacedNotWrittenThrough) {
 
     const ProcessRun run = Start(Converter(c.picture ? std::vector<std::string>{"--no-convert", "--png", target, dat}
                                               : std::vector<std::string>{dat}));
+    if (atSpectrum) {
+      // Another name of the input: the run's guards keep every output off
+      // it, and the link stays as it was.
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.err.find("would replace the input '" + dat + "'"), std::string::npos) << run.err;
+      struct stat st {};
+      EXPECT_TRUE(lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+      EXPECT_EQ(ReadBytes(dat), spectrum);
+      continue;
+    }
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(IsRegular(target));
     EXPECT_EQ(ReadBytes(target), c.picture ? picture : listing);
@@ -518,7 +529,7 @@ TEST(SafeOutput, AFileSystemWithoutLocksIsUsedWithoutThem) {
   const HeldByOtherProcess held(text);
   const ProcessRun run = Start(Converter({dat}));
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "tavrin-convert: " + text + ": Unable to write file!\n");
+  EXPECT_EQ(run.err, "tavrin-convert: " + text + ": Unable to write file! (" + std::strerror(EBUSY) + ")\n");
   EXPECT_EQ(ReadBytes(text), "old");
 }
 
@@ -643,6 +654,91 @@ TEST(SafeOutput, APictureReplacesOnlyARegularFile) {
     }
   }
   close(listener);
+}
+
+// Every output meets the one set of guards, whichever option makes it: a
+// link to one of the program's own streams (as /dev/stdout, /dev/stderr and
+// /dev/stdin are), a FIFO, or another name of an input, standing where the
+// output goes, is never replaced. An output named before the run (the sum,
+// a picture, an SPE file) is bad usage and nothing is written; a text file,
+// named once its FILE is read, is that FILE's refusal.
+TEST(SafeOutput, EveryOutputMeetsTheSameGuards) {
+  TempDir dir;
+  const std::string x = dir / "x.dat";
+  const std::string y = dir / "y.dat";
+  WriteBytes(x, Spectrum(600));
+  WriteBytes(y, Spectrum(60));
+  ASSERT_EQ(mkdir((dir / "pics").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir / "spe").c_str(), 0755), 0);
+  WriteBytes(dir / "stdin", "");
+  const struct {
+    const char* what;
+    std::string at;  // where the output goes
+    std::vector<std::string> args;
+    int status;
+  } outputs[] = {
+      {"--sum", dir / "night.dat", {"--sum", dir / "night.dat", x, y}, 2},
+      {"--png OUT", dir / "p.png", {"--no-convert", "--png", dir / "p.png", x}, 2},
+      {"--png DIR", dir / "pics/x.dat.png", {"--no-convert", "--png", dir / "pics", x}, 2},
+      {"--spe DIR", dir / "spe/x.dat.spe", {"--no-convert", "--spe", dir / "spe", x}, 2},
+      {"the text file", x + ".600s.txt", {x}, 1},
+  };
+  enum class Planted { Link, Fifo, HardLinkToInput };
+  const struct {
+    const char* what;
+    Planted planted;
+    std::string target;
+    std::string says;
+  } hazards[] = {
+      {"a link to standard output", Planted::Link, "/proc/self/fd/1", "is a link to standard output, not a regular file"},
+      {"a link to standard input", Planted::Link, "/proc/self/fd/0", "is a link to standard input, not a regular file"},
+      {"a link to standard error (a pipe here)", Planted::Link, "/proc/self/fd/2", "not a regular file"},
+      {"a FIFO", Planted::Fifo, "", "is a FIFO, not a regular file"},
+      {"another name of an input", Planted::HardLinkToInput, x, "would replace the input '" + x + "'"},
+  };
+  for (const auto& output : outputs) {
+    for (const auto& hazard : hazards) {
+      SCOPED_TRACE(std::string(output.what) + " at " + hazard.what);
+      switch (hazard.planted) {
+        case Planted::Link:
+          ASSERT_EQ(symlink(hazard.target.c_str(), output.at.c_str()), 0);
+          break;
+        case Planted::Fifo:
+          ASSERT_EQ(mkfifo(output.at.c_str(), 0644), 0);
+          break;
+        case Planted::HardLinkToInput:
+          ASSERT_EQ(link(hazard.target.c_str(), output.at.c_str()), 0);
+          break;
+      }
+      struct stat before {};
+      ASSERT_EQ(lstat(output.at.c_str(), &before), 0);
+      // Standard output and input are regular files, as in `< in > out`.
+      const std::string in = dir / "stdin";
+      const ProcessRun run = Start(Converter(output.args), dir / "captured", [&in] {
+        const int fd = open(in.c_str(), O_RDONLY);
+        if (fd >= 0) dup2(fd, STDIN_FILENO);
+      });
+      EXPECT_EQ(run.status, output.status) << run.err;
+      EXPECT_NE(run.err.find(hazard.says), std::string::npos) << run.err;
+      EXPECT_EQ(ReadBytes(dir / "captured"), "");
+      struct stat after {};
+      ASSERT_EQ(lstat(output.at.c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      if (hazard.planted == Planted::Link) {
+        std::vector<char> points(256);
+        const ssize_t n = readlink(output.at.c_str(), points.data(), points.size());
+        EXPECT_EQ(std::string(points.data(), n > 0 ? static_cast<std::size_t>(n) : 0u), hazard.target);
+      }
+      EXPECT_EQ(ReadBytes(x), Spectrum(600));
+      ASSERT_EQ(unlink(output.at.c_str()), 0);
+      EXPECT_EQ(FolderNames(dir / "pics"), std::vector<std::string>{});
+      EXPECT_EQ(FolderNames(dir / "spe"), std::vector<std::string>{});
+      EXPECT_FALSE(Exists(dir / "night.dat"));
+      EXPECT_FALSE(Exists(x + ".600s.txt"));
+      EXPECT_FALSE(Exists(y + ".60s.txt"));
+    }
+  }
 }
 
 // The superuser's /dev/stdout itself, in a mount namespace of the test's own

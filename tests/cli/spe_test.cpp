@@ -5,12 +5,15 @@
 #include <filesystem>
 #include <locale>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/convert_cli.h"
 #include "cli_run.h"
+#include "tavrin/file_time.h"
+#include "tavrin/spe_writer.h"
 #include "tavrin/version.h"
 #include "test_support.h"
 
@@ -155,15 +158,18 @@ TEST(Spe, BadUsageTouchesNothing) {
   ExpectBadUsages({
       {{"--spe"}, "--spe needs an output folder"},
       {{"--spe", "", a}, "--spe needs an output folder"},
-      {{"--spe", dir / "missing", a}, "--spe needs DIR to be an existing folder"},
-      {{"--spe", a, a}, "existing folder"},
+      // The folder named, and why it is none.
+      {{"--spe", dir / "missing", a}, "--spe needs DIR to be an existing folder: '" + dir / "missing': No such file"},
+      {{"--spe", a, a}, "existing folder: '" + a + "': not a folder"},
+      // "-" is standard output, which takes no SPE files: never a folder of that name.
+      {{"--spe", "-", a}, "--spe -: SPE files go into a folder, not to standard output"},
       {{"--spe", dir / "out", a, dir / "other/a.dat"}, "two FILEs named 'a.dat'"},
-      {{"--spe", dir.Path(), a, dir / "a.dat.spe"}, "would replace an input"},
+      {{"--spe", dir.Path(), a, dir / "a.dat.spe"}, "would replace the input '" + dir / "a.dat.spe'"},
       {{"--spe", dir.Path(), "--png", dir / "a.dat.spe", dir / "other/a.dat"}, "would replace"},
-      {{"--spe", dir / "out", "--png", dir / "out/a.dat.spe", a}, "would replace a picture"},
+      {{"--spe", dir / "out", "--png", dir / "out/a.dat.spe", a}, "would replace the picture"},
 #ifndef _WIN32
       // out/a.dat.spe is another name of the input b.dat.
-      {{"--spe", dir / "out", a, dir / "b.dat"}, "would replace an input"},
+      {{"--spe", dir / "out", a, dir / "b.dat"}, "would replace the input '" + dir / "b.dat'"},
 #endif
   }, [&dir] {
     EXPECT_FALSE(Exists(dir / "a.dat.5s.txt"));
@@ -184,7 +190,9 @@ TEST(Spe, AnSpeFileThatCannotBeWrittenRefusesItsFileOnly) {
   ASSERT_TRUE(MakeReadOnly(dir / "a.dat.spe"));
   const CliRun run = Convert({"--no-convert", "--csv", "--spe", dir.Path(), dir / "a.dat", dir / "b.dat"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "tavrin-convert: " + dir / "a.dat.spe: Unable to write file!\n");
+  // The name as the program makes it: DIR, the system's separator, the file's own name.
+  const std::string spe = dir.Path() + static_cast<char>(tavrin::kFolderSeparator) + "a.dat.spe";
+  EXPECT_EQ(run.err, "tavrin-convert: " + spe + ": Unable to write file! (" + PermissionDenied() + ")\n");
   // A refused file has no row.
   EXPECT_EQ(run.out, "file,duration_s,upper_edge\n" + dir / "b.dat,6,6\n");  // the duration is the largest word
   EXPECT_EQ(ReadBytes(dir / "a.dat.spe"), "old");
@@ -264,3 +272,57 @@ TEST(Spe, CalibrationReadsBackAsTheSameEnergies) {
     }
   }
 }
+
+// A start that four digits cannot hold, or that no seconds count, leaves the
+// date out; the sanitizer build stops on any overflow computing it.
+TEST(Spe, AStartOutsideTheYearsOneToNineThousandNineHundredNinetyNineHasNoDate) {
+  constexpr std::int64_t kYearOne = -62135596800;  // 0001-01-01T00:00:00Z
+  const struct {
+    std::int64_t modified;
+    std::int32_t duration;
+    const char* start;  // empty: no $DATE_MEA
+  } cases[] = {
+      {kYearOne + 10, 10, "01/01/0001 00:00:00"},
+      {kYearOne + 10, 11, ""},
+      {253402300799, 0, "12/31/9999 23:59:59"},
+      {253402300800, 0, ""},
+      {INT64_MIN + 5, INT32_MAX, ""},  // the start would be before any the seconds count
+      {INT64_MIN, 0, ""},
+      {INT64_MAX, 3600, ""},
+  };
+  const tavrin::SpectrumRecord record{};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.modified) + " - " + std::to_string(c.duration));
+    const std::optional<std::int64_t> start = tavrin::MeasurementStart(c.modified, c.duration);
+    const Spe spe = ParseSpe(tavrin::FormatSpe(u"a.dat", "test", start, record));
+    if (*c.start == '\0') {
+      EXPECT_EQ(spe.sections.count("DATE_MEA"), 0u);
+    } else {
+      EXPECT_EQ(spe.sections.at("DATE_MEA"), std::vector<std::string>{c.start});
+    }
+  }
+}
+
+#ifndef _WIN32
+// The same from a file's own time at the ends of the clock, which tmpfs can
+// hold: the report's time is left empty and the SPE file has no date.
+TEST(Spe, AFilesTimeAtTheEndsOfTheClock) {
+  FullFolder tmpfs;  // never filled: a file system that holds every 64-bit time
+  if (!tmpfs.Available()) GTEST_SKIP() << "needs the superuser to mount a tmpfs";
+  for (const std::int64_t time : {INT64_MIN, INT64_MAX}) {
+    SCOPED_TRACE(time);
+    const std::string m = tmpfs / "m.dat";
+    WriteBytes(m, SpectrumFile(INT32_MAX, [](int n) { return n; }));
+    ASSERT_TRUE(SetModificationTime(m, time));
+    ASSERT_EQ(tavrin::FileModificationTime(U16(m)), time);
+    const CliRun report = Convert({"--report", "1", "2", m});
+    EXPECT_EQ(report.status, 0) << report.err;
+    ASSERT_FALSE(report.out.empty());
+    const std::string row = report.out.substr(report.out.find('\n') + 1);
+    EXPECT_EQ(row.substr(row.size() - 2), ",\n") << row;  // the time, last, empty
+    const CliRun spe = Convert({"--no-convert", "--spe", tmpfs.Path(), m});
+    EXPECT_EQ(spe.status, 0) << spe.err;
+    EXPECT_EQ(ParseSpe(ReadBytes(m + ".spe")).sections.count("DATE_MEA"), 0u);
+  }
+}
+#endif

@@ -185,7 +185,7 @@ TEST(Sum, ARefusedFileOrAnUnwritableSumWritesNothing) {
   ASSERT_TRUE(MakeReadOnly(dir / "sum.dat"));
   const CliRun readOnly = Convert({"--sum", dir / "sum.dat", dir / "a.dat"});
   EXPECT_EQ(readOnly.status, 1);
-  EXPECT_EQ(readOnly.err, "tavrin-convert: " + dir / "sum.dat: Unable to write file!\n");
+  EXPECT_EQ(readOnly.err, "tavrin-convert: " + dir / "sum.dat: Unable to write file! (" + PermissionDenied() + ")\n");
   EXPECT_EQ(ReadBytes(dir / "sum.dat"), "old");
 }
 
@@ -210,6 +210,13 @@ TEST(Sum, BadUsageTouchesNothing) {
       {{"--sum", sum, "--stdout", a}, "--sum writes only the sum"},
       {{"--sum", sum, "--png", dir / "p.png", a}, "--sum writes only the sum"},
       {{"--sum", sum, "--sum", sum, a}, "--sum can be given only once"},
+      // A FILE given twice would be counted twice: both names are told.
+      {{"--sum", sum, a, b, a}, "--sum: '" + a + "' and '" + a + "' are one file, which would be counted twice"},
+      {{"--sum", sum, a, dir.Path() + "/./a.dat"}, "'" + a + "' and '" + dir.Path() + "/./a.dat' are one file"},
+#ifdef _WIN32
+      // Windows takes both cases for one letter.
+      {{"--sum", sum, a, dir / "A.DAT"}, "'" + a + "' and '" + dir / "A.DAT' are one file"},
+#endif
   }, [&dir] { EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"a.dat", "b.dat"})); });
   // Another name of an input: the same file.
   std::filesystem::create_hard_link(std::filesystem::u8path(a), std::filesystem::u8path(dir / "link.dat"));
@@ -217,8 +224,42 @@ TEST(Sum, BadUsageTouchesNothing) {
   EXPECT_EQ(link.status, 2);
   EXPECT_NE(link.err.find("would replace the input '" + a + "'"), std::string::npos) << link.err;
   EXPECT_EQ(ReadBytes(dir / "link.dat"), ReadBytes(a));
+  // ... and as a FILE, counted twice.
+  const CliRun twice = Convert({"--sum", sum, a, dir / "link.dat"});
+  EXPECT_EQ(twice.status, 2);
+  EXPECT_NE(twice.err.find("'" + a + "' and '" + dir / "link.dat' are one file"), std::string::npos) << twice.err;
+  EXPECT_FALSE(Exists(sum));
   std::filesystem::remove(std::filesystem::u8path(dir / "link.dat"));
   // --no-convert changes nothing: --sum writes no text file anyway.
   EXPECT_EQ(Convert({"--no-convert", "--sum", sum, a, b}).status, 0);
   EXPECT_EQ(ReadBytes(sum), FileOf("aaaaaa", Words([](int) { return 0; })));
+}
+
+// "-" is standard output for the sum as for the picture: its bytes and
+// nothing else, never on a terminal; a file named "-" is "./-".
+TEST(Sum, DashIsStandardOutput) {
+  TempDir dir;
+  const std::string a = dir / "a.dat";
+  const std::string b = dir / "b.dat";
+  WriteBytes(a, FileOf("aaaaaa", Words([](int k) { return k; })));
+  WriteBytes(b, FileOf("bbbbbb", Words([](int k) { return 2 * k; })));
+  const CliRun run = Convert({"--sum", "-", a, b});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, FileOf("aaaaaa", Words([](int k) { return 3 * k; })));
+  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"a.dat", "b.dat"}));
+
+  std::ostringstream out, err;
+  EXPECT_EQ(RunConvert(std::vector<std::string>{"--sum", "-", a}, out, err, false, false, convert::Terminals{true, true}),
+            2);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_NE(err.str().find("--sum - would write the sum's bytes to the terminal"), std::string::npos) << err.str();
+
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(std::filesystem::u8path(dir.Path()));
+  const CliRun named = Convert({"--sum", "./-", "a.dat"});
+  std::filesystem::current_path(here);
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.out, "./-\n");
+  EXPECT_EQ(ReadBytes(dir / "-"), ReadBytes(a));
 }

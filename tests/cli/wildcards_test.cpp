@@ -81,3 +81,27 @@ TEST(ExpandWildcards, PatternsInTheNamePartOfUnquotedArguments) {
     EXPECT_EQ(asked, c.asked);
   }
 }
+
+// A name found is matched again against the pattern by its long name: the
+// system's own search matches short 8.3 names too, so "*.dat" found
+// "r3.data" (R3~1.DAT) and "r1.dat~". Both sides as FoldCase gives them.
+TEST(WildcardMatches, TheLongNameDecides) {
+  const struct {
+    const char16_t* pattern;
+    const char16_t* name;
+    bool matches;
+  } cases[] = {
+      {u"*.DAT", u"R1.DAT", true},        {u"*.DAT", u"R1.DAT~", false},     {u"*.DAT", u"R3.DATA", false},
+      {u"*.DAT", u"R1.DAT.ORIG", false}, {u"*.DAT", u".DAT", true},         {u"*.DAT", u"A.B.DAT", true},
+      {u"R?.DAT", u"R1.DAT", true},       {u"R?.DAT", u"R10.DAT", false},    {u"R?.DAT", u"R.DAT", false},
+      {u"*", u"ANYTHING", true},          {u"*.*", u"README", true},         {u"*.*", u"A.B", true},
+      {u"R*.*", u"RUN", true},            {u"R*.*", u"X.RUN", false},        {u"*1*", u"R1.DAT", true},
+      {u"**.DAT", u"X.DAT", true},        {u"*.D?T", u"X.DOT", true},        {u"*.D?T", u"X.DT", false},
+      {u"RUN*7.DAT", u"RUN_17.DAT", true}, {u"RUN*7.DAT", u"RUN_17.DAT7", false}, {u"", u"", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WildcardMatches(c.pattern, c.name), c.matches)
+        << std::string(c.pattern, c.pattern + std::char_traits<char16_t>::length(c.pattern)) << " "
+        << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
+  }
+}

@@ -31,13 +31,19 @@ TEST(Calibration, TextsAcceptedAndRefused) {
       {"1,2 3", std::nullopt, "a1 is not a number"},
       {"0x10,1", std::nullopt, "a0 is not a number"},
       {"+-1,1", std::nullopt, "a0 is not a number"},
-      {"1,2e999", std::nullopt, "a1 is not a number"},  // beyond a double
+      {"1,2e999", std::nullopt, "a1 is out of range: \"2e999\""},  // beyond a double
+      {"1e-999,1", std::nullopt, "a0 is out of range"},             // below the smallest
       {"nan,1", std::nullopt, "not a finite number"},
       {"0,inf", std::nullopt, "not a finite number"},
       {"0,0", std::nullopt, "does not rise from channel 1 to 2"},
       {"0,-1", std::nullopt, "does not rise from channel 1 to 2"},
       {"100,-1,0.01", std::nullopt, "does not rise from channel 1 to 2"},  // falls first, then rises
-      {"0,1,-0.001", std::nullopt, "does not rise from channel 1023 to 1024"},  // turns over inside
+      {"0,1,-0.001", std::nullopt, "does not rise from channel 500 to 501"},  // turns over inside: the first step
+      // Rising exactly, but not as the doubles compute it: the last step of
+      // 1 - 2047 * 0.000488... = 2.2e-16 keV is lost beside 10,000 keV, and
+      // every step of 1 keV beside 1e20 keV.
+      {"10000,1,-0.0004885197850512945", std::nullopt, "does not rise from channel 1023 to 1024"},
+      {"1e20,1", std::nullopt, "does not rise from channel 1 to 2"},
       // Flat at the last step: 2047/1024 - 2047/1024 is exactly 0.
       {"0,1.9990234375,-0.0009765625", std::nullopt, "does not rise from channel 1023 to 1024"},
   };
@@ -245,8 +251,11 @@ TEST(Calibration, CheckNamesTheCoefficientAtFault) {
       {{0, 0, 0}, "the energy does not rise from channel 1 to 2", 1},
       {{0, -1, 0.01}, "the energy does not rise from channel 1 to 2", 1},
       // A positive slope turned over by the curvature, inside or at once.
-      {{0, 1, -0.001}, "the energy does not rise from channel 1023 to 1024", 2},
+      {{0, 1, -0.001}, "the energy does not rise from channel 500 to 501", 2},
       {{0, 1, -0.4}, "the energy does not rise from channel 1 to 2", 2},
+      // A rise the doubles round away: the term that swamps it, there.
+      {{10000, 1, -0.0004885197850512945}, "the energy does not rise from channel 1023 to 1024", 0},
+      {{1e20, 1, 0}, "the energy does not rise from channel 1 to 2", 0},
       // Finite coefficients whose energy is not: the largest term at 1024.
       {{1e308, 1e306, 0}, "the energy is not a finite number over channels 1 to 1024", 1},
       {{0, 1, 1e303}, "the energy is not a finite number over channels 1 to 1024", 2},

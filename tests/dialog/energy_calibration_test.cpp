@@ -81,10 +81,14 @@ TEST(EnergyCalibrationBox, OkTakesAGoodCalibrationRemovesOnEmptyAndNamesTheBadBo
       {u"abc", u"0.5", u"", {}, "a0: \"abc\" is not a number (write it as 0.2913 or -1.5e-7).", IDC_CALIBRATION_A0},
       {u"0", u"0,5", u"", {}, "a1: \"0,5\" is not a number (write it as 0.2913 or -1.5e-7).", IDC_CALIBRATION_A1},
       {u"0", u"0.5", u"1/2", {}, "a2: \"1/2\" is not a number (write it as 0.2913 or -1.5e-7).", IDC_CALIBRATION_A2},
-      {u"0", u"\uFF11", u"", {}, "a1: \"\uFF11\" is not a number (write it as 0.2913 or -1.5e-7).", IDC_CALIBRATION_A1},
+      // (Text beyond ASCII is echoed isolated from the sentence around it.)
+      {u"0", u"\uFF11", u"", {}, "a1: \"\u2068\uFF11\u2069\" is not a number (write it as 0.2913 or -1.5e-7).",
+       IDC_CALIBRATION_A1},
       {u"0", u"0.5 keV", u"", {}, "a1: \"0.5 keV\" is not a number (write it as 0.2913 or -1.5e-7).",
        IDC_CALIBRATION_A1},
-      {u"0", u"1e400", u"", {}, "a1: \"1e400\" is not a number (write it as 0.2913 or -1.5e-7).", IDC_CALIBRATION_A1},
+      // Numbers beyond the doubles.
+      {u"0", u"1e400", u"", {}, "a1: \"1e400\" is out of range.", IDC_CALIBRATION_A1},
+      {u"-1e-400", u"1", u"", {}, "a0: \"-1e-400\" is out of range.", IDC_CALIBRATION_A0},
       // Not finite.
       {u"inf", u"0.5", u"", {}, "a0: \"inf\" is not a finite number.", IDC_CALIBRATION_A0},
       {u"0", u"nan", u"", {}, "a1: \"nan\" is not a finite number.", IDC_CALIBRATION_A1},
@@ -93,7 +97,10 @@ TEST(EnergyCalibrationBox, OkTakesAGoodCalibrationRemovesOnEmptyAndNamesTheBadBo
       {u"0", u"-0.5", u"", {}, "a1: the energy does not rise from channel 1 to 2.", IDC_CALIBRATION_A1},
       {u"0", u"0", u"", {}, "a1: the energy does not rise from channel 1 to 2.", IDC_CALIBRATION_A1},
       {u"0", u"-1", u"0.01", {}, "a1: the energy does not rise from channel 1 to 2.", IDC_CALIBRATION_A1},
-      {u"0", u"1", u"-0.001", {}, "a2: the energy does not rise from channel 1023 to 1024.", IDC_CALIBRATION_A2},
+      {u"0", u"1", u"-0.001", {}, "a2: the energy does not rise from channel 500 to 501.", IDC_CALIBRATION_A2},
+      // Rising exactly, but not as computed: the offset swamps the step.
+      {u"10000", u"1", u"-0.0004885197850512945", {}, "a0: the energy does not rise from channel 1023 to 1024.",
+       IDC_CALIBRATION_A0},
       {u"0", u"1", u"-0.4", {}, "a2: the energy does not rise from channel 1 to 2.", IDC_CALIBRATION_A2},
       // Finite coefficients whose energy is not: the term too large.
       {u"1e308", u"1e306", u"", {}, "a1: the energy is not a finite number over channels 1 to 1024.",
@@ -125,6 +132,30 @@ TEST(EnergyCalibrationBox, OkTakesAGoodCalibrationRemovesOnEmptyAndNamesTheBadBo
       ASSERT_TRUE(box.TakenCalibration().has_value()) << context;
       EXPECT_TRUE(Same(*box.TakenCalibration(), before)) << context;
     }
+  }
+}
+
+// What was typed comes back in the message cut short and fenced in: a
+// right-to-left override in it turns nothing but itself, and a pasted page
+// makes no box taller than the screen.
+TEST(EnergyCalibrationBox, AnEchoedTextIsShortAndIsolated) {
+  const struct {
+    std::u16string typed;
+    std::u16string echoed;
+  } cases[] = {
+      {u"1\u202E0", u"\u20681\u202E0\u2069"},
+      {u"\u202E" + std::u16string(15000, u'9') + u"x",
+       u"\u2068\u202E" + std::u16string(kEchoLength - 1, u'9') + u"\u2026\u2069"},
+  };
+  for (const auto& c : cases) {
+    Boxes view;
+    EnergyCalibrationDialog box(std::nullopt);
+    box.OnInitDialog(view);
+    view.boxes[IDC_CALIBRATION_A0] = c.typed;
+    view.boxes[IDC_CALIBRATION_A1] = u"1";
+    box.OnOK(view);
+    EXPECT_EQ(view.messages, std::vector<std::string>{"a0: \"" + ToUtf8(c.echoed) +
+                                                      "\" is not a number (write it as 0.2913 or -1.5e-7)."});
   }
 }
 

@@ -147,6 +147,14 @@ TEST(SetCursorsBox, AnEnergyInKeVTakesTheNearestChannelWhileACalibrationIsSet) {
   }
   for (const char16_t* other : {u"331.5", u"junk", u""}) EXPECT_FALSE(ParseCursorInput(other).needsCalibration);
 
+  // Far beyond the calibrated range every distance rounds to one value: the
+  // end it lies past, not the first of the ties.
+  const Calibration line{0.5, 2.9, 0};
+  for (const auto& [typed, channel] : {std::pair{u"1e19 keV", 1024}, std::pair{u"1.7e308 keV", 1024},
+                                       std::pair{u"-1e19 keV", 1}, std::pair{u"-1.7e308 keV", 1}}) {
+    EXPECT_EQ(ParseCursorInput(typed, line).channel, std::optional<std::int32_t>(channel)) << ToUtf8(typed);
+  }
+
   // A quadratic calibration, against channels found from its inverse: an
   // energy 30% of the way from channel k to k + 1 is k's, at 70% k + 1's.
   const Calibration quadratic{-12.5, 2.875, 3.0e-4};

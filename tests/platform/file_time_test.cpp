@@ -1,6 +1,8 @@
 #include "tavrin/file_time.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -26,6 +28,26 @@ TEST(FormatIsoUtc, CalendarCases) {
       {-62135596800, "0001-01-01T00:00:00Z"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatIsoUtc(c.seconds), c.text) << c.seconds;
+}
+
+// The ends of the 64-bit seconds, computed with defined arithmetic (the
+// sanitizer build stops on an overflow): their time of day as the floor
+// remainder gives it (Python's -9223372036854775808 % 86400 = 30592), and
+// no ISO date, as years outside 1..9999 have none of four digits.
+TEST(FormatIsoUtc, NothingOutsideTheYearsOneToNineThousandNineHundredNinetyNine) {
+  const UtcTime earliest = ToUtcTime(INT64_MIN);
+  EXPECT_EQ(earliest.hour * 3600 + earliest.minute * 60 + earliest.second, 30592);
+  const UtcTime latest = ToUtcTime(INT64_MAX);
+  EXPECT_EQ(latest.hour * 3600 + latest.minute * 60 + latest.second, 55807);  // 9223372036854775807 % 86400
+  EXPECT_LT(earliest.year, 0);
+  EXPECT_GT(latest.year, 9999);
+  for (const std::int64_t outside : {INT64_MIN, INT64_MIN + 1, std::int64_t{-62135596801}, std::int64_t{253402300800},
+                                     INT64_MAX}) {
+    EXPECT_EQ(FormatIsoUtc(outside), "") << outside;
+    EXPECT_FALSE(CalendarTime(outside).has_value()) << outside;
+  }
+  EXPECT_EQ(CalendarTime(-62135596800)->year, 1);
+  EXPECT_EQ(CalendarTime(253402300799)->year, 9999);
 }
 
 TEST(ToUtcTime, EveryDayOfFourHundredYearsFollowsTheDayBefore) {

@@ -16,19 +16,23 @@ TEST(ParseNumber, TheCLocalesSyntaxWithSpacesAround) {
   const struct {
     const char* text;
     double value;  // NaN: refused
+    std::string_view refusal = kNotANumber;
   } cases[] = {
       {"0", 0}, {" 1.5\t", 1.5}, {"+3", 3}, {"-1e-5", -1e-5}, {".5", 0.5}, {"2.9E-1", 0.29}, {"1e308", 1e308},
-      {"inf", HUGE_VAL}, {"-infinity", -HUGE_VAL},
+      {"inf", HUGE_VAL}, {"-infinity", -HUGE_VAL}, {"4.9e-324", 4.9e-324},
       // Not numbers: nothing, two signs, hexadecimal, a decimal comma,
-      // beyond the doubles, two numbers, a unit.
-      {"", NAN}, {" ", NAN}, {"+-1", NAN}, {"--1", NAN}, {"+", NAN}, {"0x10", NAN}, {"1,5", NAN}, {"1e999", NAN},
+      // two numbers, a unit.
+      {"", NAN}, {" ", NAN}, {"+-1", NAN}, {"--1", NAN}, {"+", NAN}, {"0x10", NAN}, {"1,5", NAN},
       {"1 2", NAN}, {"2 keV", NAN}, {"1\n", NAN},
+      // Numbers, but beyond the doubles either way.
+      {"1e999", NAN, kOutOfRange}, {" -1e400 ", NAN, kOutOfRange}, {"1e-400", NAN, kOutOfRange},
+      {"1e400x", NAN, kNotANumber},
   };
   for (const auto& c : cases) {
     const Result<double> read = ParseNumber(c.text);
     if (std::isnan(c.value)) {
       ASSERT_FALSE(read) << c.text;
-      EXPECT_EQ(read.Why(), kNotANumber);
+      EXPECT_EQ(read.Why(), c.refusal) << c.text;
     } else {
       ASSERT_TRUE(read) << c.text;
       EXPECT_EQ(*read, c.value) << c.text;
@@ -46,7 +50,7 @@ TEST(ParseTypedNumber, FiniteAsciiNumbersOnly) {
     std::string_view refusal;  // empty: taken
   } cases[] = {
       {u" -1.25 ", ""},       {u"0.2913", ""},          {u"\uFF11", kNotANumber}, {u"1\u00A0", kNotANumber},
-      {u"1e400", kNotANumber}, {u"inf", kNotAFiniteNumber}, {u"nan", kNotAFiniteNumber}, {u"-infinity", kNotAFiniteNumber},
+      {u"1e400", kOutOfRange}, {u"inf", kNotAFiniteNumber}, {u"nan", kNotAFiniteNumber}, {u"-infinity", kNotAFiniteNumber},
   };
   for (const auto& c : cases) {
     const Result<double> read = ParseTypedNumber(c.text);

@@ -102,3 +102,26 @@ TEST(NativePaths, UnencodableSurrogatesAreRefused) {
   EXPECT_FALSE(PathToNative(std::u16string(1, char16_t(0xDC10)), bytes));
   EXPECT_EQ(ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
+
+// Typed text quoted back in a box's message: ASCII as typed; anything else
+// fenced in by an isolate; never longer than kEchoLength characters, a
+// surrogate pair whole; line breaks and controls shown as U+FFFD.
+TEST(EchoedText, ShortFencedAndOnOneLine) {
+  const std::u16string nines(kEchoLength, u'9');
+  const struct {
+    std::u16string typed;
+    std::u16string echoed;
+  } cases[] = {
+      {u"", u""},
+      {u"0.5 keV", u"0.5 keV"},
+      {nines, nines},
+      {nines + u"9", u"\u2068" + nines + u"\u2026\u2069"},
+      {u"\u202Eabc", u"\u2068\u202Eabc\u2069"},
+      {u"\u05D0\u05D1", u"\u2068\u05D0\u05D1\u2069"},
+      {u"1\n2\r3\t4\u00855\u20286\x7F", u"\u20681\uFFFD2\uFFFD3\uFFFD4\uFFFD5\uFFFD6\uFFFD\u2069"},
+      // A character beyond the BMP counts once and is never cut in two.
+      {std::u16string(kEchoLength - 1, u'9') + u"\U0001D6FE\U0001D6FE",
+       u"\u2068" + std::u16string(kEchoLength - 1, u'9') + u"\U0001D6FE\u2026\u2069"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EchoedText(c.typed), c.echoed) << ToUtf8(c.typed);
+}

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tavrin/file.h"
 #include "tavrin/file_time.h"
 #include "tavrin/version.h"
 #include "tavrin/windows_api.h"
@@ -59,8 +60,9 @@ TEST(ConvertExe, MessagesAndExitStatus) {
     const ProgramRun run = Convert({dir / "held.dat", dir / "ro.dat"});
     EXPECT_EQ(run.status, 1u);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "tavrin-convert: " + dir / "held.dat: Unable to open file!\n" +
-                           "tavrin-convert: " + dir / "ro.dat.6s.txt: Unable to write file!\n");
+    EXPECT_EQ(run.err, "tavrin-convert: " + dir / "held.dat: Unable to open file!\n" + "tavrin-convert: " + dir /
+                           "ro.dat.6s.txt: Unable to write file! (" + tavrin::SystemFileError(ERROR_ACCESS_DENIED).message() +
+                           ")\n");
   }
   EXPECT_EQ(ReadBytes(dir / "held.dat"), Spectrum(5));
   EXPECT_EQ(ReadBytes(dir / "ro.dat.6s.txt"), "old");
@@ -269,4 +271,43 @@ TEST(ConvertExe, ExpandsWildcardsInUnquotedArguments) {
       RunProgramWithLine("tavrin-convert.exe", "--no-convert --csv " + dir.Path() + "/b*", dir.Path());
   EXPECT_EQ(folder.status, 0u) << folder.err;
   EXPECT_EQ(folder.out, "file,duration_s,upper_edge\n" + dir / "b.dat,5,1126\n");
+}
+
+// The system's search matches a pattern against short 8.3 names as well:
+// "r3.data" is R3~1.DAT to it, "r1.dat~" R1DAT~1.DAT or the like. A user
+// reads "*.dat" as "ends in .dat", and only those are taken.
+TEST(ConvertExe, WildcardsMatchTheLongNamesOnly) {
+  TempDir dir;
+  for (const char* name : {"r1.dat", "r2.dat", "r1.dat~", "r1.dat.orig", "r3.data"}) WriteBytes(dir / name, Spectrum(5));
+  const ProgramRun csv = RunProgramWithLine("tavrin-convert.exe", "--no-convert --csv *.dat", dir.Path());
+  EXPECT_EQ(csv.status, 0u) << csv.err;
+  EXPECT_EQ(csv.out, "file,duration_s,upper_edge\nr1.dat,5,1126\nr2.dat,5,1126\n");
+  const ProgramRun sum = RunProgramWithLine("tavrin-convert.exe", "--sum night.dat *.dat", dir.Path());
+  EXPECT_EQ(sum.status, 0u) << sum.err;
+  EXPECT_TRUE(ReadBytes(dir / "night.dat") == SpectrumFile(10, [](int n) { return 2 * n; })) << "the sum of r1 and r2";
+  // Upper and lower case are one to the system, and to the match.
+  const ProgramRun upper = RunProgramWithLine("tavrin-convert.exe", "--no-convert --csv R?.DAT", dir.Path());
+  EXPECT_EQ(upper.out, "file,duration_s,upper_edge\nr1.dat,5,1126\nr2.dat,5,1126\n");
+}
+
+// A file the converter names in a folder it was given reads as Windows
+// writes names: ".\\x.dat.spe", with the system's backslash.
+TEST(ConvertExe, NamesMadeInAFolderUseBackslashes) {
+  TempDir dir;
+  WriteBytes(dir / "x.dat", Spectrum(5));
+  for (const char* made : {"x.dat.spe", "x.dat.png"}) {
+    WriteBytes(dir / made, "old");
+    ASSERT_TRUE(MakeReadOnly(dir / made));
+  }
+  const std::string denied = tavrin::SystemFileError(ERROR_ACCESS_DENIED).message();
+  const ProgramRun spe = RunProgramWithLine("tavrin-convert.exe", "--no-convert --spe . x.dat", dir.Path());
+  EXPECT_EQ(spe.status, 1u);
+  EXPECT_EQ(spe.err, "tavrin-convert: .\\x.dat.spe: Unable to write file! (" + denied + ")\n");
+  const ProgramRun png = RunProgramWithLine("tavrin-convert.exe", "--no-convert --png . x.dat", dir.Path());
+  EXPECT_EQ(png.status, 1u);
+  EXPECT_EQ(png.err, "tavrin-convert: .\\x.dat.png: Cannot open for writing: " + denied + "\n");
+  // A folder named with a separator at its end gets no second one.
+  const ProgramRun ended = RunProgramWithLine("tavrin-convert.exe", "--no-convert --spe .\\ x.dat", dir.Path());
+  EXPECT_EQ(ended.err, "tavrin-convert: .\\x.dat.spe: Unable to write file! (" + denied + ")\n");
+  EXPECT_EQ(ReadBytes(dir / "x.dat.spe"), "old");
 }

@@ -23,10 +23,10 @@ std::vector<std::string_view> Fields(std::string_view text) {
   }
 }
 
-// The coefficient whose term a0, a1 n or a2 n^2 is largest at the last
-// channel: the one that takes the energy out of range (the first of equals).
-int LargestTerm(const Calibration& c) {
-  const double n = kChannelCount;
+// The coefficient whose term a0, a1 n or a2 n^2 is largest at channel n
+// (the last one unless told): the one that takes the energy out of range,
+// or swamps a step (the first of equals).
+int LargestTerm(const Calibration& c, double n = kChannelCount) {
   const double terms[3] = {std::fabs(c.a0), std::fabs(c.a1 * n), std::fabs(c.a2 * n * n)};
   int largest = 0;
   for (int i = 1; i < 3; ++i) {
@@ -51,17 +51,26 @@ Result<Ok> CheckCalibration(const Calibration& calibration) {
   for (int i = 0; i < 3; ++i) {
     if (!std::isfinite(coefficients[i])) return Failure{"a coefficient is not a finite number", i};
   }
-  for (const int n : {1, kChannelCount - 1}) {
-    if (!(calibration.a1 + calibration.a2 * (2.0 * n + 1) > 0)) {
+  // The energies as the program computes them, channel by channel: a rise
+  // that rounding takes away (a step too small beside the energy) is none.
+  double previous = Energy(calibration, 1);
+  for (int n = 1; n < kChannelCount; ++n) {
+    const double next = Energy(calibration, n + 1);
+    if (!std::isfinite(previous) || !std::isfinite(next)) {
+      return Failure{"the energy is not a finite number over channels 1 to 1024", LargestTerm(calibration)};
+    }
+    if (!(next > previous)) {
+      const double step = calibration.a1 + calibration.a2 * (2.0 * n + 1);
       // A slope that is not positive falls whatever the curvature; a
-      // positive one is turned over by the curvature.
-      const int fault = calibration.a1 <= 0 || calibration.a2 == 0 ? 1 : 2;
+      // positive one is turned over by the curvature; a step that rounding
+      // lost is lost against the largest term.
+      const int fault = step > 0 ? LargestTerm(calibration, n)
+                        : calibration.a1 <= 0 || calibration.a2 == 0 ? 1
+                                                                       : 2;
       return Failure{"the energy does not rise from channel " + std::to_string(n) + " to " + std::to_string(n + 1),
                      fault};
     }
-  }
-  if (!std::isfinite(Energy(calibration, 1)) || !std::isfinite(Energy(calibration, kChannelCount))) {
-    return Failure{"the energy is not a finite number over channels 1 to 1024", LargestTerm(calibration)};
+    previous = next;
   }
   return Ok{};
 }
@@ -74,7 +83,8 @@ Result<Calibration> ParseCalibration(std::string_view text) {
     const Result<double> value = ParseNumber(fields[i]);
     const int part = static_cast<int>(i);
     if (!value) {
-      return Failure{"a" + std::to_string(i) + " is not a number: \"" + std::string(Trimmed(fields[i])) + "\"", part};
+      return Failure{"a" + std::to_string(i) + " is " + value.Why() + ": \"" + std::string(Trimmed(fields[i])) + "\"",
+                     part};
     }
     values[i] = *value;
   }

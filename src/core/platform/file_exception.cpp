@@ -117,7 +117,7 @@ void SplitPath(const std::u16string& path, std::u16string& folder, std::u16strin
 
 std::u16string Folder::NameOf(const std::u16string& name) const {
   if (m_path.empty() || EndsAFolder(m_path.back())) return m_path + name;
-  return m_path + u'/' + name;
+  return m_path + kFolderSeparator + name;
 }
 
 }  // namespace tavrin

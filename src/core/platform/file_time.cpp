@@ -21,16 +21,14 @@ namespace {
 // Floor division: the second before 1970 belongs to 1969-12-31.
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }
 
+// `value` is 0..9999 here.
 void AppendPadded(std::string& out, std::int64_t value, int width) {
   std::string digits;
-  const bool negative = value < 0;
-  // Years reach at most about 2.9e11 here: far from the 64-bit limits.
-  std::int64_t rest = negative ? -value : value;
+  std::int64_t rest = value;
   do {
     digits.insert(digits.begin(), static_cast<char>('0' + rest % 10));
     rest /= 10;
   } while (rest != 0);
-  if (negative) out.push_back('-');
   for (int i = static_cast<int>(digits.size()); i < width; ++i) out.push_back('0');
   out.append(digits);
 }
@@ -104,7 +102,10 @@ bool SetFileModificationTime(const std::u16string& path, std::int64_t seconds, s
 
 UtcTime ToUtcTime(std::int64_t seconds) {
   const std::int64_t days = FloorDiv(seconds, 86400);
-  const std::int64_t inDay = seconds - days * 86400;
+  // The remainder itself, not seconds - days * 86400: that product leaves
+  // the 64-bit range for the earliest days.
+  const std::int64_t rest = seconds % 86400;
+  const std::int64_t inDay = rest < 0 ? rest + 86400 : rest;
   // Days to a civil date, counting in 400-year eras that start on 1 March
   // (H. Hinnant's algorithm), so leap days fall at the end of each year.
   const std::int64_t z = days + 719468;
@@ -123,8 +124,16 @@ UtcTime ToUtcTime(std::int64_t seconds) {
   return t;
 }
 
-std::string FormatIsoUtc(std::int64_t seconds) {
+std::optional<UtcTime> CalendarTime(std::int64_t seconds) {
   const UtcTime t = ToUtcTime(seconds);
+  if (t.year < 1 || t.year > 9999) return std::nullopt;
+  return t;
+}
+
+std::string FormatIsoUtc(std::int64_t seconds) {
+  const std::optional<UtcTime> moment = CalendarTime(seconds);
+  if (!moment) return {};
+  const UtcTime& t = *moment;
   std::string text;
   AppendPadded(text, t.year, 4);
   text.push_back('-');

@@ -20,7 +20,10 @@ Result<double> ParseNumber(std::string_view text) {
   if (text.empty() || (plus && text.front() == '-')) return Failure{std::string(kNotANumber)};
   double value = 0;
   const std::from_chars_result end = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (end.ec != std::errc() || end.ptr != text.data() + text.size()) return Failure{std::string(kNotANumber)};
+  if (end.ptr != text.data() + text.size()) return Failure{std::string(kNotANumber)};
+  // Well formed, but past what a double holds either way ("1e400", "1e-400").
+  if (end.ec == std::errc::result_out_of_range) return Failure{std::string(kOutOfRange)};
+  if (end.ec != std::errc()) return Failure{std::string(kNotANumber)};
   return value;
 }
 

@@ -191,4 +191,32 @@ std::string ToUtf8(std::u16string_view text) {
   return out;
 }
 
+std::u16string EchoedText(std::u16string_view text) {
+  std::u16string shown;
+  bool ascii = true;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (characters == kEchoLength) {
+      shown.push_back(u'\u2026');
+      ascii = false;
+      break;
+    }
+    ++characters;
+    const char16_t c = text[i];
+    if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      shown.append(text.substr(i, 2));
+      ascii = false;
+      ++i;
+      continue;
+    }
+    // C0 and C1 controls, DEL, and the line and paragraph separators would
+    // break the line or act on the text around them.
+    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+    shown.push_back(control ? u'\uFFFD' : c);
+    ascii = ascii && !control && c < 0x7F;
+  }
+  if (ascii) return shown;
+  return u'\u2068' + shown + u'\u2069';
+}
+
 }  // namespace tavrin

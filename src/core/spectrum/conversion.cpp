@@ -33,17 +33,22 @@ std::string_view Utf16LeBytes(const std::u16string& text, std::string& scratch) 
 #endif
 }
 
-WriteOutcome WriteConversionFile(const std::u16string& path, std::int32_t duration, const std::u16string& listing) {
+WriteOutcome WriteConversionFile(const std::u16string& path, std::int32_t duration, const std::u16string& listing,
+                                 std::error_code& why) {
   File file;
-  if (!file.CreateForWrite(ConversionFileName(path, duration))) return WriteOutcome::CannotCreate;
+  if (!file.CreateForWrite(ConversionFileName(path, duration), why)) return WriteOutcome::CannotCreate;
   WriteConversionFile(file, listing);
   return WriteOutcome::Written;
 }
 
-WriteOutcome WriteConversionFile(const Folder& folder, const std::u16string& name, std::int32_t duration,
-                                 const std::u16string& listing) {
-  File file;
+WriteOutcome WriteConversionFile(const std::u16string& path, std::int32_t duration, const std::u16string& listing) {
   std::error_code why;
+  return WriteConversionFile(path, duration, listing, why);
+}
+
+WriteOutcome WriteConversionFile(const Folder& folder, const std::u16string& name, std::int32_t duration,
+                                 const std::u16string& listing, std::error_code& why) {
+  File file;
   if (!file.CreateForWrite(folder, ConversionFileName(name, duration), why)) return WriteOutcome::CannotCreate;
   WriteConversionFile(file, listing);
   return WriteOutcome::Written;

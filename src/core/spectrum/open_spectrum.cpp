@@ -78,10 +78,21 @@ OpenResult OpenSpectrumFile(const std::u16string& path, SpectrumRecord& record, 
   if (loaded) loaded(record, listing);
   if (!request.convert) return result;
   const std::int32_t duration = record.words[0];
-  const WriteOutcome written =
-      inFolder ? WriteConversionFile(folder, name, duration, listing) : WriteConversionFile(path, duration, listing);
-  if (written == WriteOutcome::CannotCreate) result.outcome = OpenOutcome::CannotWrite;
   result.textFile = ConversionFileName(path, duration);
+  if (request.check) {
+    if (std::optional<std::string> refusal = request.check(result.textFile)) {
+      result.outcome = OpenOutcome::CannotWrite;
+      result.notWritten = std::move(*refusal);
+      return result;
+    }
+  }
+  std::error_code why;
+  const WriteOutcome written = inFolder ? WriteConversionFile(folder, name, duration, listing, why)
+                                        : WriteConversionFile(path, duration, listing, why);
+  if (written == WriteOutcome::CannotCreate) {
+    result.outcome = OpenOutcome::CannotWrite;
+    if (why) result.notWritten = why.message();
+  }
   return result;
 }
 

@@ -1,5 +1,7 @@
 #include "tavrin/spe_writer.h"
 
+#include <limits>
+
 #include "tavrin/file.h"
 #include "tavrin/file_time.h"
 #include "tavrin/text.h"
@@ -34,8 +36,10 @@ void AppendTwoDigits(std::string& out, int value) {
 
 }  // namespace
 
-std::int64_t MeasurementStart(std::int64_t modified, std::int32_t duration) {
-  return duration < 0 ? modified : modified - duration;
+std::optional<std::int64_t> MeasurementStart(std::int64_t modified, std::int32_t duration) {
+  if (duration < 0) return modified;
+  if (modified < std::numeric_limits<std::int64_t>::min() + duration) return std::nullopt;
+  return modified - duration;
 }
 
 std::string FormatSpe(std::u16string_view id, std::string_view remark, std::optional<std::int64_t> start,
@@ -47,16 +51,15 @@ std::string FormatSpe(std::u16string_view id, std::string_view remark, std::opti
   text.append("\r\n$SPEC_REM:\r\n");
   AppendAscii(text, remark);
   text.append("\r\n");
-  if (start) {
-    const UtcTime t = ToUtcTime(*start);
+  if (const std::optional<UtcTime> moment = start ? CalendarTime(*start) : std::nullopt) {
+    const UtcTime& t = *moment;
     text.append("$DATE_MEA:\r\n");
     AppendTwoDigits(text, t.month);
     text.push_back('/');
     AppendTwoDigits(text, t.day);
     text.push_back('/');
-    // Four digits from year 1000 to 9999, the years a file's time can have.
-    const std::string year = std::to_string(t.year);
-    if (t.year >= 0 && year.size() < 4) text.append(4 - year.size(), '0');
+    const std::string year = std::to_string(t.year);  // 1..9999, four digits
+    text.append(4 - year.size(), '0');
     text.append(year);
     text.push_back(' ');
     AppendTwoDigits(text, t.hour);
@@ -107,16 +110,15 @@ void PutText(File& file, std::string_view text) {
 
 }  // namespace
 
-bool WriteSpeFile(const std::u16string& path, std::string_view text) {
+bool WriteSpeFile(const std::u16string& path, std::string_view text, std::error_code& why) {
   File file;
-  if (!file.CreateForWrite(path)) return false;
+  if (!file.CreateForWrite(path, why)) return false;
   PutText(file, text);
   return true;
 }
 
-bool WriteSpeFile(const Folder& folder, const std::u16string& name, std::string_view text) {
+bool WriteSpeFile(const Folder& folder, const std::u16string& name, std::string_view text, std::error_code& why) {
   File file;
-  std::error_code why;
   if (!file.CreateForWrite(folder, name, why)) return false;
   PutText(file, text);
   return true;

@@ -34,9 +34,9 @@ SpectrumFileBytes SpectrumSum::Bytes() const {
   return bytes;
 }
 
-bool WriteSpectrumFile(const std::u16string& path, const SpectrumFileBytes& bytes) {
+bool WriteSpectrumFile(const std::u16string& path, const SpectrumFileBytes& bytes, std::error_code& why) {
   File file;
-  if (!file.CreateForWrite(path)) return false;
+  if (!file.CreateForWrite(path, why)) return false;
   file.Write(bytes.data(), bytes.size());
   file.Flush();
   file.Close();

@@ -20,13 +20,15 @@ struct Calibration {
 double Energy(const Calibration& calibration, double channel);
 
 // Whether a calibration can be used: its coefficients must be finite, and E
-// must rise from each channel to the next over 1..1024 (a1 + a2 * (2n + 1) > 0
-// for n = 1 and n = 1023; the step is linear in n, so its two ends decide)
-// and stay finite there. A Failure says why, and its part is the
-// coefficient at fault (0, 1 or 2), for a box to point at: the first that is
-// not finite; for an energy that does not rise, a1 when it is not positive
-// or there is no curvature, a2 otherwise; for an energy out of range, the
-// term that is largest at channel 1024.
+// as Energy computes it must be finite and rise strictly from each channel
+// to the next over 1..1024, all 1023 steps (a step the doubles round away,
+// next to a large offset, is no rise). A Failure says why, naming the first
+// channel whose step does not rise, and its part is the coefficient at
+// fault (0, 1 or 2), for a box to point at: the first that is not finite;
+// for an energy that does not rise, a1 when it is not positive or there is
+// no curvature, a2 when the curvature turns the rise over, and the term
+// largest at that channel when the exact step rises but rounding loses it;
+// for an energy out of range, the term that is largest at channel 1024.
 Result<Ok> CheckCalibration(const Calibration& calibration);
 
 // "A0,A1[,A2]" (A2 is 0 when missing), each number as ParseNumber reads it;

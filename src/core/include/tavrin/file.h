@@ -83,6 +83,15 @@ struct UnfinishedFile;  // where an interrupt finds a new file to take away
 // Windows a backslash, or a drive's "C:", ends the folder too.
 void SplitPath(const std::u16string& path, std::u16string& folder, std::u16string& name);
 
+// What goes between a folder and a name the program puts together: the
+// system's own separator, so that a name shown reads as the system writes
+// it (".\x.dat.spe" on Windows, "./x.dat.spe" elsewhere).
+#ifdef _WIN32
+inline constexpr char16_t kFolderSeparator = u'\\';
+#else
+inline constexpr char16_t kFolderSeparator = u'/';
+#endif
+
 // A folder opened once by its path (links in the path followed), so that a
 // file read in it and the files written beside it are in that one folder,
 // whatever its path names meanwhile. A folder whose path is swapped for a
@@ -107,7 +116,8 @@ class Folder {
   }
   // The path as given; a file in the folder is named after it.
   const std::u16string& Path() const { return m_path; }
-  // "<path>/<name>", with no second separator where the path ends in one.
+  // "<path>/<name>" (kFolderSeparator between), with no second separator
+  // where the path ends in one.
   std::u16string NameOf(const std::u16string& name) const;
 
  private:

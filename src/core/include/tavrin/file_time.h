@@ -28,9 +28,16 @@ struct UtcTime {
   int minute;
   int second;
 };
+// Any seconds, INT64_MIN and INT64_MAX too (years of some 2.9e11).
 UtcTime ToUtcTime(std::int64_t seconds);
 
-// "YYYY-MM-DDTHH:MM:SSZ", as ISO 8601 writes a moment in UTC.
+// The moment as ToUtcTime gives it when it falls in the years 1 to 9999,
+// the years that a four-digit date (ISO 8601's, an SPE file's) can hold;
+// none outside them.
+std::optional<UtcTime> CalendarTime(std::int64_t seconds);
+
+// "YYYY-MM-DDTHH:MM:SSZ", as ISO 8601 writes a moment in UTC; empty for a
+// moment that CalendarTime leaves out.
 std::string FormatIsoUtc(std::int64_t seconds);
 
 }  // namespace tavrin

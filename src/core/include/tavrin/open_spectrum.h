@@ -26,11 +26,19 @@ struct OpenResult {
   // when it was last written (none when the system cannot say).
   std::uint64_t length = 0;
   std::optional<std::int64_t> modified;
+  // For CannotWrite: why the text file was not written, the check's reason
+  // or the system's; empty when nobody said.
+  std::string notWritten;
 };
+
+// Asked about the text file's name just before it is written: a reason
+// keeps it from being written (CannotWrite, with that reason); none lets it.
+using OutputCheck = std::function<std::optional<std::string>(const std::u16string& textFile)>;
 
 struct OpenRequest {
   bool convert;  // write the text file beside the spectrum file
   bool listing;  // the caller wants the raw listing even without a conversion
+  OutputCheck check = {};
 };
 
 // Sees the spectrum just loaded and its raw listing (empty when neither the

@@ -11,14 +11,18 @@ namespace tavrin {
 // without any locale. Each caller words its own refusal: the Failures here
 // say only what the text is not.
 
+// Why ParseNumber and ParseTypedNumber refuse a text: one of these, as the
+// Failure's why.
+inline constexpr std::string_view kNotANumber = "not a number";
+inline constexpr std::string_view kOutOfRange = "out of range";
+inline constexpr std::string_view kNotAFiniteNumber = "not a finite number";
+
 // One number: the C locale's decimal syntax (no hexadecimal) with an
 // optional sign ("+-1" is none), spaces and tabs around it allowed. "inf"
-// and "nan" are numbers here; one beyond the doubles ("1e999") is not.
+// and "nan" are numbers here; one written well but beyond the doubles
+// ("1e999", or "1e-999" below their smallest) is kOutOfRange, anything else
+// that is no number kNotANumber.
 Result<double> ParseNumber(std::string_view text);
-
-// Why ParseTypedNumber refuses a text: one of these, as the Failure's why.
-inline constexpr std::string_view kNotANumber = "not a number";
-inline constexpr std::string_view kNotAFiniteNumber = "not a finite number";
 
 // A number typed into a box: ParseNumber's syntax, and finite. A character
 // outside ASCII makes it kNotANumber; "inf" or "nan", kNotAFiniteNumber.

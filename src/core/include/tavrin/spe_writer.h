@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "tavrin/calibration.h"
 #include "tavrin/spectrum.h"
@@ -17,7 +18,8 @@ class Folder;
 //   $SPEC_ID:   `id` (the spectrum file's own name)
 //   $SPEC_REM:  `remark` (the program and its version)
 //   $DATE_MEA:  the start of the measurement, "mm/dd/yyyy hh:mm:ss" in UTC
-//               (left out when `start` is none)
+//               (left out when `start` is none or outside the years 1 to
+//               9999, which four digits hold)
 //   $MEAS_TIM:  "D D", live and real time, both the duration
 //   $DATA:      "0 1023", then the 1024 counts a line each: SPE channel k
 //               holds our channel k+1; negative counts as they are
@@ -32,13 +34,15 @@ std::string FormatSpe(std::u16string_view id, std::string_view remark, std::opti
 
 // When a run that ended at `modified` (seconds since 1970 UTC, the file's
 // time) began: `modified` less the duration, or `modified` itself when the
-// duration is negative.
-std::int64_t MeasurementStart(std::int64_t modified, std::int32_t duration);
+// duration is negative; none when that moment is before any the seconds
+// can count.
+std::optional<std::int64_t> MeasurementStart(std::int64_t modified, std::int32_t duration);
 
-// Writes the text at `path` through the file layer's safe replace: false
-// when the file cannot be created; OS errors after that throw FileException.
-bool WriteSpeFile(const std::u16string& path, std::string_view text);
+// Writes the text at `path` through the file layer's safe replace: false,
+// and the system's reason in `why`, when the file cannot be created; OS
+// errors after that throw FileException.
+bool WriteSpeFile(const std::u16string& path, std::string_view text, std::error_code& why);
 // The same for the file `name` in an open folder.
-bool WriteSpeFile(const Folder& folder, const std::u16string& name, std::string_view text);
+bool WriteSpeFile(const Folder& folder, const std::u16string& name, std::string_view text, std::error_code& why);
 
 }  // namespace tavrin

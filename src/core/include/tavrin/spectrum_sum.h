@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "tavrin/spectrum.h"
 
@@ -32,8 +33,8 @@ class SpectrumSum {
 };
 
 // Writes a spectrum file's bytes at `path` through the file layer's safe
-// replace: false when the file cannot be created; OS errors after that throw
-// FileException.
-bool WriteSpectrumFile(const std::u16string& path, const SpectrumFileBytes& bytes);
+// replace: false, and the system's reason in `why`, when the file cannot be
+// created; OS errors after that throw FileException.
+bool WriteSpectrumFile(const std::u16string& path, const SpectrumFileBytes& bytes, std::error_code& why);
 
 }  // namespace tavrin

@@ -44,6 +44,16 @@ bool PathToNative(std::u16string_view path, std::string& bytes);
 // UTF-8 for display; unpaired surrogates become U+FFFD.
 std::string ToUtf8(std::u16string_view text);
 
+// Typed text to quote in a message box's sentence, which no text can take
+// over: at most kEchoLength characters (a longer text is cut, "…" after it,
+// a surrogate pair never split), each control character or line break
+// shown as U+FFFD, and, once it holds anything beyond ASCII, set between
+// U+2068 FIRST STRONG ISOLATE and U+2069 POP DIRECTIONAL ISOLATE, so that no
+// character in it (a U+202E RIGHT-TO-LEFT OVERRIDE) turns the sentence
+// around it. Plain ASCII stays as typed.
+inline constexpr std::size_t kEchoLength = 32;
+std::u16string EchoedText(std::u16string_view text);
+
 namespace text_detail {
 
 // "00" to "99" in the output's own code units: one division by 100 gives two
