@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -318,8 +319,18 @@ TEST(Spe, AFilesTimeAtTheEndsOfTheClock) {
     const CliRun report = Convert({"--report", "1", "2", m});
     EXPECT_EQ(report.status, 0) << report.err;
     ASSERT_FALSE(report.out.empty());
-    const std::string row = report.out.substr(report.out.find('\n') + 1);
-    EXPECT_EQ(row.substr(row.size() - 2), ",\n") << row;  // the time, last, empty
+    // The mtime field, found by its header, is empty.
+    const std::string header = report.out.substr(0, report.out.find('\n'));
+    const std::string row = report.out.substr(header.size() + 1);
+    const auto fieldsBefore = [](const std::string& line, std::size_t end) {
+      return std::count(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(end), ',');
+    };
+    const std::size_t name = header.find(",mtime,");
+    ASSERT_NE(name, std::string::npos) << header;
+    const std::ptrdiff_t index = fieldsBefore(header, name + 1);
+    std::size_t start = 0;
+    for (std::ptrdiff_t i = 0; i < index; ++i) start = row.find(',', start) + 1;
+    EXPECT_EQ(row.substr(start, 1), ",") << row;
     const CliRun spe = Convert({"--no-convert", "--spe", tmpfs.Path(), m});
     EXPECT_EQ(spe.status, 0) << spe.err;
     EXPECT_EQ(ParseSpe(ReadBytes(m + ".spe")).sections.count("DATE_MEA"), 0u);
