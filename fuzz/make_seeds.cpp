@@ -24,7 +24,7 @@ std::uint32_t BigSide(std::uint32_t side) { return 2049u * 24u + side; }
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: make-fuzz-seeds OUTDIR (with load/, render/, summary/, report/ inside)\n");
+    std::fprintf(stderr, "usage: make-fuzz-seeds OUTDIR (with load/, render/, summary/, report/, peaks/ inside)\n");
     return 2;
   }
   const std::string out = argv[1];
@@ -48,5 +48,9 @@ int main(int argc, char** argv) {
   Write(out + "/report/ends", Le(1024, 4) + Le(1, 4) + words);
   Write(out + "/report/extremes", Le(2, 4) + Le(6, 4) + Le(0x80000000u, 4) + Le(0x80000000u, 4) + Le(0, 4) +
                                       Le(0x7FFFFFFFu, 4) + Le(0, 4));
+  // The peak search: the example, and counts at the extremes.
+  Write(out + "/peaks/example", Le(0, 4) + Le(0, 4) + words);
+  Write(out + "/peaks/largest", Le(0, 4) + Le(0, 4) + Le(700, 4) + Le(0x7FFFFFFFu, 4));
+  Write(out + "/peaks/alternating", Le(0, 4) + Le(0, 4) + Le(700, 4) + Le(0x7FFFFFFFu, 4) + Le(0x80000000u, 4));
   return 0;
 }
