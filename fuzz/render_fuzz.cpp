@@ -1,10 +1,12 @@
 // RenderGraph with any words, scale, size up to 4096 x 4096 (the largest
 // picture the converter draws), options and
-// cursors: it must finish, stay in bounds, paint only the graph's colours,
-// and give the same picture twice.
+// cursors, and a background (the same words in reverse) drawn or
+// subtracted: it must finish, stay in bounds, paint only the graph's
+// colours, and give the same picture twice.
 #include <cstdlib>
 #include <cstring>
 
+#include "tavrin/background.h"
 #include "tavrin/canvas.h"
 #include "tavrin/render_graph.h"
 #include "tavrin/spectrum.h"
@@ -29,7 +31,7 @@ __attribute__((no_sanitize("coverage"))) bool OnlyGraphColours(const Color* pixe
   for (std::size_t i = 0; i < count; ++i) {
     const Color c = pixels[i];
     if (c != graph_colors::kBackground && c != graph_colors::kGrid && c != graph_colors::kInk &&
-        c != graph_colors::kCursor) {
+        c != graph_colors::kCursor && c != graph_colors::kBackgroundSpectrum) {
       return false;
     }
   }
@@ -63,13 +65,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   graph.logarithmic = (options & 16) != 0;
   graph.cursorA = cursorA;
   graph.cursorB = cursorB;
+  graph.subtractBackground = (options & 64) != 0;
+  // Any scale k a pair of positive durations gives, 2^-31 to 2^31.
+  std::int32_t backgroundWords[kWordCount];
+  backgroundWords[0] = record.words[kWordCount - 1];
+  for (std::size_t n = 1; n < kWordCount; ++n) backgroundWords[n] = record.words[kWordCount - n];
+  const Result<ScaledBackground> scaled = ScaleBackground(record.words, backgroundWords);
+  const ScaledBackground* background = (options & 32) != 0 && scaled ? &*scaled : nullptr;
   Canvas first(width, height);
-  RenderGraph(first, record, graph);
+  RenderGraph(first, record, graph, background);
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   if (!OnlyGraphColours(first.Pixels(), pixels)) std::abort();
   if (pixels <= 64 * 64) {
     Canvas second(width, height);
-    RenderGraph(second, record, graph);
+    RenderGraph(second, record, graph, background);
     if (std::memcmp(first.Pixels(), second.Pixels(), pixels * sizeof(Color)) != 0) std::abort();
   }
   return 0;

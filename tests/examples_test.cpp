@@ -10,6 +10,7 @@
 #include "example_spectra.h"
 #include "tavrin/background.h"
 #include "tavrin/calibration.h"
+#include "tavrin/peak_search.h"
 #include "tavrin/region_report.h"
 #include "tavrin/spectrum.h"
 #include "tavrin/text.h"
@@ -128,6 +129,34 @@ TEST(DocumentedExamples, BackgroundExamplesAreCurrent) {
   EXPECT_NEAR(*line.detectionLimitPerSecond, 0.36, 0.005);
   EXPECT_LT(line.netArea, *line.criticalLevel);
   EXPECT_GT(ReportRegion(460, 500, sample).netArea, *ReportRegion(460, 500, sample).criticalLevel);
+}
+
+// The peak search on the sample less the room: the difference's counts and
+// variances, as SubtractBackground gives them, are what the search takes,
+// so the line that the room gives is no longer found, and the sample's own
+// peak still is.
+TEST(BundledExamples, TheRoomsLineIsGoneFromTheDifferencesPeaks) {
+  const SpectrumRecord sample = LoadExample("sample-in-room.dat");
+  const SpectrumRecord room = LoadExample("room-background.dat");
+  const auto hasPeakNear = [](const PeakSearch& search, double channel) {
+    for (const tavrin::Peak& peak : search.peaks) {
+      if (peak.centroid > channel - 3 && peak.centroid < channel + 3) return true;
+    }
+    return false;
+  };
+  const PeakSearch gross = SearchPeaks(sample);
+  EXPECT_TRUE(hasPeakNear(gross, 331));
+  EXPECT_TRUE(hasPeakNear(gross, 480));
+  EXPECT_TRUE(hasPeakNear(SearchPeaks(room), 480));
+
+  const Result<ScaledBackground> scaled = ScaleBackground(sample.words, room.words);
+  ASSERT_TRUE(scaled) << scaled.Why();
+  ChannelCounts difference;
+  SubtractBackground(sample.words, *scaled, difference);
+  const Result<PeakSearch> less = SearchPeaks(difference.counts + 1, difference.variances + 1, kChannelCount);
+  ASSERT_TRUE(less) << less.Why();
+  EXPECT_TRUE(hasPeakNear(*less, 331));
+  EXPECT_FALSE(hasPeakNear(*less, 480));
 }
 
 namespace {
