@@ -76,14 +76,7 @@ const char* NameOf(OutputKind kind) {
 }
 
 OutputGuard::OutputGuard(const std::vector<std::u16string>& inputs, bool textFiles, bool terminal)
-    : m_terminal(terminal) {
-  for (const std::u16string& input : inputs) {
-    const std::u16string* earlier = m_inputs.Add(input);
-    if (earlier != nullptr && !m_repeated) m_repeated.emplace(*earlier, input);
-  }
-  if (textFiles) {
-    for (const std::u16string& input : inputs) m_byOwnName.emplace(FoldCase(OwnName(input)), input);
-  }
+    : m_inputNames(inputs), m_textFiles(textFiles), m_terminal(terminal) {
 #ifndef _WIN32
   for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     struct stat open {};
@@ -93,6 +86,21 @@ OutputGuard::OutputGuard(const std::vector<std::u16string>& inputs, bool textFil
                                                    : std::make_pair(~0ULL, ~0ULL));
   }
 #endif
+}
+
+void OutputGuard::LookAtInputs() {
+  if (m_looked) return;
+  m_looked = true;
+  for (const std::u16string& input : m_inputNames) {
+    const std::u16string* earlier = m_inputs.Add(input);
+    if (earlier != nullptr && !m_repeated) m_repeated.emplace(*earlier, input);
+    if (m_textFiles) m_byOwnName.emplace(FoldCase(OwnName(input)), input);
+  }
+}
+
+const std::optional<std::pair<std::u16string, std::u16string>>& OutputGuard::RepeatedInput() {
+  LookAtInputs();
+  return m_repeated;
 }
 
 std::optional<OutputRefusal> OutputGuard::WouldReplace(const std::u16string& path, OutputKind kind) const {
@@ -123,6 +131,7 @@ std::optional<OutputRefusal> OutputGuard::WouldReplace(const std::u16string& pat
 }
 
 std::optional<OutputRefusal> OutputGuard::Claim(const std::u16string& path, OutputKind kind) {
+  LookAtInputs();
   std::optional<OutputRefusal> refusal = WouldReplace(path, kind);
   if (!refusal && m_outputs.Add(path) == nullptr) m_kinds.emplace(path, kind);
   return refusal;

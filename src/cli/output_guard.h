@@ -21,8 +21,9 @@
 //  - anything but a regular file or nothing: a device, FIFO or socket, a link
 //    to one, or a link to one of the program's own standard streams
 //    (/dev/stdout: as root, replacing that link breaks the system's).
-// Each name is looked at once (the inputs when the guard is made), so a
-// night's worth of FILEs costs a look at each, not one for every pair.
+// Each name is looked at once (the inputs at the first question, so that a
+// run that writes nothing looks at none), and a night's worth of FILEs costs
+// a look at each, not one for every pair.
 namespace convert {
 
 // What an output is, for the refusals to name it ("the picture").
@@ -43,8 +44,9 @@ std::string UnableToWrite(const std::string& why);
 
 class OutputGuard {
  public:
-  // `inputs` are the run's FILEs; `textFiles`: the run writes each FILE's
-  // text file beside it. Names in refusals are escaped for a `terminal`.
+  // `inputs` are the run's FILEs, which must outlive the guard; `textFiles`:
+  // the run writes each FILE's text file beside it. Names in refusals are
+  // escaped for a `terminal`.
   OutputGuard(const std::vector<std::u16string>& inputs, bool textFiles, bool terminal);
 
   // Claims `path` for an output of that kind: nothing when it may be
@@ -56,12 +58,16 @@ class OutputGuard {
 
   // The first input given again, by any of its names, after the name it was
   // first given by: (first, again); nothing when each is given once.
-  const std::optional<std::pair<std::u16string, std::u16string>>& RepeatedInput() const { return m_repeated; }
+  const std::optional<std::pair<std::u16string, std::u16string>>& RepeatedInput();
 
  private:
+  void LookAtInputs();
   std::optional<OutputRefusal> WouldReplace(const std::u16string& path, OutputKind kind) const;
 
+  const std::vector<std::u16string>& m_inputNames;
+  bool m_textFiles;
   bool m_terminal;
+  bool m_looked = false;  // at the inputs
   FileSet m_inputs;
   std::optional<std::pair<std::u16string, std::u16string>> m_repeated;
   // The inputs by their own names, for an output named like a text file.

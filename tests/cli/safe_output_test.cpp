@@ -742,8 +742,9 @@ TEST(SafeOutput, EveryOutputMeetsTheSameGuards) {
 }
 
 // The superuser's /dev/stdout itself, in a mount namespace of the test's own
-// with a /dev of its own: `--png /dev/stdout x.dat > picture.png` is refused
-// and the link stays. Skipped where a namespace cannot be made.
+// with a /dev of its own: `--png /dev/stdout x.dat > picture.png` and
+// `--sum /dev/stdout x.dat > night.dat` are refused and the link stays.
+// Skipped where a namespace cannot be made.
 TEST(SafeOutput, TheSuperusersDevStdoutIsNotReplaced) {
   TempDir dir;
   const std::string x = dir / "x.dat";
@@ -758,13 +759,19 @@ TEST(SafeOutput, TheSuperusersDevStdoutIsNotReplaced) {
         symlink("/proc/self/fd/1", "/dev/stdout") != 0 || symlink("/proc/self/fd", "/dev/fd") != 0) {
       _exit(kNoNamespace);
     }
-    const ProcessRun run = Start(Converter({"--png", "/dev/stdout", x}), dir / "picture.png");
-    if (run.status != 2) _exit(kRunFailed);
-    struct stat st {};
-    char points[64] = {};
-    const bool kept = lstat("/dev/stdout", &st) == 0 && S_ISLNK(st.st_mode) &&
-                      readlink("/dev/stdout", points, sizeof points - 1) > 0 && std::string(points) == "/proc/self/fd/1";
-    _exit(kept ? kKept : kReplaced);
+    // The picture, and the sum (`--sum /dev/stdout a.dat > night.dat`).
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--png", "/dev/stdout", x},
+                                                 std::vector<std::string>{"--sum", "/dev/stdout", x}}) {
+      const ProcessRun run = Start(Converter(args), dir / "picture.png");
+      if (run.status != 2) _exit(kRunFailed);
+      struct stat st {};
+      char points[64] = {};
+      const bool kept = lstat("/dev/stdout", &st) == 0 && S_ISLNK(st.st_mode) &&
+                        readlink("/dev/stdout", points, sizeof points - 1) > 0 &&
+                        std::string(points) == "/proc/self/fd/1";
+      if (!kept) _exit(kReplaced);
+    }
+    _exit(kKept);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
