@@ -46,6 +46,13 @@ constexpr int IDC_CALIBRATION_A1 = 1024;
 constexpr int IDC_CALIBRATION_A2 = 1025;
 // The Region Report window's text.
 constexpr int IDC_REGION_REPORT_TEXT = 1026;
+// The Peak List window's list.
+constexpr int IDC_PEAK_LIST = 1027;
+// The Energy Calibration box's file buttons.
+constexpr int IDC_CALIBRATION_LOAD = 1028;
+constexpr int IDC_CALIBRATION_SAVE = 1029;
+// The Reference Lines box's nuclide names.
+constexpr int IDC_REFERENCE_NUCLIDES = 1030;
 
 // Commands of the graph's context menu, numbered apart from the controls as
 // a resource editor numbers menu commands.
@@ -59,3 +66,11 @@ constexpr int ID_GRAPH_REPORT_WINDOW = 32777;
 constexpr int ID_GRAPH_LOAD_BACKGROUND = 32778;
 constexpr int ID_GRAPH_REMOVE_BACKGROUND = 32779;
 constexpr int ID_GRAPH_SUBTRACT_BACKGROUND = 32780;
+constexpr int ID_GRAPH_PEAK_LIST = 32781;
+constexpr int ID_GRAPH_NEXT_PEAK = 32782;
+constexpr int ID_GRAPH_PREVIOUS_PEAK = 32783;
+constexpr int ID_GRAPH_ZOOM_TO_CURSORS = 32784;
+constexpr int ID_GRAPH_FULL_SPECTRUM = 32785;
+constexpr int ID_GRAPH_REFERENCE_LINES = 32786;
+// The Peak List window's own command.
+constexpr int ID_PEAKS_CALIBRATE = 32787;
