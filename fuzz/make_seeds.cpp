@@ -24,7 +24,7 @@ std::uint32_t BigSide(std::uint32_t side) { return 2049u * 24u + side; }
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: make-fuzz-seeds OUTDIR (with load/, render/, summary/, report/, peaks/ inside)\n");
+    std::fprintf(stderr, "usage: make-fuzz-seeds OUTDIR (with load/, render/, summary/, report/, peaks/, calibration/ inside)\n");
     return 2;
   }
   const std::string out = argv[1];
@@ -52,5 +52,10 @@ int main(int argc, char** argv) {
   Write(out + "/peaks/example", Le(0, 4) + Le(0, 4) + words);
   Write(out + "/peaks/largest", Le(0, 4) + Le(0, 4) + Le(700, 4) + Le(0x7FFFFFFFu, 4));
   Write(out + "/peaks/alternating", Le(0, 4) + Le(0, 4) + Le(700, 4) + Le(0x7FFFFFFFu, 4) + Le(0x80000000u, 4));
+  // The calibration file: as written, as an editor on Windows leaves it, and
+  // one whose curvature turns the energy over.
+  Write(out + "/calibration/written", "tavrin-calibration 1\na0 = -1.25\na1 = 0.2913\na2 = 1e-07\n");
+  Write(out + "/calibration/crlf-bom", "\xEF\xBB\xBFtavrin-calibration 1\r\na0=0.5\r\na1 = 2.9\r\na2 = 0\r\n\r\n");
+  Write(out + "/calibration/turns-over", "tavrin-calibration 1\na0 = 0\na1 = 1\na2 = -0.001\n");
   return 0;
 }
