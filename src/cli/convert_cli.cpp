@@ -17,6 +17,7 @@
 #include "cli/sum_command.h"
 #include "tavrin/background.h"
 #include "tavrin/calibration.h"
+#include "tavrin/calibration_file.h"
 #include "tavrin/canvas.h"
 #include "tavrin/conversion.h"
 #include "tavrin/file.h"
@@ -66,6 +67,9 @@ struct Options {
   Terminals terminals;
   // --calib: the energies of the report's columns and of the SPE files.
   std::optional<Calibration> calibration;
+  // --calib-file CFILE: the same, read from the file once the usage is settled.
+  std::u16string calibrationPath;
+  bool calibrationFile = false;
   // --background BFILE: a background spectrum, scaled to each FILE's time
   // and subtracted in the report and the picture; read once, before any FILE.
   std::u16string backgroundPath;
@@ -458,6 +462,23 @@ std::string BackgroundRefusal(Options& options) {
   return {};
 }
 
+// --calib-file CFILE: the calibration it holds, into the options; why it
+// cannot be used, or nothing.
+std::string CalibrationFileRefusal(Options& options) {
+  const std::u16string& path = options.calibrationPath;
+  const auto refusal = [&](const std::string& why) {
+    return "--calib-file '" + Display(path, options.terminals.err) + "': " + why;
+  };
+  try {
+    const Result<Calibration> read = ReadCalibrationFile(path);
+    if (!read) return refusal(read.Why());
+    options.calibration = *read;
+  } catch (const FileException& e) {
+    return refusal(e.Cause());
+  }
+  return {};
+}
+
 // The options: each a row of the table below, the rules on which go together
 // after it. The help is laid out from the rows.
 
@@ -573,6 +594,13 @@ const std::vector<OptionRow>& OptionRows() {
                 "channels n = 1..1024 (A2 is 0 when left out); the region's\n"
                 "report then ends with left_keV, right_keV, centroid_keV\n"
                 "and fwhm_keV, and --spe files carry it"),
+      Option(Opt::CalibFile, {"--calib-file"})
+          .Takes(1, "CFILE", "--calib-file needs a calibration file",
+                 SetPath<&Options::calibrationPath, &Options::calibrationFile>)
+          .GoesWith(OptSet{Opt::NoConvert, Opt::Background, Opt::Png, Opt::PngToStdout, Opt::Spe} | kPrinting |
+                    kPicture)
+          .Help("the calibration of --calib, read from the file CFILE that\n"
+                "the window's Energy Calibration box saves"),
       Option(Opt::Background, {"--background"})
           .Takes(1, "BFILE", "--background needs a background spectrum file",
                  [](Options& o, const std::u16string* values) {
@@ -676,6 +704,9 @@ const std::vector<OptionRule>& OptionRules() {
       // A calibration that nothing uses would look as if it had been applied.
       Needs({Opt::Calib}, {{Opt::Report}, {Opt::Csv, Opt::Summary}, {Opt::Spe}},
             "--calib is for --report, --csv --summary and --spe"),
+      Needs({Opt::CalibFile}, {{Opt::Report}, {Opt::Csv, Opt::Summary}, {Opt::Spe}},
+            "--calib-file is for --report, --csv --summary and --spe"),
+      Excludes({Opt::Calib}, {Opt::CalibFile}, "--calib and --calib-file each give the calibration: give one of them"),
       // The same for a background. (--peaks will search the difference too.)
       Needs({Opt::Background}, {{Opt::Report}, {Opt::Csv, Opt::Summary}, {Opt::Png}},
             "--background is for --report, --csv --summary and --png"),
@@ -770,6 +801,10 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
     if (!refusal.empty()) return BadUsage(err, refusal);
   }
   // Read last, once every other question of usage is settled.
+  if (options.calibrationFile) {
+    const std::string refusal = CalibrationFileRefusal(options);
+    if (!refusal.empty()) return BadUsage(err, refusal, false);
+  }
   if (options.background) {
     const std::string refusal = BackgroundRefusal(options);
     if (!refusal.empty()) return BadUsage(err, refusal, false);

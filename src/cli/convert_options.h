@@ -25,6 +25,7 @@ enum class Opt : unsigned {
   Summary,
   Report,
   Calib,
+  CalibFile,
   Background,
   FitCalib,
   Png,

@@ -44,6 +44,7 @@ expect "files" "$(printf '%s\n' "a b.dat")" tavrin-convert a
 expect "files and folders after --png" "$(printf '%s\n' other.dat out)" tavrin-convert --png o
 expect "files after --sum" "$(printf '%s\n' other.dat out)" tavrin-convert --sum o
 expect "files after --background" "$(printf '%s\n' other.dat out)" tavrin-convert --report 1 5 --background o
+expect "files after --calib-file" "$(printf '%s\n' other.dat out)" tavrin-convert --report 1 5 --calib-file o
 expect "files after the background" "$(printf '%s\n' "a b.dat")" tavrin-convert --background other.dat a
 expect "folders only after --spe" "out" tavrin-convert --spe o
 expect "the first cursor" "" tavrin-convert --summary ""

@@ -62,6 +62,7 @@ class Samples {
   Samples() : m_file(m_dir / "a.dat") {
     WriteBytes(m_file, SpectrumFile(60, [](int n) { return n % 50; }));
     WriteBytes(m_dir / "b.dat", SpectrumFile(600, [](int n) { return n % 7; }));
+    WriteBytes(m_dir / "c.calib", "tavrin-calibration 1\na0 = 1\na1 = 2\na2 = 0\n");
     std::filesystem::create_directory(std::filesystem::u8path(m_dir / "spe"));
     m_args = {
         {"--no-convert", {"--no-convert"}},
@@ -71,6 +72,7 @@ class Samples {
         {"--csv", {"--csv"}},
         {"--report", {"--report", "1", "5"}},
         {"--calib", {"--calib", "1,2"}},
+        {"--calib-file", {"--calib-file", m_dir / "c.calib"}},
         {"--background", {"--background", m_dir / "b.dat"}},
         {"--fit-calib", {"--fit-calib", "1=1,2=2"}},
         {"--png", {"--png", m_dir / "p.png"}},
