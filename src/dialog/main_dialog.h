@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dialog/dialog_view.h"
 #include "tavrin/background.h"
@@ -90,6 +91,11 @@ class MainDialog {
   void OnLoadBackground();
   void OnRemoveBackground();
   void OnSubtractBackground();
+  // "Calibrate from Peaks...": the box that asks an energy for each of the
+  // peaks at these centroids (two to nine), and on its OK the calibration
+  // it fitted, set as the Energy Calibration box sets one; a message, and
+  // no box, for fewer or more peaks.
+  void CalibrateFromPeaks(const std::vector<double>& centroids);
 
   // Draws the whole picture anew for the loaded spectrum and the controls as
   // they stand, then updates Result. Nothing before a spectrum is loaded.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,12 @@ class BoxView {
   // The focus to the box, its text selected, for typing again.
   virtual void FocusBox(int id) = 0;
   virtual void EndDialog(int result) = 0;
+  // The platform's file dialogs, as DialogView's, over the box (which stays
+  // modal meanwhile). A view without them answers as if cancelled.
+  virtual std::optional<std::u16string> AskPathToOpen(const FileFilters& /*filters*/) { return std::nullopt; }
+  virtual std::optional<std::u16string> AskPathToSave(const FileFilter& /*filter*/, std::u16string_view /*proposed*/) {
+    return std::nullopt;
+  }
 };
 
 // A small modal box's behaviour: its template, what its boxes show when it
@@ -33,6 +40,11 @@ class ModalBox {
   virtual bool OnInitDialog(BoxView& view) = 0;
   virtual void OnOK(BoxView& view) = 0;
   virtual void OnCancel(BoxView& view);
+  // A push button of the box other than OK and Cancel was clicked.
+  virtual void OnCommand(BoxView& /*view*/, int /*id*/) {}
+  // The text of an edit box changed, by the user or by the program (the
+  // boxes OnInitDialog fills too).
+  virtual void OnEditChange(BoxView& /*view*/, int /*id*/) {}
 };
 
 // The identifier of a template's first tab stop (IDC_STATIC when none).

@@ -53,6 +53,12 @@ constexpr int IDC_CALIBRATION_LOAD = 1028;
 constexpr int IDC_CALIBRATION_SAVE = 1029;
 // The Reference Lines box's nuclide names.
 constexpr int IDC_REFERENCE_NUCLIDES = 1030;
+// The Calibrate from Peaks box: the energy box of each row (the first row's
+// here, the next ones' following it, nine rows at most), each row's
+// residual (the same way), and the line under the rows that tells the fit.
+constexpr int IDC_PEAK_ENERGY_FIRST = 1070;
+constexpr int IDC_PEAK_FIT = 1079;
+constexpr int IDC_PEAK_RESIDUAL_FIRST = 32810;
 
 // Commands of the graph's context menu, numbered apart from the controls as
 // a resource editor numbers menu commands.

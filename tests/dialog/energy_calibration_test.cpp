@@ -6,13 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "dialog/resource.h"
 #include "recording_boxes.h"
+#include "tavrin/calibration_file.h"
+#include "tavrin/file.h"
 #include "tavrin/text.h"
+#include "test_support.h"
 
 using namespace tavrin;
 
@@ -173,7 +178,7 @@ TEST(EnergyCalibrationBox, CancelChangesNothingEvenAfterARefusal) {
   EXPECT_TRUE(Same(*box.TakenCalibration(), Calibration{1, 2, 0}));
 }
 
-TEST(EnergyCalibrationBox, TheTemplateHasThreeBoxesAndOkAndCancelInTabOrder) {
+TEST(EnergyCalibrationBox, TheTemplateHasThreeBoxesTheFileButtonsAndOkAndCancelInTabOrder) {
   const DialogTemplate& t = EnergyCalibrationDialogTemplate();
   EXPECT_TRUE(t.caption == u"Energy Calibration");
   EXPECT_FALSE(t.minimizeBox);
@@ -195,9 +200,222 @@ TEST(EnergyCalibrationBox, TheTemplateHasThreeBoxesAndOkAndCancelInTabOrder) {
       EXPECT_TRUE(apart) << i << " and " << j;
     }
   }
-  EXPECT_EQ(stops, (std::vector<int>{IDC_CALIBRATION_A0, IDC_CALIBRATION_A1, IDC_CALIBRATION_A2, IDOK, IDCANCEL}));
+  EXPECT_EQ(stops, (std::vector<int>{IDC_CALIBRATION_A0, IDC_CALIBRATION_A1, IDC_CALIBRATION_A2, IDC_CALIBRATION_LOAD,
+                                     IDC_CALIBRATION_SAVE, IDOK, IDCANCEL}));
+  std::map<int, std::string> buttons;
+  for (std::size_t i = 0; i < t.controlCount; ++i) {
+    if (t.controls[i].kind == ControlKind::PushButton) buttons[t.controls[i].id] = ToUtf8(t.controls[i].caption);
+  }
+  EXPECT_EQ(buttons, (std::map<int, std::string>{{IDOK, "OK"},
+                                                 {IDCANCEL, "Cancel"},
+                                                 {IDC_CALIBRATION_LOAD, "&Load..."},
+                                                 {IDC_CALIBRATION_SAVE, "&Save..."}}));
+  // Grown by the file buttons' row alone: 20 units under the 114 it had.
+  EXPECT_EQ(t.width, 150);
+  EXPECT_EQ(t.height, 134);
   // Each box is labelled with the name its messages give it.
   for (const char* name : {"a0:", "a1:", "a2:"}) {
     EXPECT_NE(std::find(labels.begin(), labels.end(), name), labels.end()) << name;
   }
+}
+
+namespace {
+
+constexpr int kBoxIds[3] = {IDC_CALIBRATION_A0, IDC_CALIBRATION_A1, IDC_CALIBRATION_A2};
+
+// An edit of one box as the view reports it: its new text, then the change.
+void Edit(EnergyCalibrationDialog& box, Boxes& view, int id, const std::u16string& text) {
+  view.boxes[id] = text;
+  box.OnEditChange(view, id);
+}
+
+std::vector<std::string> Shown(const Boxes& view) {
+  return {view.Shown(IDC_CALIBRATION_A0), view.Shown(IDC_CALIBRATION_A1), view.Shown(IDC_CALIBRATION_A2)};
+}
+
+}  // namespace
+
+// "A0,A1,A2" pasted into any box fills the three, however the numbers are
+// spaced; anything else pasted, and the same typed a key at a time, stays
+// where it went.
+TEST(EnergyCalibrationBox, PastingThreeNumbersIntoAnyBoxFillsAllThree) {
+  const struct {
+    int into;
+    std::u16string before;  // the box's text before the paste
+    std::u16string after;   // after it
+    std::vector<std::string> shown;
+  } cases[] = {
+      {IDC_CALIBRATION_A0, u"", u"0.810019837688825,2.8975435627179165,3.982915178254653e-06",
+       {"0.810019837688825", "2.8975435627179165", "3.982915178254653e-06"}},
+      {IDC_CALIBRATION_A2, u"", u"1, 2, 3", {"1", "2", "3"}},
+      {IDC_CALIBRATION_A1, u"", u" -1.5 ,\t0.29 , 1e-7 ", {"-1.5", "0.29", "1e-7"}},
+      {IDC_CALIBRATION_A1, u"", u"-1.5\t0.29\t1e-7", {"-1.5", "0.29", "1e-7"}},
+      {IDC_CALIBRATION_A0, u"", u"-1.5  0.29 1e-7", {"-1.5", "0.29", "1e-7"}},
+      {IDC_CALIBRATION_A0, u"", u"1,2,3\r\n", {"1", "2", "3"}},  // copied with its line end
+      // Over the box's own text, selected: what the box then holds counts,
+      // even where it starts as the old text did.
+      {IDC_CALIBRATION_A0, u"0.5", u"0.81,2.89,3.9e-06", {"0.81", "2.89", "3.9e-06"}},
+      {IDC_CALIBRATION_A2, u"1e-7", u"1e-7,1,2", {"1e-7", "1", "2"}},
+      // Anything else stays in its box, for OK to refuse.
+      {IDC_CALIBRATION_A0, u"", u"1,2", {"1,2", "b", "c"}},
+      {IDC_CALIBRATION_A0, u"", u"1,2,3,4", {"1,2,3,4", "b", "c"}},
+      {IDC_CALIBRATION_A0, u"", u"1,x,3", {"1,x,3", "b", "c"}},
+      {IDC_CALIBRATION_A0, u"", u"1,inf,3", {"1,inf,3", "b", "c"}},
+      {IDC_CALIBRATION_A0, u"", u"1,,2,3", {"1,,2,3", "b", "c"}},
+      {IDC_CALIBRATION_A0, u"", u"1,2 3", {"1,2 3", "b", "c"}},
+      {IDC_CALIBRATION_A0, u"", u"1,2,3\r\n4", {"1,2,3\r\n4", "b", "c"}},
+      {IDC_CALIBRATION_A0, u"", u"1\uFF0C2,3", {"1\uFF0C2,3", "b", "c"}},
+      // One key: the last of "1,2,3" typed.
+      {IDC_CALIBRATION_A0, u"1,2,", u"1,2,3", {"1,2,3", "b", "c"}},
+  };
+  for (const auto& c : cases) {
+    const std::string context = ToUtf8(c.after);
+    Boxes view;
+    EnergyCalibrationDialog box(std::nullopt);
+    box.OnInitDialog(view);
+    Edit(box, view, IDC_CALIBRATION_A1, u"b");
+    Edit(box, view, IDC_CALIBRATION_A2, u"c");
+    Edit(box, view, IDC_CALIBRATION_A0, u"a");
+    Edit(box, view, c.into, c.before);
+    std::vector<std::string> expected = c.shown;
+    if (c.shown[1] == "b") {  // unchanged: the pasted box holds it, the others theirs
+      expected = {"a", "b", "c"};
+      expected[static_cast<std::size_t>(c.into - IDC_CALIBRATION_A0)] = c.shown[0];
+    }
+    Edit(box, view, c.into, c.after);
+    EXPECT_EQ(Shown(view), expected) << context;
+    EXPECT_TRUE(view.messages.empty()) << context;
+  }
+  // Typed a key at a time, three numbers stay in the box they are typed in.
+  Boxes view;
+  EnergyCalibrationDialog box(std::nullopt);
+  box.OnInitDialog(view);
+  std::u16string typed;
+  for (const char16_t key : std::u16string(u"1.5,2.9,0")) Edit(box, view, IDC_CALIBRATION_A1, typed += key);
+  EXPECT_EQ(Shown(view), (std::vector<std::string>{"", "1.5,2.9,0", ""}));
+  // Pasted, OK takes the calibration.
+  Edit(box, view, IDC_CALIBRATION_A1, u"0.5,2.9,1e-6");
+  box.OnOK(view);
+  EXPECT_TRUE(view.messages.empty());
+  ASSERT_TRUE(box.TakenCalibration().has_value());
+  EXPECT_TRUE(Same(*box.TakenCalibration(), {0.5, 2.9, 1e-6}));
+}
+
+// Load fills the boxes from a calibration file and takes nothing until OK;
+// a file that cannot be read or used gets its message and changes nothing.
+TEST(EnergyCalibrationBox, LoadFillsTheBoxesForOk) {
+  TempDir dir;
+  const Calibration saved{0.810019837688825, 2.8975435627179165, 3.982915178254653e-06};
+  WriteBytes(dir / "detector.calib", CalibrationFileText(saved));
+  WriteBytes(dir / "falling.calib", "tavrin-calibration 1\na0 = 0\na1 = -1\na2 = 0\n");
+  WriteBytes(dir / "run7.dat", SpectrumFile(60, [](int) { return 1; }));
+  WriteBytes(dir / "numbers.txt", "0.5,2.9\n");
+  const Calibration before{1, 2, 0};
+
+  Boxes view;
+  EnergyCalibrationDialog box(before);
+  box.OnInitDialog(view);
+  view.openAnswers = {dir / "detector.calib"};
+  box.OnCommand(view, IDC_CALIBRATION_LOAD);
+  EXPECT_EQ(view.openFilters, (std::vector<std::string>{"Calibration File(*.calib)|*.calib", "All Files(*.*)|*.*"}));
+  EXPECT_EQ(Shown(view), (std::vector<std::string>{"0.810019837688825", "2.8975435627179165", "3.982915178254653e-06"}));
+  EXPECT_TRUE(view.messages.empty());
+  EXPECT_TRUE(view.ended.empty()) << "Load leaves the box open";
+  EXPECT_TRUE(Same(*box.TakenCalibration(), before)) << "nothing taken before OK";
+  box.OnOK(view);
+  EXPECT_EQ(view.ended, std::vector<int>{IDOK});
+  EXPECT_TRUE(Same(*box.TakenCalibration(), saved));
+
+  // Loaded, then cancelled: the calibration stays as it was.
+  Boxes cancelled;
+  EnergyCalibrationDialog again(before);
+  again.OnInitDialog(cancelled);
+  cancelled.openAnswers = {dir / "detector.calib"};
+  again.OnCommand(cancelled, IDC_CALIBRATION_LOAD);
+  again.OnCancel(cancelled);
+  EXPECT_TRUE(Same(*again.TakenCalibration(), before));
+
+  const struct {
+    std::optional<std::string> answer;
+    std::string message;  // none: nothing happens
+  } refused[] = {
+      {std::nullopt, ""},
+      {dir / "falling.calib", "The calibration file cannot be used:\r\n" + dir / "falling.calib" +
+                                  "\r\n\r\nThe energy does not rise from channel 1 to 2."},
+      // A spectrum chosen by mistake, and the numbers as --calib takes them.
+      {dir / "run7.dat", "The calibration file cannot be used:\r\n" + dir / "run7.dat" +
+                             "\r\n\r\nIt is longer than a calibration file (4096 bytes at most)."},
+      {dir / "numbers.txt", "The calibration file cannot be used:\r\n" + dir / "numbers.txt" +
+                                "\r\n\r\nIt is not a calibration file: its first line is not \"tavrin-calibration 1\"."},
+      {dir / "missing.calib", "An error occurred with the file\r\n" + dir / "missing.calib" +
+                                  "\r\n\r\nCannot open for reading: " + SystemFileError(
+#ifdef _WIN32
+                                                                           2  // ERROR_FILE_NOT_FOUND
+#else
+                                                                           ENOENT
+#endif
+                                                                           ).message() + "."},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.message);
+    Boxes boxes;
+    EnergyCalibrationDialog dialog(before);
+    dialog.OnInitDialog(boxes);
+    boxes.openAnswers = {c.answer};
+    dialog.OnCommand(boxes, IDC_CALIBRATION_LOAD);
+    EXPECT_EQ(boxes.messages, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    EXPECT_EQ(Shown(boxes), (std::vector<std::string>{"1", "2", "0"}));
+    EXPECT_TRUE(boxes.ended.empty());
+  }
+}
+
+// Save writes what the boxes hold, read as OK reads them, through the file
+// layer's whole-file replace; a refusal names the box and asks no file.
+// Nothing else writes a file: OK and Cancel do not.
+TEST(EnergyCalibrationBox, SaveWritesTheBoxesAndNothingElseWrites) {
+  TempDir dir;
+  Boxes view;
+  EnergyCalibrationDialog box(std::nullopt);
+  box.OnInitDialog(view);
+  Edit(box, view, IDC_CALIBRATION_A0, u" -1.25");
+  Edit(box, view, IDC_CALIBRATION_A1, u"2.9130");
+  view.saveAnswers = {dir / "detector.calib"};
+  WriteBytes(dir / "detector.calib", std::string(10000, 'x'));  // replaced whole
+  box.OnCommand(view, IDC_CALIBRATION_SAVE);
+  EXPECT_TRUE(view.messages.empty());
+  EXPECT_EQ(view.saveRequests, std::vector<std::string>{"calibration.calib Calibration File(*.calib)|*.calib"});
+  EXPECT_EQ(ReadBytes(dir / "detector.calib"), "tavrin-calibration 1\na0 = -1.25\na1 = 2.913\na2 = 0\n");
+  EXPECT_TRUE(view.ended.empty()) << "Save leaves the box open";
+  EXPECT_FALSE(box.TakenCalibration().has_value()) << "and takes nothing";
+  // The next Save proposes the file saved; cancelled, it writes nothing.
+  Edit(box, view, IDC_CALIBRATION_A2, u"1e-7");
+  box.OnCommand(view, IDC_CALIBRATION_SAVE);
+  EXPECT_EQ(view.saveRequests.back(), dir / "detector.calib" + " Calibration File(*.calib)|*.calib");
+  EXPECT_EQ(ReadBytes(dir / "detector.calib"), "tavrin-calibration 1\na0 = -1.25\na1 = 2.913\na2 = 0\n");
+  // A file that cannot be written: the file layer's reason, the old file kept.
+  view.saveAnswers = {dir / "no-folder/x.calib"};
+  box.OnCommand(view, IDC_CALIBRATION_SAVE);
+  ASSERT_EQ(view.messages.size(), 1u);
+  EXPECT_EQ(view.messages[0].rfind("An error occurred with the file\r\n" + dir / "no-folder/x.calib" +
+                                       "\r\n\r\nCannot open for writing: ",
+                                   0),
+            0u)
+      << view.messages[0];
+  // Refused as OK refuses, before any file dialog.
+  const std::size_t asked = view.saveRequests.size();
+  Edit(box, view, IDC_CALIBRATION_A1, u"-2.913");
+  box.OnCommand(view, IDC_CALIBRATION_SAVE);
+  EXPECT_EQ(view.messages.back(), "a1: the energy does not rise from channel 1 to 2.");
+  EXPECT_EQ(view.focused.back(), IDC_CALIBRATION_A1);
+  for (const int id : kBoxIds) Edit(box, view, id, u"");
+  box.OnCommand(view, IDC_CALIBRATION_SAVE);
+  EXPECT_EQ(view.messages.back(), "Type a calibration to save: a0 and a1 at least.");
+  EXPECT_EQ(view.saveRequests.size(), asked);
+  // OK with a good calibration writes nothing anywhere.
+  Edit(box, view, IDC_CALIBRATION_A1, u"0.5,2,0");
+  box.OnOK(view);
+  EXPECT_EQ(view.ended, std::vector<int>{IDOK});
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::u8path(dir.Path())),
+                          std::filesystem::directory_iterator()),
+            1);
 }

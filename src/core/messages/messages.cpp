@@ -15,8 +15,13 @@ std::u16string FileError(std::u16string_view fileName, std::string_view cause) {
   return text;
 }
 
-std::u16string UnusableBackground(std::u16string_view fileName, std::string_view why) {
-  std::u16string text = u"The background spectrum cannot be used:\r\n";
+namespace {
+
+// "<what> cannot be used:", the file's name, and the core's reason as a
+// sentence.
+std::u16string Unusable(std::u16string_view what, std::u16string_view fileName, std::string_view why) {
+  std::u16string text(what);
+  text.append(u" cannot be used:\r\n");
   text.append(fileName);
   text.append(u"\r\n\r\n");
   const std::size_t start = text.size();
@@ -24,6 +29,16 @@ std::u16string UnusableBackground(std::u16string_view fileName, std::string_view
   if (text.size() > start && text[start] >= u'a' && text[start] <= u'z') text[start] = static_cast<char16_t>(text[start] - u'a' + u'A');
   text.push_back(u'.');
   return text;
+}
+
+}  // namespace
+
+std::u16string UnusableBackground(std::u16string_view fileName, std::string_view why) {
+  return Unusable(u"The background spectrum", fileName, why);
+}
+
+std::u16string UnusableCalibrationFile(std::u16string_view fileName, std::string_view why) {
+  return Unusable(u"The calibration file", fileName, why);
 }
 
 std::u16string WrongLength(std::uint64_t size) {

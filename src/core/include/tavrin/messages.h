@@ -42,6 +42,9 @@ std::u16string FileError(std::u16string_view fileName, std::string_view cause);
 // "its duration is 0 s: ..."): "The background spectrum cannot be
 // used:\r\n<name>\r\n\r\n<Why>.".
 std::u16string UnusableBackground(std::u16string_view fileName, std::string_view why);
+// The same for a calibration file read but not taken: "The calibration file
+// cannot be used:\r\n<name>\r\n\r\n<Why>.".
+std::u16string UnusableCalibrationFile(std::u16string_view fileName, std::string_view why);
 
 // "Upper edge = <value>".
 std::u16string UpperEdge(std::int32_t value);
