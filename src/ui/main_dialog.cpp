@@ -358,7 +358,16 @@ void CTavrindataprocessorDlg::RunAboutBox() {
 }
 
 int CTavrindataprocessorDlg::RunModalBox(tavrin::ModalBox& box) {
-  CModalBoxDlg dialog(this, box, m_messageBox);
+  // The box's file dialogs are the window's (a test's where it set them),
+  // over the box.
+  CModalBoxDlg dialog(
+      this, box, m_messageBox,
+      [this](QWidget* owner, const tavrin::FileFilters& filters) {
+        return m_fileDialog ? m_fileDialog() : AskForFileToOpen(owner, filters);
+      },
+      [this](QWidget* owner, const tavrin::FileFilter& filter, const QString& proposed) {
+        return m_saveDialog ? m_saveDialog(proposed) : AskForFileToSave(owner, filter, proposed);
+      });
   return dialog.DoModal();
 }
 

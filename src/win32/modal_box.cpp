@@ -28,6 +28,13 @@ class BoxView final : public tavrin::BoxView {
     SendMessageW(m_box, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(m_box, id)), TRUE);
   }
   void EndDialog(int result) override { ::EndDialog(m_box, result); }
+  // Over the box, which the file dialog keeps disabled while it is up.
+  std::optional<std::u16string> AskPathToOpen(const tavrin::FileFilters& filters) override {
+    return ::AskPathToOpen(m_box, filters);
+  }
+  std::optional<std::u16string> AskPathToSave(const tavrin::FileFilter& filter, std::u16string_view proposed) override {
+    return ::AskPathToSave(m_box, filter, proposed);
+  }
 
   // The dialog procedure's (ObjectDialogProc).
   BOOL OnInitDialog(HWND box) {
@@ -37,11 +44,24 @@ class BoxView final : public tavrin::BoxView {
     if (m_behaviour.OnInitDialog(*this)) FocusBox(tavrin::FirstTabStop(m_behaviour.Template()));
     return FALSE;  // the focus is set
   }
-  BOOL OnMessage(HWND, UINT message, WPARAM wParam, LPARAM) {
-    // Enter is IDOK, Esc and the close box IDCANCEL.
-    if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return FALSE;
-    if (LOWORD(wParam) == IDOK) m_behaviour.OnOK(*this);
-    if (LOWORD(wParam) == IDCANCEL) m_behaviour.OnCancel(*this);
+  BOOL OnMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_COMMAND) return FALSE;
+    const int id = LOWORD(wParam);
+    if (HIWORD(wParam) == EN_CHANGE) {
+      // Setting an edit's text reports a change too, as a user's edit does.
+      m_behaviour.OnEditChange(*this, id);
+      return TRUE;
+    }
+    if (HIWORD(wParam) != BN_CLICKED) return FALSE;
+    // Enter is IDOK, Esc and the close box IDCANCEL; any other button is
+    // the box's own.
+    if (id == IDOK) {
+      m_behaviour.OnOK(*this);
+    } else if (id == IDCANCEL) {
+      m_behaviour.OnCancel(*this);
+    } else if (lParam != 0) {
+      m_behaviour.OnCommand(*this, id);
+    }
     return TRUE;
   }
 

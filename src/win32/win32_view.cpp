@@ -169,14 +169,18 @@ void ShowMessageBox(HWND owner, std::u16string_view text) {
 
 void Win32View::ShowMessage(std::u16string_view text) { ShowMessageBox(m_dialog, text); }
 
-std::optional<std::u16string> Win32View::AskPath(const std::wstring& filter, std::u16string_view proposed,
-                                                 const std::wstring& extension, bool forSaving) const {
+namespace {
+
+// The platform's file dialog over `owner`, for reading or for saving
+// (`extension` added to a name typed without one).
+std::optional<std::u16string> AskPath(HWND owner, const std::wstring& filter, std::u16string_view proposed,
+                                      const std::wstring& extension, bool forSaving) {
   std::vector<wchar_t> name(32768, L'\0');
   const std::wstring start = Wide(proposed);
   std::memcpy(name.data(), start.c_str(), std::min(start.size(), name.size() - 1) * sizeof(wchar_t));
   OPENFILENAMEW ask{};
   ask.lStructSize = sizeof ask;
-  ask.hwndOwner = m_dialog;
+  ask.hwndOwner = owner;
   ask.lpstrFilter = filter.c_str();
   ask.nFilterIndex = 1;
   ask.lpstrFile = name.data();
@@ -188,12 +192,23 @@ std::optional<std::u16string> Win32View::AskPath(const std::wstring& filter, std
   return std::u16string(name.data(), name.data() + std::wcslen(name.data()));
 }
 
+}  // namespace
+
+std::optional<std::u16string> AskPathToOpen(HWND owner, const tavrin::FileFilters& filters) {
+  return AskPath(owner, FilterText(filters.items, filters.count), u"", L"", false);
+}
+
+std::optional<std::u16string> AskPathToSave(HWND owner, const tavrin::FileFilter& filter,
+                                            std::u16string_view proposed) {
+  return AskPath(owner, FilterText(&filter, 1), proposed, Wide(tavrin::Extension(filter)), true);
+}
+
 std::optional<std::u16string> Win32View::AskPathToOpen(const tavrin::FileFilters& filters) {
-  return AskPath(FilterText(filters.items, filters.count), u"", L"", false);
+  return ::AskPathToOpen(m_dialog, filters);
 }
 
 std::optional<std::u16string> Win32View::AskPathToSave(const tavrin::FileFilter& filter, std::u16string_view proposed) {
-  return AskPath(FilterText(&filter, 1), proposed, Wide(tavrin::Extension(filter)), true);
+  return ::AskPathToSave(m_dialog, filter, proposed);
 }
 
 void Win32View::RunAboutBox() {

@@ -42,10 +42,6 @@ class Win32View final : public tavrin::DialogView {
 
  private:
   HWND Control(int id) const { return GetDlgItem(m_dialog, id); }
-  // The platform's file dialog, for reading or for saving (`extension` added
-  // to a name typed without one).
-  std::optional<std::u16string> AskPath(const std::wstring& filter, std::u16string_view proposed,
-                                        const std::wstring& extension, bool forSaving) const;
 
   HWND m_dialog;
   HINSTANCE m_instance;
@@ -61,6 +57,11 @@ inline std::wstring Wide(std::u16string_view text) { return std::wstring(text.be
 // The application's message box over `owner`: the text, one OK button, the
 // exclamation icon and the application's name as caption.
 void ShowMessageBox(HWND owner, std::u16string_view text);
+
+// The platform's file dialogs over `owner`, as DialogView's.
+std::optional<std::u16string> AskPathToOpen(HWND owner, const tavrin::FileFilters& filters);
+std::optional<std::u16string> AskPathToSave(HWND owner, const tavrin::FileFilter& filter,
+                                            std::u16string_view proposed);
 
 // Places a window that is opening: centred over its owner, within the
 // owner's work area; on the primary work area when it has no owner, or the

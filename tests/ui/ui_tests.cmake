@@ -66,6 +66,8 @@ tavrin_ui_test(file_dialog_test ui/file_dialog_test.cpp)
 tavrin_ui_test(graph_menu_test ui/graph_menu_test.cpp)
 # Copied and saved at a high density too: the picture's device pixels, not the logical size.
 tavrin_density_runs(graph_menu_test graph_menu_density_ RATIOS 2 PROPERTIES RESOURCE_LOCK dev_full)
+tavrin_ui_test(calibration_box_test ui/calibration_box_test.cpp)
+tavrin_density_runs(calibration_box_test calibration_box_density_ RATIOS 2 PROPERTIES RESOURCE_LOCK dev_full)
 tavrin_ui_test(safe_text_edit_test ui/safe_text_edit_test.cpp)
 tavrin_ui_test(report_view_test ui/report_view_test.cpp)
 # A changed cell's band starts between device pixels at fractional densities.
