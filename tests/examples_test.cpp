@@ -10,6 +10,7 @@
 #include "example_spectra.h"
 #include "tavrin/background.h"
 #include "tavrin/calibration.h"
+#include "tavrin/calibration_file.h"
 #include "tavrin/peak_search.h"
 #include "tavrin/region_report.h"
 #include "tavrin/spectrum.h"
@@ -84,6 +85,10 @@ TEST(DocumentedExamples, EnergyExamplesAreCurrent) {
   ASSERT_TRUE(fitted) << fitted.Why();
   const std::string fit = std::string("$ tavrin-convert --fit-calib ") + points + "\n" + FormatCalibration(*fitted) + "\n";
   EXPECT_NE(page.find(fit), std::string::npos) << "expected in docs/energy.md:\n" << fit;
+  // The same fit saved as a calibration file, and set by Calibrate from Peaks.
+  const std::string file = "```\n" + CalibrationFileText(*fitted) + "```\n";
+  EXPECT_NE(page.find(file), std::string::npos) << "expected in docs/energy.md:\n" << file;
+  EXPECT_NE(page.find("1173.228 and 1332.492 sets\n" + FormatCalibration(*fitted) + "."), std::string::npos);
 
   const Calibration calibration{0.5, 2.9, 0};
   std::string row = "single-peak.dat";
