@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <cstdint>
 #include <cstdio>
@@ -15,11 +16,14 @@
 #include <vector>
 
 #include "dialog/dialog_template.h"
+#include "dialog/main_dialog.h"
 #include "dialog/region_report_text.h"
 #include "dialog/region_report_window.h"
 #include "dialog/resource.h"
 #include "tavrin/background.h"
+#include "tavrin/calibration.h"
 #include "tavrin/canvas.h"
+#include "tavrin/png_writer.h"
 #include "tavrin/region_report.h"
 #include "tavrin/region_summary.h"
 #include "tavrin/render_graph.h"
@@ -28,6 +32,7 @@
 #include "tavrin/windows_api.h"
 #include "test_support.h"
 #include "win32/dialog_resource.h"
+#include "win32/win32_view.h"
 
 #include <commctrl.h>
 #include <cwchar>
@@ -934,6 +939,179 @@ TEST_F(WindowWithRun, EnergyCalibrationThenCursorsByEnergyAndTheReportInKeV) {
   EXPECT_NE(copied.find(L"\t2024-02-29T12:34:56Z\t"), std::wstring::npos);
   EXPECT_NE(copied.find(L"\t10\t331\t"), std::wstring::npos);
   EXPECT_TRUE(copied == ExpectedRegionReport(dir / "run.dat", 662, 20, kWritten, Calibration{0, 0.5, 0}));
+}
+
+namespace {
+
+// Waits until the control's text is `text`, for 15 s at the most.
+bool TextComes(HWND control, const std::wstring& text) {
+  for (int i = 0; i < 300 && TextOf(control) != text; ++i) std::this_thread::sleep_for(50ms);
+  return TextOf(control) == text;
+}
+
+// A push button of a box clicked, as the button reports it.
+void ClickButton(HWND box, int id) {
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
+}
+
+// The box's picture as the screen shows it, saved for a person to look at
+// when TAVRIN_SHOT_DIR names a folder.
+void SaveShot(HWND box, const char* name) {
+  const char* folder = std::getenv("TAVRIN_SHOT_DIR");
+  if (folder == nullptr || *folder == '\0') return;
+  RedrawWindow(box, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  int width = 0;
+  int height = 0;
+  const std::vector<Color> pixels = ScreenPixels(box, width, height);
+  Canvas picture(width, height);
+  std::copy(pixels.begin(), pixels.end(), picture.Pixels());
+  WritePng(picture, U16(std::string(folder) + "/" + name + "-wine.png"));
+}
+
+}  // namespace
+
+// Energy Calibration's Load and Save: the platform's file dialogs owned by
+// the box, the file written whole; "A0,A1,A2" pasted into a box fills the
+// three; a file that is no calibration gets the program's message box and
+// leaves the boxes; OK then takes what Load and the paste put there.
+TEST_F(WindowWithRun, EnergyCalibrationLoadsSavesAndTakesAPaste) {
+  WriteBytes(dir / "detector.calib", "tavrin-calibration 1\na0 = -1.25\na1 = 0.2913\na2 = 1e-07\n");
+  WriteBytes(dir / "numbers.txt", "0.5,2.9\n");
+  program.Command(ID_GRAPH_ENERGY_CALIBRATION);
+  const HWND box = program.WaitForWindow(L"Energy Calibration");
+  ASSERT_NE(box, nullptr) << "no Energy Calibration box";
+  const HWND a0 = GetDlgItem(box, IDC_CALIBRATION_A0);
+  const HWND a1 = GetDlgItem(box, IDC_CALIBRATION_A1);
+  const HWND a2 = GetDlgItem(box, IDC_CALIBRATION_A2);
+  RECT client{};
+  GetClientRect(box, &client);
+  for (const int id : {IDC_CALIBRATION_LOAD, IDC_CALIBRATION_SAVE}) {
+    const HWND button = GetDlgItem(box, id);
+    ASSERT_NE(button, nullptr) << id;
+    EXPECT_TRUE(TextOf(button) == (id == IDC_CALIBRATION_LOAD ? L"&Load..." : L"&Save..."));
+    RECT rect{};
+    GetWindowRect(button, &rect);
+    MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&rect), 2);
+    EXPECT_TRUE(rect.left >= 0 && rect.top >= 0 && rect.right <= client.right && rect.bottom <= client.bottom) << id;
+  }
+  SaveShot(box, "energy-calibration");
+
+  ClickButton(box, IDC_CALIBRATION_LOAD);
+  const HWND open = program.WaitForWindow(L"Open", box);
+  ASSERT_NE(open, nullptr) << "no file dialog";
+  EXPECT_EQ(GetWindow(open, GW_OWNER), box);
+  SendMessageW(NameBox(open), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(WindowsPath(dir / "detector.calib").c_str()));
+  ClickOk(open);
+  WaitGone(open);
+  EXPECT_TRUE(TextComes(a0, L"-1.25"));
+  EXPECT_TRUE(TextOf(a1) == L"0.2913");
+  EXPECT_TRUE(TextOf(a2) == L"1e-07");
+
+  // Pasted over a1's text, as --fit-calib printed it.
+  const std::wstring pasted = L"0.810019837688825,2.8975435627179165,3.982915178254653e-06";
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (pasted.size() + 1) * sizeof(wchar_t));
+  ASSERT_NE(memory, nullptr);
+  std::memcpy(GlobalLock(memory), pasted.c_str(), (pasted.size() + 1) * sizeof(wchar_t));
+  GlobalUnlock(memory);
+  SetClipboardData(CF_UNICODETEXT, memory);
+  CloseClipboard();
+  SendMessageW(a1, EM_SETSEL, 0, -1);
+  SendMessageW(a1, WM_PASTE, 0, 0);
+  EXPECT_TRUE(TextComes(a2, L"3.982915178254653e-06"));
+  EXPECT_TRUE(TextOf(a0) == L"0.810019837688825");
+  EXPECT_TRUE(TextOf(a1) == L"2.8975435627179165");
+
+  ClickButton(box, IDC_CALIBRATION_SAVE);
+  HWND save = nullptr;
+  for (const wchar_t* title : {L"Save As", L"Save"}) {
+    if (save == nullptr) save = program.WaitForWindow(title, box);
+  }
+  ASSERT_NE(save, nullptr) << "no save dialog";
+  EXPECT_EQ(GetWindow(save, GW_OWNER), box);
+  SendMessageW(NameBox(save), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(WindowsPath(dir / "saved.calib").c_str()));
+  ClickOk(save);
+  WaitGone(save);
+  for (int i = 0; i < 300 && !Exists(dir / "saved.calib"); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(ReadBytes(dir / "saved.calib"),
+            "tavrin-calibration 1\na0 = 0.810019837688825\na1 = 2.8975435627179165\na2 = 3.982915178254653e-06\n");
+
+  ClickButton(box, IDC_CALIBRATION_LOAD);
+  const HWND again = program.WaitForWindow(L"Open", box);
+  ASSERT_NE(again, nullptr) << "no file dialog";
+  SendMessageW(NameBox(again), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(WindowsPath(dir / "numbers.txt").c_str()));
+  ClickOk(again);
+  WaitGone(again);
+  const std::optional<std::wstring> refused = program.AnswerMessageBox();
+  ASSERT_TRUE(refused.has_value()) << "no message box";
+  EXPECT_TRUE(*refused == L"The calibration file cannot be used:\r\n" + WindowsPath(dir / "numbers.txt") +
+                              L"\r\n\r\nIt is not a calibration file: its first line is not \"tavrin-calibration 1\".");
+  EXPECT_TRUE(TextOf(a0) == L"0.810019837688825");
+
+  ASSERT_TRUE(program.CloseWithOk(box));
+  const Calibration fitted{0.810019837688825, 2.8975435627179165, 3.982915178254653e-06};
+  EXPECT_TRUE(program.CopyRegionReport() == ExpectedRegionReport(dir / "run.dat", 1, 1024, kWritten, fitted));
+}
+
+namespace {
+
+// The dialog proc of a window made only to hold the main template's controls.
+INT_PTR CALLBACK HoldControls(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
+
+}  // namespace
+
+// Calibrate from Peaks on the Win32 widgets, called as the Peak List's
+// command calls it, on a main window of the dialog layer made in this
+// process: its box owned by that window; energies typed by keys, each
+// row's residual shown as they are typed; OK sets the fit as the window's
+// calibration.
+TEST(Win32CalibrateFromPeaks, ResidualsAsTypedThenTheFitIsSet) {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  const std::vector<std::uint16_t> resource = BuildDialogResource(MainDialogTemplate());
+  const HWND main = CreateDialogIndirectParamW(instance, reinterpret_cast<const DLGTEMPLATE*>(resource.data()), nullptr,
+                                               HoldControls, 0);
+  ASSERT_NE(main, nullptr);
+  ShowWindow(main, SW_SHOW);
+  Win32View view(main, instance);
+  MainDialog dialog(view);
+  dialog.OnInitDialog();
+
+  std::wstring fitShown;
+  std::vector<std::wstring> residuals;
+  HWND owner = nullptr;
+  std::thread user([&] {
+    Found found{GetCurrentProcessId(), L"Calibrate from Peaks", nullptr, nullptr};
+    for (int i = 0; i < 300 && found.window == nullptr; ++i) {
+      EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&found));
+      if (found.window == nullptr) std::this_thread::sleep_for(50ms);
+    }
+    const HWND box = found.window;
+    if (box == nullptr) return;
+    owner = GetWindow(box, GW_OWNER);
+    // E = 3n, the fourth typed 20 keV high: missed by (1, -3, 3, -1) keV.
+    const wchar_t* energies[] = {L"300", L"600", L"900", L"1220"};
+    for (int row = 0; row < 4; ++row) Type(GetDlgItem(box, IDC_PEAK_ENERGY_FIRST + row), energies[row]);
+    TextComes(GetDlgItem(box, IDC_PEAK_RESIDUAL_FIRST + 3), L"-1.000 keV");
+    for (int row = 0; row < 4; ++row) residuals.push_back(TextOf(GetDlgItem(box, IDC_PEAK_RESIDUAL_FIRST + row)));
+    fitShown = TextOf(GetDlgItem(box, IDC_PEAK_FIT));
+    SaveShot(box, "calibrate-from-peaks");
+    ClickOk(box);
+  });
+  dialog.CalibrateFromPeaks({100, 200, 300, 400});
+  user.join();
+  DestroyWindow(main);
+
+  EXPECT_EQ(owner, main);
+  EXPECT_TRUE(residuals == (std::vector<std::wstring>{L"1.000 keV", L"-3.000 keV", L"3.000 keV", L"-1.000 keV"}));
+  const Result<Calibration> fit = FitCalibration({{100, 300}, {200, 600}, {300, 900}, {400, 1220}});
+  ASSERT_TRUE(fit);
+  const std::u16string expected = u"Fitted a0,a1,a2:\r\n" + PathFromNative(FormatCalibration(*fit));
+  EXPECT_TRUE(fitShown == std::wstring(expected.begin(), expected.end()));
+  ASSERT_TRUE(dialog.EnergyCalibration().has_value());
+  EXPECT_EQ(FormatCalibration(*dialog.EnergyCalibration()), FormatCalibration(*fit));
 }
 
 // The Region Report window from the graph menu's command: a tool window
