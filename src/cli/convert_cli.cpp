@@ -865,9 +865,7 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
   }
   // Every output of the run meets the same guards: those named now, and
   // each text file when it is written.
-  // The guard keeps a reference to the inputs: they live as long as it.
-  const std::vector<std::u16string> inputs = Inputs(options);
-  OutputGuard guard(inputs, options.convert && !options.sum, options.terminals.err);
+  OutputGuard guard(Inputs(options), options.convert && !options.sum, options.terminals.err);
   if (options.sum) return RunSumOf(options, guard, out, err);
   if (options.csv && !options.summary) options.info = true;  // --csv alone is --info --csv
   if (options.given.Has(Opt::PngToStdout)) {
