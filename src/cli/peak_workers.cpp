@@ -4,6 +4,10 @@
 #include <system_error>
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace convert {
 
 namespace {
@@ -34,6 +38,13 @@ unsigned PeakWorkers::HelpersForThisMachine() {
 void PeakWorkers::Start() {
   // Started at the second job: a run of one file needs no thread.
   m_started = true;
+#if defined(__GLIBC__)
+  // A search takes some hundred kilobytes and gives them back. glibc hands a
+  // helper thread's freed top of heap back to the system each time, and the
+  // next search takes the page faults again: a sixth more CPU time. A
+  // megabyte kept at the top keeps the pages.
+  mallopt(M_TOP_PAD, 1 << 20);
+#endif
   try {
     while (m_threads.size() < m_helpers) m_threads.emplace_back([this] { Work(); });
   } catch (const std::system_error&) {
