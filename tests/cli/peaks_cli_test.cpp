@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "cli/peak_workers.h"
 #include "cli_run.h"
 #include "tavrin/background.h"
 #include "tavrin/calibration.h"
@@ -404,5 +406,48 @@ TEST(PeaksCli, NuclideAndLinesRefusals) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << run.err;
     EXPECT_EQ(run.err.back(), '\n');
+  }
+}
+
+// The workers behind --peaks: jobs of any length come back in the order
+// they were added, each once, handed back on the adding thread; with no
+// helper each is done as it is added.
+TEST(PeakWorkers, HandBackEveryJobInOrderOnTheAddingThread) {
+  for (const unsigned helpers : {0u, 1u, 3u}) {
+    SCOPED_TRACE(helpers);
+    const std::thread::id adder = std::this_thread::get_id();
+    std::vector<std::string> handed;
+    bool elsewhere = false;
+    convert::PeakWorkers workers(
+        [&](convert::JobOutput& done) {
+          elsewhere = elsewhere || std::this_thread::get_id() != adder;
+          handed.push_back(done.out + "|" + done.refusal);
+        },
+        helpers);
+    for (int i = 0; i < 300; ++i) {
+      // Work of very different lengths, so that later jobs often end first.
+      workers.Add([i] {
+        volatile double sum = 0;
+        for (int k = 0; k < (i % 7) * (i % 7) * 2000; ++k) sum = sum + std::sqrt(static_cast<double>(k));
+        convert::JobOutput done;
+        done.out = std::to_string(i);
+        if (i % 50 == 49) done.refusal = "refused";
+        return done;
+      });
+      // With no helper, a job is handed back as soon as it is added.
+      if (helpers == 0) {
+        EXPECT_EQ(handed.size(), static_cast<std::size_t>(i + 1));
+      }
+    }
+    workers.Finish();
+    ASSERT_EQ(handed.size(), 300u);
+    for (int i = 0; i < 300; ++i) {
+      EXPECT_EQ(handed[static_cast<std::size_t>(i)], std::to_string(i) + "|" + (i % 50 == 49 ? "refused" : ""));
+    }
+    EXPECT_FALSE(elsewhere);
+    // Finished, the workers take more.
+    workers.Add([] { return convert::JobOutput{"more", {}, {}}; });
+    workers.Finish();
+    EXPECT_EQ(handed.back(), "more|");
   }
 }
