@@ -662,7 +662,8 @@ const std::vector<OptionRow>& OptionRows() {
           .Help("the energy calibration E(n) = A0 + A1*n + A2*n^2 keV of\n"
                 "channels n = 1..1024 (A2 is 0 when left out); the region's\n"
                 "report then ends with left_keV, right_keV, centroid_keV\n"
-                "and fwhm_keV, and --spe files carry it"),
+                "and fwhm_keV, the peaks' with their energies and nuclides,\n"
+                "and --spe files carry it"),
       Option(Opt::Background, {"--background"})
           .Takes(1, "BFILE", "--background needs a background spectrum file",
                  [](Options& o, const std::u16string* values) {
@@ -676,8 +677,8 @@ const std::vector<OptionRow>& OptionRows() {
                 "--summary is that of the difference c - k*b (variances\n"
                 "c + k^2*b; area stays the gross counts) and ends with\n"
                 "background_spectrum_area and background_spectrum_scale;\n"
-                "--png draws the difference, and k*b in grey; a FILE\n"
-                "whose duration is not positive is refused"),
+                "--peaks searches the difference; --png draws it, and k*b\n"
+                "in grey; a FILE whose duration is not positive is refused"),
       Option(Opt::Peaks, {"--peaks"})
           .Flag([](Options& o) {
             // The table alone, as --report.
