@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "cli/convert_cli.h"
 #include "example_spectra.h"
 #include "tavrin/background.h"
 #include "tavrin/calibration.h"
@@ -97,6 +98,56 @@ TEST(DocumentedExamples, EnergyExamplesAreCurrent) {
   const std::string example = "$ tavrin-convert --no-convert --report 300 362 --calib 0.5,2.9 single-peak.dat\n" +
                               ReportHeader(ReportColumns::WithRegion, ',', &calibration) + "\n" + row + "\n";
   EXPECT_NE(page.find(example), std::string::npos) << "expected in docs/energy.md:\n" << example;
+}
+
+// The converter's examples of --peaks, --nuclide and --lines are what it
+// prints, run here on the bundled files (named as the examples name them).
+TEST(DocumentedExamples, PeaksAndNuclideExamplesAreCurrent) {
+  const std::string folder = std::string(TAVRIN_EXAMPLES_DIR) + "/";
+  const auto example = [&](const std::vector<std::string>& args) {
+    std::string command = "$ tavrin-convert";
+    std::vector<std::string> run;
+    for (const std::string& arg : args) {
+      command += " " + arg;
+      run.push_back(arg.size() > 4 && arg.substr(arg.size() - 4) == ".dat" ? folder + arg : arg);
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(RunConvert(run, out, err, false), 0) << err.str();
+    std::string text = out.str();
+    for (std::size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at)) {
+      text.erase(at, folder.size());
+    }
+    return command + "\n" + text;
+  };
+  const struct {
+    const char* page;
+    std::vector<std::string> args;
+  } examples[] = {
+      {"converter.md", {"--peaks", "single-peak.dat", "two-peaks.dat"}},
+      {"converter.md", {"--peaks", "--calib", "0.5,2.9", "single-peak.dat", "two-peaks.dat"}},
+      {"converter.md", {"--nuclide", "cs137"}},
+      {"converter.md", {"--lines", "1460,5"}},
+      {"peaks.md", {"--peaks", "sample-in-room.dat"}},
+      {"peaks.md", {"--peaks", "--background", "room-background.dat", "sample-in-room.dat"}},
+  };
+  for (const auto& e : examples) {
+    const std::string text = example(e.args);
+    // The whole output, up to the end of its block or the next command.
+    const std::string page = Page(e.page);
+    EXPECT_TRUE(page.find(text + "```") != std::string::npos || page.find(text + "$ ") != std::string::npos)
+        << "expected in docs/" << e.page << ":\n"
+        << text;
+  }
+  // What the text says of them: two peaks of one region in two-peaks.dat;
+  // the room's line gone from the difference, the sample's own peak kept.
+  const std::string calibrated = example({"--peaks", "--calib", "0.5,2.9", "two-peaks.dat"});
+  EXPECT_NE(calibrated.find("two-peaks.dat,1,481,708,"), std::string::npos);
+  EXPECT_NE(calibrated.find("two-peaks.dat,2,481,708,"), std::string::npos);
+  const std::string gross = example({"--peaks", "sample-in-room.dat"});
+  const std::string less = example({"--peaks", "--background", "room-background.dat", "sample-in-room.dat"});
+  EXPECT_NE(gross.find("sample-in-room.dat,2,417,542,480.0"), std::string::npos);
+  EXPECT_EQ(less.find("sample-in-room.dat,2,"), std::string::npos);
+  EXPECT_NE(less.find("sample-in-room.dat,1,281,378,331.0"), std::string::npos);
 }
 
 // The region report less the room's background: the line the room gives,

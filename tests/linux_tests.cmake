@@ -1,6 +1,7 @@
 # The tests of the Linux build beyond the units': the converter's own
 # process, then (with Qt) the real widgets and the real program on displays.
 tavrin_test(examples_test examples_test.cpp)
+target_link_libraries(examples_test PRIVATE convert_cli)  # the converter's worked examples, run
 target_compile_definitions(examples_test PRIVATE TAVRIN_EXAMPLES_DIR="${PROJECT_SOURCE_DIR}/examples"
                                                 TAVRIN_README="${PROJECT_SOURCE_DIR}/README.md"
                                                 TAVRIN_DOCS_DIR="${PROJECT_SOURCE_DIR}/docs")

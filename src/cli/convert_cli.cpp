@@ -1,5 +1,6 @@
 #include "cli/convert_cli.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,6 +14,8 @@
 #include "cli/convert_options.h"
 #include "cli/output_buffer.h"
 #include "cli/output_guard.h"
+#include "cli/peak_table.h"
+#include "cli/peak_workers.h"
 #include "cli/progress_line.h"
 #include "cli/sum_command.h"
 #include "tavrin/background.h"
@@ -23,6 +26,7 @@
 #include "tavrin/file.h"
 #include "tavrin/file_time.h"
 #include "tavrin/messages.h"
+#include "tavrin/nuclide_library.h"
 #include "tavrin/open_spectrum.h"
 #include "tavrin/parse.h"
 #include "tavrin/png_writer.h"
@@ -70,6 +74,8 @@ struct Options {
   // --calib-file CFILE: the same, read from the file once the usage is settled.
   std::u16string calibrationPath;
   bool calibrationFile = false;
+  // --peaks: the table of each FILE's peaks, and nothing else on stdout.
+  bool peaks = false;
   // --background BFILE: a background spectrum, scaled to each FILE's time
   // and subtracted in the report and the picture; read once, before any FILE.
   std::u16string backgroundPath;
@@ -143,7 +149,9 @@ class Runner {
         m_progress(kProgram, err, out, showProgress && options.files.size() > 1, outSharesTerminal),
         m_out(m_progress.Output()),
         m_err(err),
-        m_blocks(options.files.size() > 1 && !options.csv && (options.info || options.listing || options.summary)) {}
+        m_blocks(options.files.size() > 1 && !options.csv && (options.info || options.listing || options.summary)),
+        m_workers([this](JobOutput& done) { PutJobOutput(done); },
+                  options.peaks && options.files.size() > 1 ? PeakWorkers::HelpersForThisMachine() : 0) {}
 
   int Run() {
     // The output folders are looked up once, before the first file: every
@@ -151,6 +159,7 @@ class Runner {
     if (m_options.pngIntoFolder) m_pngFolder.Open(m_options.pngPath, m_pngFolderError);
     if (m_options.spe) m_speFolder.Open(m_options.spePath, m_speFolderError);
     if (m_options.csv) PutCsvHeader();
+    if (m_options.peaks) m_out << PeakTableHeader(CalibrationOrNone()) << "\n";
     bool allDone = true;
     const std::size_t total = m_options.files.size();
     for (std::size_t i = 0; i < total; ++i) {
@@ -160,9 +169,10 @@ class Runner {
       // run ends here and says why (see RunConvert).
       if (!m_out) break;
     }
+    m_workers.Finish();
     m_progress.End();
     m_out.flush();
-    return allDone ? 0 : 1;
+    return allDone && !m_jobFailed ? 0 : 1;
   }
 
  private:
@@ -237,7 +247,37 @@ class Runner {
       return Refuse(path, ToUtf8(messages::kNotEnoughMemory));
     }
     m_out << row;
+    if (m_options.peaks) m_workers.Add(PeaksJob(path, record));
     return true;
+  }
+
+  // The search of one FILE for --peaks and its rows, done beside the
+  // reading of the next FILEs: it takes copies of all it reads but the
+  // options and the background's words, which stay as they are for the run.
+  PeakWorkers::Job PeaksJob(const std::u16string& path, const SpectrumRecord& record) const {
+    return [path, words = record, background = m_scaled, calibration = CalibrationOrNone(),
+            shown = Display(path, m_options.terminals.out)]() {
+      JobOutput done;
+      try {
+        const PeakSearch found = SearchSpectrum(words.words, background ? &*background : nullptr);
+        AppendPeakRows(done.out, shown, words.words[0], found, calibration);
+      } catch (const std::bad_alloc&) {
+        done.out.clear();
+        done.file = path;
+        done.refusal = ToUtf8(messages::kNotEnoughMemory);
+      }
+      return done;
+    };
+  }
+
+  // A job's rows, or its refusal, in the order of the FILEs.
+  void PutJobOutput(JobOutput& done) {
+    if (!done.refusal.empty()) {
+      m_jobFailed = true;
+      Refuse(done.file, done.refusal);
+      return;
+    }
+    m_out << done.out;
   }
 
   // The background scaled to this FILE's time; a FILE without a positive
@@ -311,6 +351,8 @@ class Runner {
   Folder m_speFolder;
   std::error_code m_speFolderError;
   std::optional<ScaledBackground> m_scaled;  // the background scaled to the FILE being done
+  bool m_jobFailed = false;                  // a job of m_workers refused its FILE
+  PeakWorkers m_workers;                     // --peaks' searches; last, so it ends first
 };
 
 // One line on what cannot be done, with the pointer to the help when it is
@@ -355,6 +397,54 @@ int RunFit(const std::u16string& text, std::ostream& out, std::ostream& err) {
     residuals.append(" keV\n");
   }
   err << residuals;
+  return 0;
+}
+
+// --nuclide NAME[,NAME...]: the lines of each nuclide named, in the order
+// named (one named twice once), each by rising energy.
+int RunNuclides(const std::u16string& text, std::ostream& out, std::ostream& err) {
+  const NuclideLibrary& library = BuiltInNuclideLibrary();
+  std::vector<const Nuclide*> named;
+  const std::string names = ToUtf8(text);
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = names.find(',', start);
+    const std::string name = names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const Result<const Nuclide*> nuclide = library.Find(Trimmed(name));
+    if (!nuclide) return RefuseValue(err, "--nuclide", PathFromNative(name), nuclide.Why());
+    if (std::find(named.begin(), named.end(), *nuclide) == named.end()) named.push_back(*nuclide);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  std::string table = NuclideTableHeader() + "\n";
+  for (const Nuclide* nuclide : named) {
+    for (const NuclideLine& line : nuclide->lines) AppendNuclideRow(table, line, nuclide);
+  }
+  out << table;
+  return 0;
+}
+
+// --lines E[,TOL]: the lines within TOL keV (1 when left out) of E, nearest
+// first, then by falling emission probability.
+int RunLines(const std::u16string& text, std::ostream& out, std::ostream& err) {
+  const std::string value = ToUtf8(text);
+  const std::size_t comma = value.find(',');
+  const Result<double> energy = ParseNumber(value.substr(0, comma));
+  if (!energy) return RefuseValue(err, "--lines", text, "the energy: " + energy.Why());
+  double tolerance = 1;
+  if (comma != std::string::npos) {
+    const Result<double> given = ParseNumber(value.substr(comma + 1));
+    if (!given) return RefuseValue(err, "--lines", text, "the tolerance: " + given.Why());
+    tolerance = *given;
+  }
+  const NuclideLibrary& library = BuiltInNuclideLibrary();
+  const Result<std::vector<NuclideLine>> lines = library.LinesNear(*energy, tolerance);
+  if (!lines) return RefuseValue(err, "--lines", text, lines.Why());
+  std::string table = NuclideTableHeader() + "\n";
+  for (const NuclideLine& line : *lines) {
+    const Result<const Nuclide*> nuclide = library.Find(line.nuclide);
+    AppendNuclideRow(table, line, nuclide ? *nuclide : nullptr);
+  }
+  out << table;
   return 0;
 }
 
@@ -593,11 +683,12 @@ const std::vector<OptionRow>& OptionRows() {
           .Help("the energy calibration E(n) = A0 + A1*n + A2*n^2 keV of\n"
                 "channels n = 1..1024 (A2 is 0 when left out); the region's\n"
                 "report then ends with left_keV, right_keV, centroid_keV\n"
-                "and fwhm_keV, and --spe files carry it"),
+                "and fwhm_keV, the peaks' with their energies and nuclides,\n"
+                "and --spe files carry it"),
       Option(Opt::CalibFile, {"--calib-file"})
           .Takes(1, "CFILE", "--calib-file needs a calibration file",
                  SetPath<&Options::calibrationPath, &Options::calibrationFile>)
-          .GoesWith(OptSet{Opt::NoConvert, Opt::Background, Opt::Png, Opt::PngToStdout, Opt::Spe} | kPrinting |
+          .GoesWith(OptSet{Opt::NoConvert, Opt::Background, Opt::Png, Opt::PngToStdout, Opt::Spe, Opt::Peaks} | kPrinting |
                     kPicture)
           .Help("the calibration of --calib, read from the file CFILE that\n"
                 "the window's Energy Calibration box saves"),
@@ -614,8 +705,23 @@ const std::vector<OptionRow>& OptionRows() {
                 "--summary is that of the difference c - k*b (variances\n"
                 "c + k^2*b; area stays the gross counts) and ends with\n"
                 "background_spectrum_area and background_spectrum_scale;\n"
-                "--png draws the difference, and k*b in grey; a FILE\n"
-                "whose duration is not positive is refused"),
+                "--peaks searches the difference; --png draws it, and k*b\n"
+                "in grey; a FILE whose duration is not positive is refused"),
+      Option(Opt::Peaks, {"--peaks"})
+          .Flag([](Options& o) {
+            // The table alone, as --report.
+            o.peaks = true;
+            o.convert = false;
+          })
+          .GoesWith({Opt::NoConvert, Opt::Calib, Opt::CalibFile, Opt::Background, Opt::Spe})
+          .Help("print a CSV table of each FILE's peaks, found and fitted:\n"
+                "file,peak,left,right,centroid,centroid_sigma,fwhm,\n"
+                "net_area,net_area_sigma,significance,net_area_per_s,\n"
+                "net_area_per_s_sigma, a row a peak by centroid (channels);\n"
+                "with --calib centroid_keV,fwhm_keV,nuclides follow (up to\n"
+                "three nuclides with a line of 1 % or more within\n"
+                "max(fwhm_keV/2, 2 x the energy's uncertainty)); writes no\n"
+                "text files"),
       Option(Opt::FitCalib, {"--fit-calib"})
           .Answers(1, "CH=KEV,CH=KEV[,...]", "--fit-calib needs CH=KEV,CH=KEV[,...]",
                    [](const std::u16string* values, std::ostream& out, std::ostream& err) {
@@ -627,6 +733,24 @@ const std::vector<OptionRow>& OptionRows() {
                 "least squares through three or more; then, on stderr,\n"
                 "\"tavrin-convert: residual at CH=KEV: R keV\" for each\n"
                 "point, R the fitted energy less KEV to 0.001 keV"),
+      Option(Opt::Nuclide, {"--nuclide"})
+          .Answers(1, "NAME[,NAME...]", "--nuclide needs NAME[,NAME...]",
+                   [](const std::u16string* values, std::ostream& out, std::ostream& err) {
+                     return RunNuclides(values[0], out, err);
+                   })
+          .Alone("--nuclide takes its names alone, with no FILE or other option")
+          .Help("print nuclide,energy_keV,intensity_percent,half_life_s for\n"
+                "the lines of each nuclide named (Cs-137, co60, 99mTc; any\n"
+                "case) from the program's library, by rising energy"),
+      Option(Opt::Lines, {"--lines"})
+          .Answers(1, "E[,TOL]", "--lines needs E[,TOL] in keV",
+                   [](const std::u16string* values, std::ostream& out, std::ostream& err) {
+                     return RunLines(values[0], out, err);
+                   })
+          .Alone("--lines takes its energy alone, with no FILE or other option")
+          .Help("print the same columns for the library's lines within TOL\n"
+                "keV (default 1) of E keV, nearest first, then by emission\n"
+                "probability"),
       Option(Opt::Png, {"--png"})
           .Takes(1, "OUT", "--png needs an output file or folder", SetPath<&Options::pngPath, &Options::png>)
           .GoesWith(OptSet{Opt::NoConvert, Opt::Calib, Opt::PngToStdout, Opt::Spe} | kPrinting | kPicture)
@@ -702,14 +826,18 @@ const std::vector<OptionRule>& OptionRules() {
       NeedsFile("no FILE given"),
       Needs(kPicture, {{Opt::Png}}, "picture options need --png OUT"),
       // A calibration that nothing uses would look as if it had been applied.
-      Needs({Opt::Calib}, {{Opt::Report}, {Opt::Csv, Opt::Summary}, {Opt::Spe}},
-            "--calib is for --report, --csv --summary and --spe"),
-      Needs({Opt::CalibFile}, {{Opt::Report}, {Opt::Csv, Opt::Summary}, {Opt::Spe}},
-            "--calib-file is for --report, --csv --summary and --spe"),
+      Needs({Opt::Calib}, {{Opt::Report}, {Opt::Csv, Opt::Summary}, {Opt::Peaks}, {Opt::Spe}},
+            "--calib is for --report, --csv --summary, --peaks and --spe"),
+      Needs({Opt::CalibFile}, {{Opt::Report}, {Opt::Csv, Opt::Summary}, {Opt::Peaks}, {Opt::Spe}},
+            "--calib-file is for --report, --csv --summary, --peaks and --spe"),
       Excludes({Opt::Calib}, {Opt::CalibFile}, "--calib and --calib-file each give the calibration: give one of them"),
-      // The same for a background. (--peaks will search the difference too.)
-      Needs({Opt::Background}, {{Opt::Report}, {Opt::Csv, Opt::Summary}, {Opt::Png}},
-            "--background is for --report, --csv --summary and --png"),
+      // The same for a background.
+      Needs({Opt::Background}, {{Opt::Report}, {Opt::Csv, Opt::Summary}, {Opt::Peaks}, {Opt::Png}},
+            "--background is for --report, --csv --summary, --peaks and --png"),
+      // Its table is all that stdout holds; a picture would draw no peaks.
+      Excludes({Opt::Peaks}, {Opt::Stdout, Opt::Info, Opt::Summary, Opt::Csv, Opt::Report, Opt::Png, Opt::Sum},
+               "--peaks prints only its table: it cannot go with --stdout, --info, --summary, --csv, --report, --png "
+               "or --sum"),
       // The other outputs of a run would mix with the sum.
       Excludes({Opt::Sum}, {Opt::Stdout, Opt::Info, Opt::Summary, Opt::Csv, Opt::Report, Opt::Png, Opt::Spe},
                "--sum writes only the sum: it cannot go with --stdout, --info, --summary, --csv, --report, --png or "

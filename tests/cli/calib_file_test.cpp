@@ -52,6 +52,13 @@ TEST(CalibFile, GivesWhatCalibGivesWithItsNumbers) {
     const CliRun csv = Convert({"--no-convert", "--csv", "--summary", "215", "190", "--calib-file", dir / "detector.calib", dir / "a.dat"});
     EXPECT_EQ(csv.status, 0) << csv.err;
     EXPECT_EQ(csv.out, numbers.out);
+    // And the peak table's energies and nuclides.
+    const CliRun peaksByNumbers = Convert({"--peaks", "--calib", c.numbers, dir / "a.dat"});
+    const CliRun peaksByFile = Convert({"--peaks", "--calib-file", dir / "detector.calib", dir / "a.dat"});
+    ASSERT_EQ(peaksByNumbers.status, 0) << peaksByNumbers.err;
+    EXPECT_NE(peaksByNumbers.out.find("centroid_keV"), std::string::npos);
+    EXPECT_NE(peaksByNumbers.out.find("a.dat,1,190,214,"), std::string::npos) << peaksByNumbers.out;
+    EXPECT_EQ(peaksByFile.out, peaksByNumbers.out);
   }
 }
 
@@ -104,7 +111,7 @@ TEST(CalibFile, WhereItCannotGoIsBadUsage) {
   ExpectBadUsages(
       {
           {{file, "--report", "1", "5", "--calib-file"}, "--calib-file needs a calibration file\nTry"},
-          {{"--calib-file", calib, file}, "--calib-file is for --report, --csv --summary and --spe\nTry"},
+          {{"--calib-file", calib, file}, "--calib-file is for --report, --csv --summary, --peaks and --spe\nTry"},
           {{"--calib-file", calib, "--info", "--no-convert", file}, "--calib-file is for"},
           {{"--calib-file", calib, "--sum", dir / "sum.dat", file}, "--calib-file is for"},
           {{"--report", "1", "5", "--calib", "0,1", "--calib-file", calib, file}, both},

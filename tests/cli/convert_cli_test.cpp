@@ -711,7 +711,7 @@ TEST(ConvertCli, BackgroundRefusals) {
   // Nothing to subtract it from, or a picture over it.
   const CliRun alone = Convert({"--background", dir / "room.dat", dir / "sample.dat"});
   EXPECT_EQ(alone.status, 2);
-  EXPECT_EQ(alone.err, "tavrin-convert: --background is for --report, --csv --summary and --png\n"
+  EXPECT_EQ(alone.err, "tavrin-convert: --background is for --report, --csv --summary, --peaks and --png\n"
                        "Try 'tavrin-convert --help' for more information.\n");
   const CliRun over = Convert({"--png", dir / "room.dat", "--background", dir / "room.dat", dir / "sample.dat"});
   EXPECT_EQ(over.status, 2);
@@ -799,7 +799,7 @@ TEST(ConvertCli, CalibrationUsageErrorsWriteNothing) {
   } cases[] = {
       {{file, "--report", "1", "5", "--calib"}, "--calib needs A0,A1[,A2]"},
       // Nothing would use it.
-      {{"--calib", "1,2", file}, "--calib is for --report, --csv --summary and --spe"},
+      {{"--calib", "1,2", file}, "--calib is for --report, --csv --summary, --peaks and --spe"},
       {{"--calib", "1,2", "--summary", "1", "5", file}, "--calib is for"},
       {{"--calib", "1,2", "--csv", file}, "--calib is for"},
       {{"--calib", "1,2", "--info", "--no-convert", file}, "--calib is for"},

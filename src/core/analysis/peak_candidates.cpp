@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace tavrin::analysis {
 
@@ -75,16 +76,29 @@ void ScanScales(const RunningSums& sums, double threshold, double ratio, double 
     // The net counts (the central box less the side boxes scaled to its
     // width) and their variance at each place: plain arithmetic without a
     // division, as most places stay far below the threshold.
-    for (int p = 0; p < places; ++p) {
-      const double* c = counts + first + p * step;
-      const double* v = variances + first + p * step;
-      const double x = c[c1] - c[0] - scale * (c[l1] - c[l0] + c[r1] - c[r0]);
-      const double positive = 0.5 * (x + std::fabs(x));
-      const double var = AtLeastOne(v[c1] - v[0]) + scale2 * AtLeastOne(v[l1] - v[l0] + v[r1] - v[r0]);
-      net[static_cast<std::size_t>(p)] = x;
-      variance[static_cast<std::size_t>(p)] = var;
-      // Not negative where z reaches the threshold.
-      excess[static_cast<std::size_t>(p)] = positive * positive - threshold2 * var;
+    // For a stride the compiler knows as well (the narrow filters', a
+    // channel apart, most of the places), so that it runs several places at
+    // once: each place's arithmetic stays as it is.
+    const auto scan = [&](auto stride) {
+      double* const __restrict netOut = net.get();
+      double* const __restrict varianceOut = variance.get();
+      double* const __restrict excessOut = excess.get();
+      for (int p = 0; p < places; ++p) {
+        const double* c = counts + first + p * stride;
+        const double* v = variances + first + p * stride;
+        const double x = c[c1] - c[0] - scale * (c[l1] - c[l0] + c[r1] - c[r0]);
+        const double positive = 0.5 * (x + std::fabs(x));
+        const double var = AtLeastOne(v[c1] - v[0]) + scale2 * AtLeastOne(v[l1] - v[l0] + v[r1] - v[r0]);
+        netOut[p] = x;
+        varianceOut[p] = var;
+        // Not negative where z reaches the threshold.
+        excessOut[p] = positive * positive - threshold2 * var;
+      }
+    };
+    if (step == 1) {
+      scan(std::integral_constant<int, 1>());
+    } else {
+      scan(step);
     }
     // Local maxima of z at or above the threshold. The strength, the net
     // counts over the filter's gain on white noise, does not grow with the

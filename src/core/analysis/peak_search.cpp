@@ -209,7 +209,10 @@ class Search {
       analysis::ScanScales(m_sums, kCandidateZ, 1.5, 0.25, candidates);
     }
     analysis::KeepStrongest(candidates, 0.6, m_n);
+    // A model is some kilobytes: room for all of them at once, not copies
+    // at each growth.
     std::vector<RegionModel> regions;
+    regions.reserve(candidates.size());
     ForEachGroup(candidates, [&](const Candidate* group, int count, double floor, double ceiling) {
       const RegionModel* fitted = count == 1 ? ClearFit(group[0]) : nullptr;
       RegionModel model;
@@ -274,6 +277,7 @@ class Search {
     std::sort(clear.begin(), clear.end(), [](const Candidate* x, const Candidate* y) { return x->z > y->z; });
     if (clear.size() > kMostClearFits) clear.resize(kMostClearFits);
     std::vector<WidthPoint> points;
+    m_clear.reserve(clear.size());
     for (const Candidate* coarse : clear) {
       if (OutOfWork()) break;
       // The coarse ladder's width and place, refined: a fit started close
@@ -410,6 +414,7 @@ class Search {
       });
     }
     std::vector<RegionModel> kept;
+    kept.reserve(regions.size() + refit.size());
     for (std::size_t r = 0; r < regions.size(); ++r) {
       if (dropped[r] == 0) kept.push_back(regions[r]);
     }
