@@ -172,7 +172,7 @@ Result<std::vector<const Nuclide*>> FindNuclides(const NuclideLibrary& library, 
     if (std::find(found.begin(), found.end(), *nuclide) == found.end()) found.push_back(*nuclide);
   }
   if (!unknown.empty()) {
-    std::string why = "not in the nuclide library: ";
+    std::string why(kNotInLibrary);
     for (std::size_t i = 0; i < unknown.size(); ++i) why += (i > 0 ? ", " : "") + unknown[i];
     return Failure{why};
   }

@@ -21,6 +21,7 @@ constexpr Color kReferenceLine = Rgb(0, 150, 0);  // a library line and its nucl
 // inside ("Cs 137", "137 Cs") is read whole. In the order given, each once.
 // Refused when any is not in the library, naming every such one as typed
 // ("not in the nuclide library: Xx-1, foo"); an empty list is no refusal.
+inline constexpr std::string_view kNotInLibrary = "not in the nuclide library: ";
 Result<std::vector<const Nuclide*>> FindNuclides(const NuclideLibrary& library, std::string_view names);
 
 // "Cs-137, Co-60": the names as FindNuclides reads them back.
