@@ -64,7 +64,9 @@ class OutputGuard {
   void LookAtInputs();
   std::optional<OutputRefusal> WouldReplace(const std::u16string& path, OutputKind kind) const;
 
-  const std::vector<std::u16string>& m_inputNames;
+  // A copy: the inputs are looked at later, at the first question, and the
+  // caller's list may be a temporary.
+  std::vector<std::u16string> m_inputNames;
   bool m_textFiles;
   bool m_terminal;
   bool m_looked = false;  // at the inputs
