@@ -1,7 +1,7 @@
 # bash completion for tavrin-convert                       -*- shell-script -*-
 # Options after "-", file names elsewhere; --png takes a file or a folder,
 # --sum and --background a file, --spe a folder; --calib and --fit-calib
-# take numbers.
+# take numbers, --reference-lines names of nuclides.
 # Uses only bash's own compgen, so it works with or without bash-completion.
 
 _tavrin_convert_files() {
@@ -15,7 +15,7 @@ _tavrin_convert() {
   local before=""
   ((COMP_CWORD >= 2)) && before=${COMP_WORDS[COMP_CWORD - 2]}
   local options="--no-convert --stdout --info --summary --csv --report --png --size --grid --ticks
-                 --connect --log --cursors --spe --sum --calib --background --fit-calib --help --version"
+                 --connect --log --cursors --reference-lines --spe --sum --calib --background --fit-calib --help --version"
   COMPREPLY=()
 
   # After "--" every word is a file.
@@ -25,7 +25,8 @@ _tavrin_convert() {
   done
 
   case $prev in
-    --summary | --report | --size | --cursors | --calib | --fit-calib | -h | --help | --version) return ;;  # numbers, or nothing more
+    --summary | --report | --size | --cursors | --calib | --fit-calib | --reference-lines | -h | --help | --version)
+      return ;;  # numbers or names, or nothing more
     --png | --sum | --background) _tavrin_convert_files "$cur"; return ;;
     --spe) compopt -o filenames 2>/dev/null || true; mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return ;;
   esac

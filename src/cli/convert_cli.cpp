@@ -24,7 +24,9 @@
 #include "tavrin/messages.h"
 #include "tavrin/open_spectrum.h"
 #include "tavrin/parse.h"
+#include "tavrin/nuclide_library.h"
 #include "tavrin/png_writer.h"
+#include "tavrin/reference_lines.h"
 #include "tavrin/region_report.h"
 #include "tavrin/region_summary.h"
 #include "tavrin/render_graph.h"
@@ -71,6 +73,9 @@ struct Options {
   std::u16string backgroundPath;
   bool background = false;
   SpectrumRecord backgroundRecord{};
+  // --reference-lines: the nuclides whose library lines the picture shows,
+  // placed through the calibration.
+  std::vector<const Nuclide*> referenceNuclides;
   // Which options were given, as the rules on them see it.
   OptSet given;
 };
@@ -139,7 +144,9 @@ class Runner {
         m_progress(kProgram, err, out, showProgress && options.files.size() > 1, outSharesTerminal),
         m_out(m_progress.Output()),
         m_err(err),
-        m_blocks(options.files.size() > 1 && !options.csv && (options.info || options.listing || options.summary)) {}
+        m_blocks(options.files.size() > 1 && !options.csv && (options.info || options.listing || options.summary)),
+        m_referenceLines(options.calibration ? PlaceReferenceLines(options.referenceNuclides, *options.calibration)
+                                             : ReferenceLines{}) {}
 
   int Run() {
     // The output folders are looked up once, before the first file: every
@@ -211,7 +218,7 @@ class Runner {
         // Every picture of a run has the same size: one canvas and one
         // encoder serve them all.
         if (!m_canvas) m_canvas = std::make_unique<Canvas>(m_options.width, m_options.height);
-        RenderGraph(*m_canvas, record, m_options.graph, Background());
+        RenderGraph(*m_canvas, record, m_options.graph, Background(), m_referenceLines.empty() ? nullptr : &m_referenceLines);
         if (m_options.pngToStdout) {
           if (const std::error_code error = m_encoder.Encode(*m_canvas)) throw FileException(path, error);
           const std::vector<std::uint8_t>& bytes = m_encoder.Bytes();
@@ -307,6 +314,7 @@ class Runner {
   Folder m_speFolder;
   std::error_code m_speFolderError;
   std::optional<ScaledBackground> m_scaled;  // the background scaled to the FILE being done
+  ReferenceLines m_referenceLines;           // --reference-lines', the same in every picture
 };
 
 // One line on what cannot be done, with the pointer to the help when it is
@@ -476,7 +484,8 @@ constexpr const char* kUsageTail =
 
 // What --summary and --png print on, and the picture's options.
 constexpr OptSet kPrinting = {Opt::Stdout, Opt::Info, Opt::Csv, Opt::Summary, Opt::Report};
-constexpr OptSet kPicture = {Opt::Size, Opt::Cursors, Opt::Grid, Opt::Ticks, Opt::Connect, Opt::Log};
+constexpr OptSet kPicture = {Opt::Size, Opt::Cursors, Opt::Grid, Opt::Ticks, Opt::Connect, Opt::Log,
+                             Opt::ReferenceLines};
 // What a picture's option goes with: what --png goes with.
 constexpr OptSet kWithPicture =
     OptSet{Opt::NoConvert, Opt::Calib, Opt::Png, Opt::PngToStdout, Opt::Spe} | kPrinting | kPicture;
@@ -505,6 +514,15 @@ std::optional<Refusal> SetCalibration(Options& options, const std::u16string* va
   const Result<Calibration> calibration = ParseCalibration(ToUtf8(values[0]));
   if (!calibration) return Refusal{ValueRefusal("--calib", values[0], calibration.Why()), false};
   options.calibration = *calibration;
+  return std::nullopt;
+}
+
+// --reference-lines NAME[,NAME...]: nuclides of the library, at least one.
+std::optional<Refusal> SetReferenceLines(Options& options, const std::u16string* values) {
+  const Result<std::vector<const Nuclide*>> found = FindNuclides(BuiltInNuclideLibrary(), ToUtf8(values[0]));
+  if (!found) return Refusal{ValueRefusal("--reference-lines", values[0], found.Why()), false};
+  if (found->empty()) return Refusal{};
+  options.referenceNuclides = *found;
   return std::nullopt;
 }
 
@@ -634,6 +652,12 @@ const std::vector<OptionRow>& OptionRows() {
                                  ParsePair(values[0], u',', kChannelCount, o.graph.cursorA, o.graph.cursorB));
                            })
                     .Help("cursor channels, 1..1024 (default 1,1024)")),
+      OfPicture(Option(Opt::ReferenceLines, {"--reference-lines"})
+                    .Takes(1, "NAME[,NAME...]", "--reference-lines needs nuclide names NAME[,NAME...]",
+                           SetReferenceLines)
+                    .Help("with --calib, the library lines of these nuclides (any\n"
+                          "case) at their channels, heights by emission probability,\n"
+                          "each nuclide's name beside its strongest line")),
       Option(Opt::Spe, {"--spe"})
           .Takes(1, "DIR", "--spe needs an output folder", SetPath<&Options::spePath, &Options::spe>)
           .GoesWith(OptSet{Opt::NoConvert, Opt::Calib, Opt::Png, Opt::PngToStdout} | kPrinting | kPicture)
@@ -674,8 +698,10 @@ const std::vector<OptionRule>& OptionRules() {
       NeedsFile("no FILE given"),
       Needs(kPicture, {{Opt::Png}}, "picture options need --png OUT"),
       // A calibration that nothing uses would look as if it had been applied.
-      Needs({Opt::Calib}, {{Opt::Report}, {Opt::Csv, Opt::Summary}, {Opt::Spe}},
-            "--calib is for --report, --csv --summary and --spe"),
+      // The lines stand at the energies of a calibration.
+      Needs({Opt::ReferenceLines}, {{Opt::Calib}}, "--reference-lines needs --calib A0,A1[,A2]"),
+      Needs({Opt::Calib}, {{Opt::Report}, {Opt::Csv, Opt::Summary}, {Opt::Spe}, {Opt::ReferenceLines}},
+            "--calib is for --report, --csv --summary, --spe and --reference-lines"),
       // The same for a background. (--peaks will search the difference too.)
       Needs({Opt::Background}, {{Opt::Report}, {Opt::Csv, Opt::Summary}, {Opt::Png}},
             "--background is for --report, --csv --summary and --png"),

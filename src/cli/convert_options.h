@@ -35,6 +35,7 @@ enum class Opt : unsigned {
   Ticks,
   Connect,
   Log,
+  ReferenceLines,
   Spe,
   Sum,
   Help,

@@ -56,6 +56,7 @@ expect "a size" "" tavrin-convert --size ""
 expect "cursors" "" tavrin-convert --png out --cursors ""
 expect "a calibration" "" tavrin-convert --report 1 5 --calib ""
 expect "points to fit" "" tavrin-convert --fit-calib ""
+expect "nuclide names" "" tavrin-convert --png out --calib 1,2 --reference-lines ""
 expect "files after a calibration" "$(printf '%s\n' "a b.dat")" tavrin-convert --calib 1,2 a
 expect "a file named like an option after --" "-dash.dat" tavrin-convert -- -d
 
