@@ -46,6 +46,14 @@ class Window {
     if (!WaitFor([] { return QApplication::activePopupWidget() != nullptr; })) return nullptr;
     return qobject_cast<QMenu*>(QApplication::activePopupWidget());
   }
+  // The graph menu's item of this access key, chosen by the key.
+  testing::AssertionResult ChooseByKey(Qt::Key key) {
+    QMenu* menu = RightClickGraph();
+    if (menu == nullptr) return testing::AssertionFailure() << "no graph menu";
+    QTest::keyClick(menu, key);
+    QApplication::processEvents();
+    return testing::AssertionSuccess();
+  }
   // The menu's item of this text.
   static QAction* Item(QMenu* menu, const QString& text) {
     for (QAction* action : menu->actions()) {
@@ -63,10 +71,7 @@ class Window {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
       typed = true;
     });
-    QMenu* menu = RightClickGraph();
-    ASSERT_NE(menu, nullptr);
-    QTest::keyClick(menu, Qt::Key_E);
-    QApplication::processEvents();
+    ASSERT_TRUE(ChooseByKey(Qt::Key_E));
     ASSERT_TRUE(typed);
   }
 
@@ -147,10 +152,7 @@ TEST_F(ReferenceLinesWindow, TypedNamesDrawTheConvertersLinesAndAnEmptyBoxClears
     QTest::keyClick(names, Qt::Key_Return);
     typed = true;
   });
-  menu = w.RightClickGraph();
-  ASSERT_NE(menu, nullptr);
-  QTest::keyClick(menu, Qt::Key_I);
-  QApplication::processEvents();
+  ASSERT_TRUE(w.ChooseByKey(Qt::Key_I));
   ASSERT_TRUE(typed);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   ASSERT_EQ(w.dlg.Dialog().ReferenceNuclides().size(), 3u);
@@ -176,10 +178,7 @@ TEST_F(ReferenceLinesWindow, TypedNamesDrawTheConvertersLinesAndAnEmptyBoxClears
     QTest::keyClick(names, Qt::Key_Return);
     cleared = true;
   });
-  menu = w.RightClickGraph();
-  ASSERT_NE(menu, nullptr);
-  QTest::keyClick(menu, Qt::Key_I);
-  QApplication::processEvents();
+  ASSERT_TRUE(w.ChooseByKey(Qt::Key_I));
   ASSERT_TRUE(cleared);
   EXPECT_TRUE(w.dlg.Dialog().ReferenceNuclides().empty());
   EXPECT_EQ(AsRgb32(w.frame->Picture()), plain);

@@ -645,6 +645,26 @@ TEST(WindowTemplate, TheReportWindowsFontHasThePlusMinusSign) {
   DestroyWindow(window);
 }
 
+namespace {
+
+// Save Graph As from the graph menu's command, this name typed into the
+// platform's save dialog.
+testing::AssertionResult SaveGraphAs(const Program& program, const std::string& name) {
+  program.Command(ID_GRAPH_SAVE_AS);
+  HWND save = nullptr;
+  for (const wchar_t* title : {L"Save As", L"Save"}) {
+    if (save == nullptr) save = program.WaitForWindow(title);
+  }
+  if (save == nullptr) return testing::AssertionFailure() << "no save dialog";
+  SendMessageW(NameBox(save), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(WindowsPath(name).c_str()));
+  ClickOk(save);
+  WaitGone(save);
+  program.Settle();
+  return testing::AssertionSuccess();
+}
+
+}  // namespace
+
 // Copy Graph puts exactly the frame's picture on the clipboard, and Save
 // Graph As writes the same picture as the converter's --png of that size.
 TEST_F(WindowWithRun, CopyGraphAndSaveGraphAsHoldTheGraphsPixels) {
@@ -675,16 +695,7 @@ TEST_F(WindowWithRun, CopyGraphAndSaveGraphAsHoldTheGraphsPixels) {
   GlobalUnlock(GetClipboardData(CF_DIB));
   CloseClipboard();
 
-  program.Command(ID_GRAPH_SAVE_AS);
-  HWND save = nullptr;
-  for (const wchar_t* title : {L"Save As", L"Save"}) {
-    if (save == nullptr) save = program.WaitForWindow(title);
-  }
-  ASSERT_NE(save, nullptr) << "no save dialog";
-  SendMessageW(NameBox(save), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(WindowsPath(dir / "graph").c_str()));
-  ClickOk(save);
-  WaitGone(save);
-  program.Settle();
+  ASSERT_TRUE(SaveGraphAs(program, dir / "graph"));
   const std::string size = std::to_string(frame.right) + "x" + std::to_string(frame.bottom);
   ASSERT_EQ(RunProgram("tavrin-convert.exe", {"--no-convert", "--ticks", "--size", size, "--png", dir / "converter.png",
                                               dir / "run.dat"})
@@ -1066,16 +1077,7 @@ TEST_F(WindowWithRun, ReferenceLinesByTheMenuKeyAsTheConverterDrawsThem) {
   EXPECT_EQ(DifferingOnceShown(program, record, options, nullptr, &lines), 0u);
   EXPECT_NE(DifferingFromRenderer(program, record, options, nullptr), 0u);
 
-  program.Command(ID_GRAPH_SAVE_AS);
-  HWND save = nullptr;
-  for (const wchar_t* title : {L"Save As", L"Save"}) {
-    if (save == nullptr) save = program.WaitForWindow(title);
-  }
-  ASSERT_NE(save, nullptr) << "no save dialog";
-  SendMessageW(NameBox(save), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(WindowsPath(dir / "graph").c_str()));
-  ClickOk(save);
-  WaitGone(save);
-  program.Settle();
+  ASSERT_TRUE(SaveGraphAs(program, dir / "graph"));
   RECT frame{};
   GetClientRect(program.Item(IDC_GRAPH), &frame);
   const std::string size = std::to_string(frame.right) + "x" + std::to_string(frame.bottom);
