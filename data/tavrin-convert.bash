@@ -1,7 +1,7 @@
 # bash completion for tavrin-convert                       -*- shell-script -*-
 # Options after "-", file names elsewhere; --png takes a file or a folder,
 # --sum, --background and --calib-file a file, --spe a folder; --calib,
-# --fit-calib and --lines take numbers, --nuclide names.
+# --fit-calib and --lines take numbers, --nuclide and --reference-lines names.
 # Uses only bash's own compgen, so it works with or without bash-completion.
 
 _tavrin_convert_files() {
@@ -15,7 +15,7 @@ _tavrin_convert() {
   local before=""
   ((COMP_CWORD >= 2)) && before=${COMP_WORDS[COMP_CWORD - 2]}
   local options="--no-convert --stdout --info --summary --csv --report --png --size --grid --ticks
-                 --connect --log --cursors --spe --sum --calib --calib-file --background --peaks --fit-calib --nuclide
+                 --connect --log --cursors --reference-lines --spe --sum --calib --calib-file --background --peaks --fit-calib --nuclide
                  --lines --help --version"
   COMPREPLY=()
 
@@ -26,7 +26,7 @@ _tavrin_convert() {
   done
 
   case $prev in
-    --summary | --report | --size | --cursors | --calib | --fit-calib | --nuclide | --lines | -h | --help | --version)
+    --summary | --report | --size | --cursors | --calib | --fit-calib | --nuclide | --lines | --reference-lines | -h | --help | --version)
       return ;;  # numbers or names, or nothing more
     --png | --sum | --background | --calib-file) _tavrin_convert_files "$cur"; return ;;
     --spe) compopt -o filenames 2>/dev/null || true; mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return ;;

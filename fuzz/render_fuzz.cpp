@@ -1,13 +1,19 @@
 // RenderGraph with any words, scale, size up to 4096 x 4096 (the largest
 // picture the converter draws), options and
-// cursors, and a background (the same words in reverse) drawn or
-// subtracted: it must finish, stay in bounds, paint only the graph's
+// cursors, a background (the same words in reverse) drawn or subtracted,
+// and every nuclide's reference lines through a calibration made of the
+// first words: it must finish, stay in bounds, paint only the graph's
 // colours, and give the same picture twice.
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 #include <cstring>
 
 #include "tavrin/background.h"
 #include "tavrin/canvas.h"
+#include "tavrin/nuclide_library.h"
+#include "tavrin/reference_lines.h"
 #include "tavrin/render_graph.h"
 #include "tavrin/spectrum.h"
 
@@ -31,7 +37,7 @@ __attribute__((no_sanitize("coverage"))) bool OnlyGraphColours(const Color* pixe
   for (std::size_t i = 0; i < count; ++i) {
     const Color c = pixels[i];
     if (c != graph_colors::kBackground && c != graph_colors::kGrid && c != graph_colors::kInk &&
-        c != graph_colors::kCursor && c != graph_colors::kBackgroundSpectrum) {
+        c != graph_colors::kCursor && c != graph_colors::kBackgroundSpectrum && c != graph_colors::kReferenceLine) {
       return false;
     }
   }
@@ -72,13 +78,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t n = 1; n < kWordCount; ++n) backgroundWords[n] = record.words[kWordCount - n];
   const Result<ScaledBackground> scaled = ScaleBackground(record.words, backgroundWords);
   const ScaledBackground* background = (options & 32) != 0 && scaled ? &*scaled : nullptr;
+  // Every nuclide of the library, through a calibration of any offset, a
+  // gain from 2^-20 to 2^11 keV a channel and any curvature it allows.
+  ReferenceLines lines;
+  if ((options & 128) != 0) {
+    const auto gain = static_cast<std::uint32_t>(record.words[2]);
+    const Calibration calibration{record.words[1] / 64.0,
+                                  std::ldexp(1.0 + (gain & 0xFFFFu), -20 + static_cast<int>(gain >> 28)),
+                                  record.words[3] * 1e-12};
+    if (CheckCalibration(calibration)) {
+      std::vector<const Nuclide*> nuclides;
+      for (const Nuclide& nuclide : BuiltInNuclideLibrary().Nuclides()) nuclides.push_back(&nuclide);
+      lines = PlaceReferenceLines(nuclides, calibration);
+    }
+  }
+  const ReferenceLines* shownLines = lines.empty() ? nullptr : &lines;
   Canvas first(width, height);
-  RenderGraph(first, record, graph, background);
+  RenderGraph(first, record, graph, background, shownLines);
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   if (!OnlyGraphColours(first.Pixels(), pixels)) std::abort();
   if (pixels <= 64 * 64) {
     Canvas second(width, height);
-    RenderGraph(second, record, graph, background);
+    RenderGraph(second, record, graph, background, shownLines);
     if (std::memcmp(first.Pixels(), second.Pixels(), pixels * sizeof(Color)) != 0) std::abort();
   }
   return 0;

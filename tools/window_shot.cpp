@@ -6,17 +6,23 @@
 // 660, as a physicist might look at it. "--background BFILE" before the
 // file name loads that background spectrum from the graph menu first, and
 // "--report REPORT.png" opens the Region Report window as well and saves
-// its picture there.
+// its picture there. "--calib A0,A1[,A2]" sets that energy calibration and
+// "--reference-lines NAMES" then draws those nuclides' lines, both typed
+// into their boxes from the graph menu.
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/app.h"
 #include "ui/about_dialog.h"
@@ -35,6 +41,21 @@ void OpenSpectrum(CTavrindataprocessorDlg& dialog, const QString& path) {
   Control<QPushButton>(dialog, IDC_OPEN)->click();
 }
 
+// Runs a graph menu command whose small box opens, types these texts into
+// its boxes and presses OK.
+void TypeIntoBox(CTavrindataprocessorDlg& dialog, int command, const std::vector<std::pair<int, QString>>& texts) {
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (box == nullptr || !box->isVisible()) return;
+    timer.stop();
+    for (const auto& [id, text] : texts) Control<QLineEdit>(*box, id)->setText(text);
+    Control<QPushButton>(*box, IDOK)->click();
+  });
+  timer.start(10);
+  dialog.Dialog().OnCommand(command);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,6 +64,8 @@ int main(int argc, char** argv) {
   bool about = false;
   QString background;
   QString reportPicture;
+  QString calibration;
+  QString referenceLines;
   int first = 1;
   for (; first < argc; ++first) {
     const std::string option = argv[first];
@@ -50,13 +73,16 @@ int main(int argc, char** argv) {
       about = true;
     } else if ((option == "--background" || option == "--report") && first + 1 < argc) {
       (option == "--report" ? reportPicture : background) = QString::fromLocal8Bit(argv[++first]);
+    } else if ((option == "--calib" || option == "--reference-lines") && first + 1 < argc) {
+      (option == "--calib" ? calibration : referenceLines) = QString::fromLocal8Bit(argv[++first]);
     } else {
       break;
     }
   }
   if (argc < first + 1 || argc > first + 2) {
     std::fprintf(stderr,
-                 "usage: window-shot [--about] [--background BFILE] [--report REPORT.png] OUT.png [SPECTRUM]\n");
+                 "usage: window-shot [--about] [--background BFILE] [--report REPORT.png] [--calib A0,A1[,A2]]\n"
+                 "                   [--reference-lines NAMES] OUT.png [SPECTRUM]\n");
     return 2;
   }
   CTavrindataprocessorDlg dialog;
@@ -71,6 +97,12 @@ int main(int argc, char** argv) {
     dialog.Dialog().OnCommand(ID_GRAPH_LOAD_BACKGROUND);
   }
   if (!reportPicture.isEmpty()) dialog.Dialog().OnCommand(ID_GRAPH_REPORT_WINDOW);
+  if (!calibration.isEmpty()) {
+    const QStringList a = calibration.split(QLatin1Char(','));
+    TypeIntoBox(dialog, ID_GRAPH_ENERGY_CALIBRATION,
+                {{IDC_CALIBRATION_A0, a.value(0)}, {IDC_CALIBRATION_A1, a.value(1)}, {IDC_CALIBRATION_A2, a.value(2)}});
+  }
+  if (!referenceLines.isEmpty()) TypeIntoBox(dialog, ID_GRAPH_REFERENCE_LINES, {{IDC_REFERENCE_NUCLIDES, referenceLines}});
   if (argc == first + 2) {
     const QString source = QString::fromLocal8Bit(argv[first + 1]);
     const QString copy = scratch.filePath(QFileInfo(source).fileName());

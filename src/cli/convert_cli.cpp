@@ -30,6 +30,7 @@
 #include "tavrin/open_spectrum.h"
 #include "tavrin/parse.h"
 #include "tavrin/png_writer.h"
+#include "tavrin/reference_lines.h"
 #include "tavrin/region_report.h"
 #include "tavrin/region_summary.h"
 #include "tavrin/render_graph.h"
@@ -81,6 +82,9 @@ struct Options {
   std::u16string backgroundPath;
   bool background = false;
   SpectrumRecord backgroundRecord{};
+  // --reference-lines: the nuclides whose library lines the picture shows,
+  // placed through the calibration.
+  std::vector<const Nuclide*> referenceNuclides;
   // Which options were given, as the rules on them see it.
   OptSet given;
 };
@@ -150,6 +154,8 @@ class Runner {
         m_out(m_progress.Output()),
         m_err(err),
         m_blocks(options.files.size() > 1 && !options.csv && (options.info || options.listing || options.summary)),
+        m_referenceLines(options.calibration ? PlaceReferenceLines(options.referenceNuclides, *options.calibration)
+                                             : ReferenceLines{}),
         m_workers([this](JobOutput& done) { PutJobOutput(done); },
                   options.peaks && options.files.size() > 1 ? PeakWorkers::HelpersForThisMachine() : 0) {}
 
@@ -225,7 +231,7 @@ class Runner {
         // Every picture of a run has the same size: one canvas and one
         // encoder serve them all.
         if (!m_canvas) m_canvas = std::make_unique<Canvas>(m_options.width, m_options.height);
-        RenderGraph(*m_canvas, record, m_options.graph, Background());
+        RenderGraph(*m_canvas, record, m_options.graph, Background(), m_referenceLines.empty() ? nullptr : &m_referenceLines);
         if (m_options.pngToStdout) {
           if (const std::error_code error = m_encoder.Encode(*m_canvas)) throw FileException(path, error);
           const std::vector<std::uint8_t>& bytes = m_encoder.Bytes();
@@ -351,6 +357,7 @@ class Runner {
   Folder m_speFolder;
   std::error_code m_speFolderError;
   std::optional<ScaledBackground> m_scaled;  // the background scaled to the FILE being done
+  ReferenceLines m_referenceLines;           // --reference-lines', the same in every picture
   bool m_jobFailed = false;                  // a job of m_workers refused its FILE
   PeakWorkers m_workers;                     // --peaks' searches; last, so it ends first
 };
@@ -587,7 +594,8 @@ constexpr const char* kUsageTail =
 
 // What --summary and --png print on, and the picture's options.
 constexpr OptSet kPrinting = {Opt::Stdout, Opt::Info, Opt::Csv, Opt::Summary, Opt::Report};
-constexpr OptSet kPicture = {Opt::Size, Opt::Cursors, Opt::Grid, Opt::Ticks, Opt::Connect, Opt::Log};
+constexpr OptSet kPicture = {Opt::Size, Opt::Cursors, Opt::Grid, Opt::Ticks, Opt::Connect, Opt::Log,
+                             Opt::ReferenceLines};
 // What a picture's option goes with: what --png goes with.
 constexpr OptSet kWithPicture =
     OptSet{Opt::NoConvert, Opt::Calib, Opt::Png, Opt::PngToStdout, Opt::Spe} | kPrinting | kPicture;
@@ -616,6 +624,15 @@ std::optional<Refusal> SetCalibration(Options& options, const std::u16string* va
   const Result<Calibration> calibration = ParseCalibration(ToUtf8(values[0]));
   if (!calibration) return Refusal{ValueRefusal("--calib", values[0], calibration.Why()), false};
   options.calibration = *calibration;
+  return std::nullopt;
+}
+
+// --reference-lines NAME[,NAME...]: nuclides of the library, at least one.
+std::optional<Refusal> SetReferenceLines(Options& options, const std::u16string* values) {
+  const Result<std::vector<const Nuclide*>> found = FindNuclides(BuiltInNuclideLibrary(), ToUtf8(values[0]));
+  if (!found) return Refusal{ValueRefusal("--reference-lines", values[0], found.Why()), false};
+  if (found->empty()) return Refusal{};
+  options.referenceNuclides = *found;
   return std::nullopt;
 }
 
@@ -786,6 +803,12 @@ const std::vector<OptionRow>& OptionRows() {
                                  ParsePair(values[0], u',', kChannelCount, o.graph.cursorA, o.graph.cursorB));
                            })
                     .Help("cursor channels, 1..1024 (default 1,1024)")),
+      OfPicture(Option(Opt::ReferenceLines, {"--reference-lines"})
+                    .Takes(1, "NAME[,NAME...]", "--reference-lines needs nuclide names NAME[,NAME...]",
+                           SetReferenceLines)
+                    .Help("with --calib, the library lines of these nuclides (any\n"
+                          "case) at their channels, heights by emission probability,\n"
+                          "each nuclide's name beside its strongest line")),
       Option(Opt::Spe, {"--spe"})
           .Takes(1, "DIR", "--spe needs an output folder", SetPath<&Options::spePath, &Options::spe>)
           .GoesWith(OptSet{Opt::NoConvert, Opt::Calib, Opt::Png, Opt::PngToStdout} | kPrinting | kPicture)
@@ -826,10 +849,12 @@ const std::vector<OptionRule>& OptionRules() {
       NeedsFile("no FILE given"),
       Needs(kPicture, {{Opt::Png}}, "picture options need --png OUT"),
       // A calibration that nothing uses would look as if it had been applied.
-      Needs({Opt::Calib}, {{Opt::Report}, {Opt::Csv, Opt::Summary}, {Opt::Peaks}, {Opt::Spe}},
-            "--calib is for --report, --csv --summary, --peaks and --spe"),
-      Needs({Opt::CalibFile}, {{Opt::Report}, {Opt::Csv, Opt::Summary}, {Opt::Peaks}, {Opt::Spe}},
-            "--calib-file is for --report, --csv --summary, --peaks and --spe"),
+      // The lines stand at the energies of a calibration.
+      Needs({Opt::ReferenceLines}, {{Opt::Calib}, {Opt::CalibFile}}, "--reference-lines needs --calib A0,A1[,A2] or --calib-file CFILE"),
+      Needs({Opt::Calib}, {{Opt::Report}, {Opt::Csv, Opt::Summary}, {Opt::Peaks}, {Opt::Spe}, {Opt::ReferenceLines}},
+            "--calib is for --report, --csv --summary, --peaks, --spe and --reference-lines"),
+      Needs({Opt::CalibFile}, {{Opt::Report}, {Opt::Csv, Opt::Summary}, {Opt::Peaks}, {Opt::Spe}, {Opt::ReferenceLines}},
+            "--calib-file is for --report, --csv --summary, --peaks, --spe and --reference-lines"),
       Excludes({Opt::Calib}, {Opt::CalibFile}, "--calib and --calib-file each give the calibration: give one of them"),
       // The same for a background.
       Needs({Opt::Background}, {{Opt::Report}, {Opt::Csv, Opt::Summary}, {Opt::Peaks}, {Opt::Png}},

@@ -39,6 +39,7 @@ enum class Opt : unsigned {
   Ticks,
   Connect,
   Log,
+  ReferenceLines,
   Spe,
   Sum,
   Help,

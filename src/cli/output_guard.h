@@ -64,6 +64,8 @@ class OutputGuard {
   void LookAtInputs();
   std::optional<OutputRefusal> WouldReplace(const std::u16string& path, OutputKind kind) const;
 
+  // A copy: the inputs are looked at later, at the first question, and the
+  // caller's list may be a temporary.
   std::vector<std::u16string> m_inputNames;
   bool m_textFiles;
   bool m_terminal;

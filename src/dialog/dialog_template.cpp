@@ -68,6 +68,7 @@ constexpr MenuItemTemplate kGraphMenuItems[] = {
     {ID_GRAPH_LOAD_BACKGROUND, u"Load &Background..."},
     {ID_GRAPH_REMOVE_BACKGROUND, u"Remove Back&ground"},
     {ID_GRAPH_SUBTRACT_BACKGROUND, u"Subtrac&t Background"},
+    {ID_GRAPH_REFERENCE_LINES, u"Reference L&ines..."},
 };
 constexpr MenuTemplate kGraphMenu{kGraphMenuItems, sizeof kGraphMenuItems / sizeof kGraphMenuItems[0]};
 

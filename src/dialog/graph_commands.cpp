@@ -30,7 +30,10 @@ void MainDialog::OnEnergyCalibration() {
 
 void MainDialog::SetEnergyCalibration(const std::optional<Calibration>& calibration) {
   m_calibration = calibration;
-  // The picture is in channels and stays as it is; the report shows keV.
+  // The picture is in channels and stays as it is, but for the reference
+  // lines, which move with the energies; the report shows keV.
+  PlaceReferenceLinesNow();
+  if (!m_referenceNuclides.empty()) DrawGraph();
   m_reportCurrent = false;
   UpdateReportWindow();
 }

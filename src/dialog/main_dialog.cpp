@@ -95,6 +95,9 @@ void MainDialog::OnCommand(int id) {
       case ID_GRAPH_SUBTRACT_BACKGROUND:
         OnSubtractBackground();
         break;
+      case ID_GRAPH_REFERENCE_LINES:
+        OnReferenceLines();
+        break;
       default:  // IDC_CONVERT_ON_OPEN only toggles its own mark
         break;
     }
@@ -231,7 +234,8 @@ void MainDialog::DrawGraph() {
   if (size.width <= 0 || size.height <= 0) return;  // a frame with no area has nothing to show
   m_graphCurrent = false;
   const std::optional<ScaledBackground> background = ScaledBackgroundNow();
-  m_graph.Render(Spectrum, CurrentGraphOptions(), size.width, size.height, background ? &*background : nullptr);
+  m_graph.Render(Spectrum, CurrentGraphOptions(), size.width, size.height, background ? &*background : nullptr,
+                 ShownReferenceLines());
   // Without memory for either picture (std::bad_alloc) the frame keeps what it shows.
   if (m_picture.Width() != size.width || m_picture.Height() != size.height) m_picture = Canvas(size.width, size.height);
   m_graph.DrawPicture(m_picture.Pixels());

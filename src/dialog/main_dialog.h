@@ -9,7 +9,9 @@
 #include "tavrin/background.h"
 #include "tavrin/calibration.h"
 #include "tavrin/canvas.h"
+#include "tavrin/nuclide_library.h"
 #include "tavrin/open_spectrum.h"
+#include "tavrin/reference_lines.h"
 #include "tavrin/render_graph.h"
 
 namespace tavrin {
@@ -68,6 +70,9 @@ class MainDialog {
   std::optional<ScaledBackground> ScaledBackgroundNow() const;
   // The same while "Subtract Background" is on: what the report subtracts.
   std::optional<ScaledBackground> SubtractedBackground() const;
+  // The nuclides whose library lines "Reference Lines..." set, kept until
+  // the program ends; drawn while a calibration is set.
+  const std::vector<const Nuclide*>& ReferenceNuclides() const { return m_referenceNuclides; }
 
   // Seam for tests: how Open opens a spectrum file (unset, the file layer's).
   void SetSpectrumOpener(SpectrumOpener open) { m_openSpectrum = std::move(open); }
@@ -96,6 +101,7 @@ class MainDialog {
   // it fitted, set as the Energy Calibration box sets one; a message, and
   // no box, for fewer or more peaks.
   void CalibrateFromPeaks(const std::vector<double>& centroids);
+  void OnReferenceLines();
 
   // Draws the whole picture anew for the loaded spectrum and the controls as
   // they stand, then updates Result. Nothing before a spectrum is loaded.
@@ -121,6 +127,12 @@ class MainDialog {
   // The background and whether it is subtracted: the picture, the Region
   // Report window and Copy Region Report.
   void SetBackground(const std::optional<SpectrumRecord>& background, bool subtract);
+  // The reference lines' nuclides: the picture.
+  void SetReferenceNuclides(const std::vector<const Nuclide*>& nuclides);
+  // Places their lines through the calibration as it stands.
+  void PlaceReferenceLinesNow();
+  // The lines the picture shows: none without nuclides or a calibration.
+  const ReferenceLines* ShownReferenceLines() const;
 
   void ShowPosition(int slider, int box, std::int32_t& shown);
   // Moves a cursor's slider, then answers its paint as for a key.
@@ -163,6 +175,10 @@ class MainDialog {
   // with each background loaded): none at start, never kept.
   std::optional<SpectrumRecord> m_background;
   bool m_subtractBackground = false;
+  // The graph menu's reference lines: none at start, never kept; their
+  // lines placed through m_calibration (none without it).
+  std::vector<const Nuclide*> m_referenceNuclides;
+  ReferenceLines m_referenceLines;
   // The Region Report window shows the report for these cursors, the
   // spectrum and calibration as they were, while m_reportCurrent holds
   // (cleared by an open, a calibration and every opening of the window);

@@ -59,6 +59,14 @@ TEST(CalibFile, GivesWhatCalibGivesWithItsNumbers) {
     EXPECT_NE(peaksByNumbers.out.find("centroid_keV"), std::string::npos);
     EXPECT_NE(peaksByNumbers.out.find("a.dat,1,190,214,"), std::string::npos) << peaksByNumbers.out;
     EXPECT_EQ(peaksByFile.out, peaksByNumbers.out);
+    // And the reference lines of a picture.
+    const CliRun pictureByNumbers = Convert(
+        {"--no-convert", "--png", dir / "n.png", "--calib", c.numbers, "--reference-lines", "Cs-137,Co-60", dir / "a.dat"});
+    const CliRun pictureByFile = Convert({"--no-convert", "--png", dir / "f.png", "--calib-file", dir / "detector.calib",
+                                          "--reference-lines", "Cs-137,Co-60", dir / "a.dat"});
+    ASSERT_EQ(pictureByNumbers.status, 0) << pictureByNumbers.err;
+    EXPECT_EQ(pictureByFile.status, 0) << pictureByFile.err;
+    EXPECT_EQ(ReadBytes(dir / "f.png"), ReadBytes(dir / "n.png"));
   }
 }
 
@@ -111,7 +119,7 @@ TEST(CalibFile, WhereItCannotGoIsBadUsage) {
   ExpectBadUsages(
       {
           {{file, "--report", "1", "5", "--calib-file"}, "--calib-file needs a calibration file\nTry"},
-          {{"--calib-file", calib, file}, "--calib-file is for --report, --csv --summary, --peaks and --spe\nTry"},
+          {{"--calib-file", calib, file}, "--calib-file is for --report, --csv --summary, --peaks, --spe and --reference-lines\nTry"},
           {{"--calib-file", calib, "--info", "--no-convert", file}, "--calib-file is for"},
           {{"--calib-file", calib, "--sum", dir / "sum.dat", file}, "--calib-file is for"},
           {{"--report", "1", "5", "--calib", "0,1", "--calib-file", calib, file}, both},

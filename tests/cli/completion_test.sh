@@ -60,6 +60,7 @@ expect "points to fit" "" tavrin-convert --fit-calib ""
 expect "a nuclide's name" "" tavrin-convert --nuclide ""
 expect "an energy" "" tavrin-convert --lines ""
 expect "files after --peaks" "$(printf '%s\n' "a b.dat")" tavrin-convert --peaks a
+expect "nuclide names" "" tavrin-convert --png out --calib 1,2 --reference-lines ""
 expect "files after a calibration" "$(printf '%s\n' "a b.dat")" tavrin-convert --calib 1,2 a
 expect "a file named like an option after --" "-dash.dat" tavrin-convert -- -d
 

@@ -799,7 +799,7 @@ TEST(ConvertCli, CalibrationUsageErrorsWriteNothing) {
   } cases[] = {
       {{file, "--report", "1", "5", "--calib"}, "--calib needs A0,A1[,A2]"},
       // Nothing would use it.
-      {{"--calib", "1,2", file}, "--calib is for --report, --csv --summary, --peaks and --spe"},
+      {{"--calib", "1,2", file}, "--calib is for --report, --csv --summary, --peaks, --spe and --reference-lines"},
       {{"--calib", "1,2", "--summary", "1", "5", file}, "--calib is for"},
       {{"--calib", "1,2", "--csv", file}, "--calib is for"},
       {{"--calib", "1,2", "--info", "--no-convert", file}, "--calib is for"},

@@ -86,6 +86,7 @@ class Samples {
         {"--connect", {"--connect"}},
         {"--log", {"--log"}},
         {"--cursors", {"--cursors", "1,5"}},
+        {"--reference-lines", {"--reference-lines", "Cs-137"}},
         {"--spe", {"--spe", m_dir / "spe"}},
         {"--sum", {"--sum", m_dir / "sum.dat"}},
         {"--help", {"--help"}},

@@ -7,6 +7,7 @@
 #include "cli/convert_cli.h"
 #include "tavrin/background.h"
 #include "tavrin/canvas.h"
+#include "tavrin/reference_lines.h"
 #include "tavrin/render_graph.h"
 #include "tavrin/spectrum.h"
 #include "tavrin/text.h"
@@ -124,6 +125,69 @@ TEST(PngOutput, TheDifferenceOverTheBackgroundWithABackground) {
       for (int x = 0; x < 400; ++x) grey += expected.PixelAt(x, y) == graph_colors::kBackgroundSpectrum;
     }
     EXPECT_GT(grey, 200u);  // the grey curve shows
+  }
+}
+
+// The library's lines through the calibration, as the window draws them;
+// with the background and the other options too, several FILEs alike.
+TEST(PngOutput, ReferenceLinesThroughTheCalibration) {
+  TempDir dir;
+  SpectrumRecord record;
+  WriteBytes(dir / "p.dat", PeakFile(record));
+  const Calibration k{3, 0.8, 1e-5};
+  const Result<std::vector<const Nuclide*>> nuclides = FindNuclides(BuiltInNuclideLibrary(), "Cs-137 Ba-133 Am-241");
+  ASSERT_TRUE(nuclides);
+  const ReferenceLines lines = PlaceReferenceLines(*nuclides, k);
+  for (const bool everything : {false, true}) {
+    const std::string out = dir / (everything ? "all.png" : "lines.png");
+    std::vector<std::string> args = {"--no-convert", "--png", out, "--calib", "3,0.8,1e-5", "--reference-lines",
+                                     "cs137,BA-133, 241am"};
+    GraphOptions options;
+    if (everything) {
+      args.insert(args.end(), {"--size", "800x600", "--grid", "--ticks", "--connect", "--log", "--cursors", "380,420"});
+      options = {true, true, true, 380, 420, true};
+    }
+    args.push_back(dir / "p.dat");
+    std::string err;
+    ASSERT_EQ(Convert(args, &err), 0) << err;
+    Canvas expected(everything ? 800 : 400, everything ? 600 : 300);
+    RenderGraph(expected, record, options, nullptr, &lines);
+    ExpectSamePixels(QImage(QString::fromStdString(out)), expected);
+    std::size_t green = 0;
+    for (int y = 0; y < expected.Height(); ++y) {
+      for (int x = 0; x < expected.Width(); ++x) green += expected.PixelAt(x, y) == graph_colors::kReferenceLine;
+    }
+    EXPECT_GT(green, 300u);  // lines and names show
+  }
+}
+
+TEST(PngOutput, ReferenceLinesNeedACalibrationAndKnownNames) {
+  TempDir dir;
+  SpectrumRecord record;
+  WriteBytes(dir / "p.dat", PeakFile(record));
+  const std::string file = dir / "p.dat";
+  const std::string png = dir / "x.png";
+  const std::string tryHelp = "Try 'tavrin-convert --help' for more information.\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--png", png, "--reference-lines", "Cs-137", file},
+       "tavrin-convert: --reference-lines needs --calib A0,A1[,A2] or --calib-file CFILE\n" + tryHelp},
+      {{"--reference-lines", "Cs-137", "--calib", "0,1", file}, "tavrin-convert: picture options need --png OUT\n" + tryHelp},
+      {{"--png", png, "--calib", "0,1", "--reference-lines", "Cs-137,Xx-1, foo", file},
+       "tavrin-convert: --reference-lines 'Cs-137,Xx-1, foo': not in the nuclide library: Xx-1, foo\n"},
+      {{"--png", png, "--calib", "0,1", "--reference-lines", " , ", file},
+       "tavrin-convert: --reference-lines needs nuclide names NAME[,NAME...]\n" + tryHelp},
+      {{"--png", png, "--calib", "0,1", "--reference-lines"},
+       "tavrin-convert: --reference-lines needs nuclide names NAME[,NAME...]\n" + tryHelp},
+  };
+  for (const auto& c : cases) {
+    std::string err;
+    EXPECT_EQ(Convert(c.args, &err), 2);
+    EXPECT_EQ(err, c.err);
+    EXPECT_FALSE(Exists(png));
+    EXPECT_FALSE(Exists(dir / "p.dat.1800s.txt"));
   }
 }
 

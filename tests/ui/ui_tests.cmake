@@ -68,6 +68,10 @@ tavrin_ui_test(graph_menu_test ui/graph_menu_test.cpp)
 tavrin_density_runs(graph_menu_test graph_menu_density_ RATIOS 2 PROPERTIES RESOURCE_LOCK dev_full)
 tavrin_ui_test(calibration_box_test ui/calibration_box_test.cpp)
 tavrin_density_runs(calibration_box_test calibration_box_density_ RATIOS 2 PROPERTIES RESOURCE_LOCK dev_full)
+tavrin_ui_test(reference_lines_window_ui_test ui/reference_lines_window_test.cpp)
+target_link_libraries(reference_lines_window_ui_test PRIVATE convert_cli)
+# At twice the density the lines and their names are drawn in the frame's device pixels.
+tavrin_density_runs(reference_lines_window_ui_test reference_lines_density_ RATIOS 2 PROPERTIES RESOURCE_LOCK dev_full)
 tavrin_ui_test(safe_text_edit_test ui/safe_text_edit_test.cpp)
 tavrin_ui_test(report_view_test ui/report_view_test.cpp)
 # A changed cell's band starts between device pixels at fractional densities.

@@ -24,6 +24,7 @@
 #include "tavrin/calibration.h"
 #include "tavrin/canvas.h"
 #include "tavrin/png_writer.h"
+#include "tavrin/reference_lines.h"
 #include "tavrin/region_report.h"
 #include "tavrin/region_summary.h"
 #include "tavrin/render_graph.h"
@@ -649,6 +650,26 @@ TEST(WindowTemplate, TheReportWindowsFontHasThePlusMinusSign) {
   DestroyWindow(window);
 }
 
+namespace {
+
+// Save Graph As from the graph menu's command, this name typed into the
+// platform's save dialog.
+testing::AssertionResult SaveGraphAs(const Program& program, const std::string& name) {
+  program.Command(ID_GRAPH_SAVE_AS);
+  HWND save = nullptr;
+  for (const wchar_t* title : {L"Save As", L"Save"}) {
+    if (save == nullptr) save = program.WaitForWindow(title);
+  }
+  if (save == nullptr) return testing::AssertionFailure() << "no save dialog";
+  SendMessageW(NameBox(save), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(WindowsPath(name).c_str()));
+  ClickOk(save);
+  WaitGone(save);
+  program.Settle();
+  return testing::AssertionSuccess();
+}
+
+}  // namespace
+
 // Copy Graph puts exactly the frame's picture on the clipboard, and Save
 // Graph As writes the same picture as the converter's --png of that size.
 TEST_F(WindowWithRun, CopyGraphAndSaveGraphAsHoldTheGraphsPixels) {
@@ -679,16 +700,7 @@ TEST_F(WindowWithRun, CopyGraphAndSaveGraphAsHoldTheGraphsPixels) {
   GlobalUnlock(GetClipboardData(CF_DIB));
   CloseClipboard();
 
-  program.Command(ID_GRAPH_SAVE_AS);
-  HWND save = nullptr;
-  for (const wchar_t* title : {L"Save As", L"Save"}) {
-    if (save == nullptr) save = program.WaitForWindow(title);
-  }
-  ASSERT_NE(save, nullptr) << "no save dialog";
-  SendMessageW(NameBox(save), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(WindowsPath(dir / "graph").c_str()));
-  ClickOk(save);
-  WaitGone(save);
-  program.Settle();
+  ASSERT_TRUE(SaveGraphAs(program, dir / "graph"));
   const std::string size = std::to_string(frame.right) + "x" + std::to_string(frame.bottom);
   ASSERT_EQ(RunProgram("tavrin-convert.exe", {"--no-convert", "--ticks", "--size", size, "--png", dir / "converter.png",
                                               dir / "run.dat"})
@@ -713,11 +725,11 @@ namespace {
 
 // How many of the frame's screen pixels differ from the renderer's picture.
 std::size_t DifferingFromRenderer(const Program& program, const SpectrumRecord& record, const GraphOptions& options,
-                                  const ScaledBackground* background) {
+                                  const ScaledBackground* background, const ReferenceLines* lines = nullptr) {
   int width = 0, height = 0;
   const std::vector<Color> shown = ScreenPixels(program.Item(IDC_GRAPH), width, height);
   Canvas expected(width, height);
-  RenderGraph(expected, record, options, background);
+  RenderGraph(expected, record, options, background, lines);
   const std::vector<bool> covered = CoveredByTexts(program.main, program.Item(IDC_GRAPH));
   std::size_t differing = 0;
   for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -739,12 +751,12 @@ void Mouse(HWND frame, UINT message, int column, WPARAM buttons) {
 // The same, once the frame shows the picture (or after a few seconds): the
 // window is brought to the front and painted first.
 std::size_t DifferingOnceShown(const Program& program, const SpectrumRecord& record, const GraphOptions& options,
-                               const ScaledBackground* background = nullptr) {
+                               const ScaledBackground* background = nullptr, const ReferenceLines* lines = nullptr) {
   std::size_t differing = 0;
   for (int i = 0; i < 50; ++i) {
     SetForegroundWindow(program.main);
     program.Settle();
-    differing = DifferingFromRenderer(program, record, options, background);
+    differing = DifferingFromRenderer(program, record, options, background, lines);
     if (differing == 0) break;
   }
   return differing;
@@ -1198,5 +1210,69 @@ TEST_F(WindowWithRun, RegionReportWindowFollowsTheCursorKeysAndTheCalibration) {
   program.Settle();
   for (int i = 0; i < 100 && IsWindowVisible(report); ++i) std::this_thread::sleep_for(50ms);
   EXPECT_FALSE(IsWindowVisible(report));
+  EXPECT_TRUE(program.Running());
+}
+
+// Reference lines by the graph menu's access key: without a calibration a
+// message says why; with one, the platform's dialog from the box's template
+// refuses an unknown name by name and stays, and takes the names typed; the
+// frame then shows the library's lines, the same picture as the converter's
+// --png --calib --reference-lines of that size; an empty box clears them.
+TEST_F(WindowWithRun, ReferenceLinesByTheMenuKeyAsTheConverterDrawsThem) {
+  const SpectrumRecord record = Record(dir / "run.dat");
+  GraphOptions options;
+  options.ticks = true;
+  program.ChooseFromGraphMenu('I');
+  const std::optional<std::wstring> reason = program.AnswerMessageBox();
+  ASSERT_TRUE(reason.has_value()) << "no message box";
+  EXPECT_TRUE(*reason == L"Reference lines need an energy calibration (Energy Calibration... in the graph menu).");
+  program.Settle();
+
+  program.Command(ID_GRAPH_ENERGY_CALIBRATION);
+  const HWND calibration = program.WaitForWindow(L"Energy Calibration");
+  ASSERT_NE(calibration, nullptr) << "no Energy Calibration box";
+  PutText(calibration, IDC_CALIBRATION_A0, L"1.5");
+  PutText(calibration, IDC_CALIBRATION_A1, L"0.75");
+  ASSERT_TRUE(program.CloseWithOk(calibration));
+  EXPECT_EQ(DifferingOnceShown(program, record, options), 0u);  // a calibration alone leaves the picture
+
+  program.ChooseFromGraphMenu('I');
+  const HWND box = program.WaitForWindow(L"Reference Lines");
+  ASSERT_NE(box, nullptr) << "no Reference Lines box";
+  EXPECT_TRUE(TextOf(GetDlgItem(box, IDC_REFERENCE_NUCLIDES)).empty());
+  PutText(box, IDC_REFERENCE_NUCLIDES, L"cs137 xx1");
+  ClickOk(box);
+  const std::optional<std::wstring> refused = program.AnswerMessageBox();
+  ASSERT_TRUE(refused.has_value()) << "no message box";
+  EXPECT_TRUE(*refused == L"Not in the nuclide library: xx1.");
+  EXPECT_TRUE(IsWindowVisible(box)) << "the box stays open";
+  PutText(box, IDC_REFERENCE_NUCLIDES, L"137Cs, am241 Ba-133");
+  ASSERT_TRUE(program.CloseWithOk(box));
+
+  const Result<std::vector<const Nuclide*>> nuclides = FindNuclides(BuiltInNuclideLibrary(), "Cs-137 Am-241 Ba-133");
+  ASSERT_TRUE(nuclides);
+  const ReferenceLines lines = PlaceReferenceLines(*nuclides, Calibration{1.5, 0.75, 0});
+  EXPECT_EQ(DifferingOnceShown(program, record, options, nullptr, &lines), 0u);
+  EXPECT_NE(DifferingFromRenderer(program, record, options, nullptr), 0u);
+
+  ASSERT_TRUE(SaveGraphAs(program, dir / "graph"));
+  RECT frame{};
+  GetClientRect(program.Item(IDC_GRAPH), &frame);
+  const std::string size = std::to_string(frame.right) + "x" + std::to_string(frame.bottom);
+  ASSERT_EQ(RunProgram("tavrin-convert.exe", {"--no-convert", "--ticks", "--size", size, "--calib", "1.5,0.75",
+                                              "--reference-lines", "Cs-137,Am-241,Ba-133", "--png",
+                                              dir / "converter.png", dir / "run.dat"})
+                .status,
+            0u);
+  EXPECT_EQ(ReadBytes(dir / "graph.png"), ReadBytes(dir / "converter.png"));
+
+  // Opened again it shows the names; emptied, the lines go.
+  program.ChooseFromGraphMenu('I');
+  const HWND again = program.WaitForWindow(L"Reference Lines");
+  ASSERT_NE(again, nullptr) << "no Reference Lines box";
+  EXPECT_TRUE(TextOf(GetDlgItem(again, IDC_REFERENCE_NUCLIDES)) == L"Cs-137, Am-241, Ba-133");
+  PutText(again, IDC_REFERENCE_NUCLIDES, L"");
+  ASSERT_TRUE(program.CloseWithOk(again));
+  EXPECT_EQ(DifferingOnceShown(program, record, options), 0u);
   EXPECT_TRUE(program.Running());
 }

@@ -27,6 +27,10 @@ std::int32_t PointX(std::int32_t channel, std::int32_t width) {
   return Trunc(static_cast<double>(width) * (static_cast<double>(channel) * kPerChannel) - 0.5);
 }
 
+std::int32_t PointX(double channel, std::int32_t width) {
+  return Trunc(static_cast<double>(width) * (channel * kPerChannel) - 0.5);
+}
+
 std::int32_t PointY(std::int32_t count, std::int32_t upperEdge, std::int32_t height) {
   return PointY(static_cast<double>(count), upperEdge, height);
 }

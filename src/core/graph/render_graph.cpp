@@ -36,9 +36,12 @@ void DrawCurve(Canvas& canvas, const GraphOptions& options, const Pen& pen, cons
   }
 }
 
+void DrawCurves(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOptions& options,
+                const ScaledBackground* background);
+
 // Everything but the cursor lines.
 void RenderWithoutCursors(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOptions& options,
-                          const ScaledBackground* background) {
+                          const ScaledBackground* background, const ReferenceLines* referenceLines) {
   const std::int32_t w = canvas.Width();
   const std::int32_t h = canvas.Height();
 
@@ -69,6 +72,16 @@ void RenderWithoutCursors(Canvas& canvas, const SpectrumRecord& spectrum, const 
     }
   }
 
+  // The library's lines stand under the data, their names over it.
+  if (referenceLines) DrawReferenceLines(canvas, *referenceLines);
+  DrawCurves(canvas, spectrum, options, background);
+  if (referenceLines) DrawReferenceNames(canvas, *referenceLines);
+}
+
+// The background's curve and the spectrum's.
+void DrawCurves(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOptions& options,
+                const ScaledBackground* background) {
+  const std::int32_t h = canvas.Height();
   // With a full scale of 0 no point has a place, in either mode; on the
   // logarithmic scale none has one below a scale of 1 either.
   const std::int32_t u = spectrum.upperEdge;
@@ -92,8 +105,8 @@ bool OnPicture(std::int32_t x, std::int32_t width) { return x >= 0 && x < width;
 }  // namespace
 
 void RenderGraph(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOptions& options,
-                 const ScaledBackground* background) {
-  RenderWithoutCursors(canvas, spectrum, options, background);
+                 const ScaledBackground* background, const ReferenceLines* referenceLines) {
+  RenderWithoutCursors(canvas, spectrum, options, background, referenceLines);
   canvas.SelectPen(kCursorPen);
   for (const std::int32_t position : {options.cursorA, options.cursorB}) {
     const std::int32_t cx = CursorX(position, canvas.Width());
@@ -103,9 +116,10 @@ void RenderGraph(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOpti
 }
 
 void CursorGraph::Render(const SpectrumRecord& spectrum, const GraphOptions& options, std::int32_t width,
-                         std::int32_t height, const ScaledBackground* background) {
+                         std::int32_t height, const ScaledBackground* background,
+                         const ReferenceLines* referenceLines) {
   m_base = Canvas(width, height);
-  RenderWithoutCursors(m_base, spectrum, options, background);
+  RenderWithoutCursors(m_base, spectrum, options, background, referenceLines);
   m_options = options;
 }
 

@@ -10,6 +10,9 @@ namespace tavrin {
 
 // Column of channel i's point: trunc(W * (i / 1024) - 0.5).
 std::int32_t PointX(std::int32_t channel, std::int32_t width);
+// The same for a channel that need not be whole (a library line's); a whole
+// channel lands where its point does.
+std::int32_t PointX(double channel, std::int32_t width);
 // Row of a count c with full scale U (not 0): H - trunc((c / U) * H - 0.5).
 // A point whose row leaves the 32-bit range goes far below the field when
 // c / U is negative and far above it when c / U is positive.

@@ -4,6 +4,7 @@
 
 #include "tavrin/background.h"
 #include "tavrin/canvas.h"
+#include "tavrin/reference_lines.h"
 #include "tavrin/spectrum.h"
 
 namespace tavrin {
@@ -35,9 +36,11 @@ struct GraphOptions {
 // under the spectrum's, by the same rule for points or lines on the same
 // scale (the spectrum's upper edge, linear or logarithmic), and with
 // subtractBackground the spectrum's curve is the difference c - k b. Values
-// that are not whole are placed as the counts are.
+// that are not whole are placed as the counts are. With reference lines,
+// their lines come after the ticks, under the curves, and their names after
+// the curves (DrawReferenceLines, DrawReferenceNames).
 void RenderGraph(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOptions& options,
-                 const ScaledBackground* background = nullptr);
+                 const ScaledBackground* background = nullptr, const ReferenceLines* referenceLines = nullptr);
 
 // A graph whose cursors move often. The picture without its cursors is kept,
 // so a move rewrites only the columns the cursors leave and reach instead of
@@ -54,7 +57,7 @@ class CursorGraph {
 
   // Draws everything but the cursors anew, `width` x `height` pixels.
   void Render(const SpectrumRecord& spectrum, const GraphOptions& options, std::int32_t width, std::int32_t height,
-              const ScaledBackground* background = nullptr);
+              const ScaledBackground* background = nullptr, const ReferenceLines* referenceLines = nullptr);
   // Fills `picture` with the whole graph, cursors included.
   void DrawPicture(Color* picture) const;
   // Puts the cursors at these positions in `picture`, as DrawPicture or the
