@@ -15,7 +15,7 @@ _tavrin_convert() {
   local before=""
   ((COMP_CWORD >= 2)) && before=${COMP_WORDS[COMP_CWORD - 2]}
   local options="--no-convert --stdout --info --summary --csv --report --png --size --grid --ticks
-                 --connect --log --cursors --spe --sum --calib --background --fit-calib --help --version"
+                 --connect --log --cursors --range --spe --sum --calib --background --fit-calib --help --version"
   COMPREPLY=()
 
   # After "--" every word is a file.
@@ -25,7 +25,7 @@ _tavrin_convert() {
   done
 
   case $prev in
-    --summary | --report | --size | --cursors | --calib | --fit-calib | -h | --help | --version) return ;;  # numbers, or nothing more
+    --summary | --report | --size | --cursors | --range | --calib | --fit-calib | -h | --help | --version) return ;;  # numbers, or nothing more
     --png | --sum | --background) _tavrin_convert_files "$cur"; return ;;
     --spe) compopt -o filenames 2>/dev/null || true; mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return ;;
   esac

@@ -31,6 +31,7 @@ enum class Opt : unsigned {
   PngToStdout,
   Size,
   Cursors,
+  Range,
   Grid,
   Ticks,
   Connect,

@@ -30,8 +30,10 @@ void MainDialog::OnEnergyCalibration() {
 
 void MainDialog::SetEnergyCalibration(const std::optional<Calibration>& calibration) {
   m_calibration = calibration;
-  // The picture is in channels and stays as it is; the report shows keV.
+  // The picture is in channels and stays as it is; the report and the
+  // texts under the graph show keV.
   m_reportCurrent = false;
+  UpdateAxisTexts();
   UpdateReportWindow();
 }
 

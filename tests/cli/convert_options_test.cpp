@@ -81,6 +81,7 @@ class Samples {
         {"--connect", {"--connect"}},
         {"--log", {"--log"}},
         {"--cursors", {"--cursors", "1,5"}},
+        {"--range", {"--range", "1,16"}},
         {"--spe", {"--spe", m_dir / "spe"}},
         {"--sum", {"--sum", m_dir / "sum.dat"}},
         {"--help", {"--help"}},
