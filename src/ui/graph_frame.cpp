@@ -118,5 +118,7 @@ void GraphFrame::wheelEvent(QWheelEvent* event) {
   const int notches = m_wheelEighths / 120;
   m_wheelEighths -= notches * 120;
   event->accept();
-  if (notches != 0) m_wheel(DeviceColumn(event->scenePosition()), notches);
+  // From the event's own position: a wheel event's scene position is not
+  // always the window's.
+  if (notches != 0) m_wheel(DeviceColumn(mapTo(window(), event->position())), notches);
 }

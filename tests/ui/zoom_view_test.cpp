@@ -210,7 +210,7 @@ TEST_F(ZoomView, ASlidersKeyScrollsTheViewAfterItsCursor) {
   ASSERT_TRUE(WaitFor([this] { return b->value() == 561; }));
   EXPECT_EQ(Shown(), (ChannelRange{482, 562}));
   EXPECT_TRUE(ShowsItsRange());
-  QTest::keyClick(b, Qt::Key_PageDown);  // ten more
+  QTest::keyClick(b, Qt::Key_PageUp);  // ten more (Qt's slider: Page Up adds)
   ASSERT_TRUE(WaitFor([this] { return b->value() == 571; }));
   EXPECT_EQ(Shown(), (ChannelRange{492, 572}));
   EXPECT_EQ(Axis()[2], QStringLiteral("572"));
@@ -220,5 +220,6 @@ TEST_F(ZoomView, ASlidersKeyScrollsTheViewAfterItsCursor) {
   ASSERT_TRUE(WaitFor([this] { return a->value() == 1; }));
   EXPECT_EQ(Shown(), (ChannelRange{1, 81}));
   EXPECT_TRUE(ShowsItsRange());
+  QApplication::processEvents();  // the repaints the last key asked for
   ExpectHeldAsAWholePaint(dlg);
 }
