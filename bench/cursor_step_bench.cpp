@@ -95,12 +95,7 @@ struct Window {
     const auto start = std::chrono::steady_clock::now();
     slider->setValue(position);
     while (counter.sliderPaints == before) QApplication::processEvents(QEventLoop::AllEvents);
-    int seen = 0;
-    do {
-      seen = counter.paints;
-      QApplication::processEvents(QEventLoop::AllEvents);
-    } while (counter.paints != seen);
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    return MicrosecondsOnceSettled(start);
   }
 
   // Microseconds for one notch of the wheel at the graph's middle: the
@@ -108,6 +103,11 @@ struct Window {
   [[gnu::noinline]] double ZoomStep(int notches) {
     const auto start = std::chrono::steady_clock::now();
     dialog.Dialog().OnGraphWheel(graphMiddle, notches);
+    return MicrosecondsOnceSettled(start);
+  }
+
+  // Runs the rounds of events until one paints nothing more: the time since `start` then.
+  double MicrosecondsOnceSettled(std::chrono::steady_clock::time_point start) {
     int seen = 0;
     do {
       seen = counter.paints;

@@ -30,19 +30,7 @@ class Window : public RecordingWindow {
   std::vector<std::string> Axis() { return {Text(IDC_AXIS_FIRST), Text(IDC_AXIS_MIDDLE), Text(IDC_AXIS_LAST)}; }
   ChannelRange Shown() const { return dialog.ShownChannels(); }
 
-  // What the renderer draws for the spectrum, the controls and the range.
-  std::vector<Color> Expected(const ChannelRange& range) const {
-    GraphOptions options;
-    options.grid = view.IsChecked(IDC_SHOW_GRID);
-    options.ticks = view.IsChecked(IDC_SHOW_LABEL);
-    options.joined = view.IsChecked(IDC_CONNECT_POINTS);
-    options.cursorA = view.SliderPosition(IDC_CURSOR_A);
-    options.cursorB = view.SliderPosition(IDC_CURSOR_B);
-    options.range = range;
-    Canvas canvas(view.graphSize.width, view.graphSize.height);
-    RenderGraph(canvas, Spectrum, options);
-    return {canvas.Pixels(), canvas.Pixels() + static_cast<std::size_t>(canvas.Width() * canvas.Height())};
-  }
+  std::vector<Color> Expected(const ChannelRange& range) const { return ExpectedPixels(false, range); }
   // The frame shows the picture of the range shown.
   ::testing::AssertionResult ShowsItsRange() {
     if (view.shown == Expected(Shown())) return ::testing::AssertionSuccess();
