@@ -21,6 +21,7 @@
 #include "tavrin/background.h"
 #include "tavrin/canvas.h"
 #include "tavrin/region_report.h"
+#include "tavrin/png_writer.h"
 #include "tavrin/region_summary.h"
 #include "tavrin/render_graph.h"
 #include "tavrin/spectrum.h"
@@ -1061,6 +1062,14 @@ TEST_F(WindowWithRun, ZoomByTheMenuTheWheelAPanAndTheCursorKeys) {
   for (int n = 481; n <= 544; ++n) largest = std::max(largest, record.words[n]);
   EXPECT_TRUE(program.Text(IDC_UPPER_EDGE) == L"Upper edge = " + std::to_wstring(UpperEdgeOf(largest)));
   EXPECT_TRUE(showsRange({481, 544}));
+  // With TAVRIN_SHOT_DIR set, the zoomed window is saved there to be looked at.
+  if (const char* shots = std::getenv("TAVRIN_SHOT_DIR")) {
+    int width = 0, height = 0;
+    const std::vector<Color> window = ScreenPixels(program.main, width, height);
+    Canvas shot(width, height);
+    for (std::size_t i = 0; i < window.size(); ++i) shot.Pixels()[i] = window[i] | 0xFF000000u;
+    WritePng(shot, U16(std::string(shots) + "/zoom-wine.png"));
+  }
 
   // The wheel, sent where the platform sends it (to the focused slider),
   // zooms about the channel under the pointer and moves no cursor.
