@@ -1,6 +1,7 @@
 #include "dialog/axis_texts.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "tavrin/text.h"
 
@@ -23,14 +24,14 @@ std::optional<std::array<std::u16string, 3>> GraphAxisTexts(const ChannelRange& 
   const std::int32_t channels[3] = {axis.first, axis.middle, axis.last};
   std::array<std::u16string, 3> texts;
   if (!calibration) {
-    for (int i = 0; i < 3; ++i) AppendDecimal(texts[i], channels[i]);
+    for (std::size_t i = 0; i < texts.size(); ++i) AppendDecimal(texts[i], channels[i]);
     return texts;
   }
   // The picture spans the energies from channel first - 1's cursor column
   // (its left edge) to last's (its right edge) over its width.
   const double span = std::fabs(Energy(*calibration, range.last) - Energy(*calibration, range.first - 1));
   const int decimals = EnergyDecimals(span / static_cast<double>(width > 0 ? width : 1));
-  for (int i = 0; i < 3; ++i) AppendFixed(texts[i], Energy(*calibration, channels[i]), decimals);
+  for (std::size_t i = 0; i < texts.size(); ++i) AppendFixed(texts[i], Energy(*calibration, channels[i]), decimals);
   texts[2] += u" keV";
   return texts;
 }

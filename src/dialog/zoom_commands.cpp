@@ -78,7 +78,7 @@ void MainDialog::UpdateAxisTexts() {
   }
   const std::optional<std::array<std::u16string, 3>> texts =
       GraphAxisTexts(m_range, m_calibration, m_view.GraphDeviceSize().width);
-  for (int i = 0; i < 3; ++i) {
+  for (std::size_t i = 0; i < 3; ++i) {
     // An empty text stands for the template's own.
     const std::u16string_view wanted = texts ? std::u16string_view((*texts)[i]) : std::u16string_view();
     if (wanted == m_axisShown[i]) continue;

@@ -33,7 +33,9 @@ HHOOK g_wheelHook = nullptr;
 LRESULT CALLBACK WheelOverGraph(int code, WPARAM removed, LPARAM lParam) {
   if (code == HC_ACTION && removed == PM_REMOVE && g_wheelFrame != nullptr) {
     auto& message = *reinterpret_cast<MSG*>(lParam);
-    if (message.message == WM_MOUSEWHEEL && message.hwnd != g_wheelFrame) {
+    // Not while a box of the window's is up: the window takes no input then.
+    if (message.message == WM_MOUSEWHEEL && message.hwnd != g_wheelFrame &&
+        IsWindowEnabled(GetAncestor(g_wheelFrame, GA_ROOT))) {
       const POINT at{static_cast<short>(LOWORD(message.lParam)), static_cast<short>(HIWORD(message.lParam))};
       RECT frame{};
       if (GetWindowRect(g_wheelFrame, &frame) && PtInRect(&frame, at)) message.hwnd = g_wheelFrame;

@@ -81,7 +81,9 @@ TEST(CursorColumn, AZoomedPictureOffersOnlyItsOwnChannels) {
         const std::int32_t p = CursorAtColumn(x, w, range);
         ASSERT_EQ(p, ExpectedIn(x, w, range.first, range.Count()))
             << x << " of " << w << " in " << range.first << ".." << range.last;
-        if (range.IsFull()) ASSERT_EQ(p, CursorAtColumn(x, w));
+        if (range.IsFull()) {
+          ASSERT_EQ(p, CursorAtColumn(x, w));
+        }
       }
     }
   }

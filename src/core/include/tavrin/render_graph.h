@@ -29,7 +29,7 @@ struct GraphOptions {
   bool subtractBackground = false;
   // The channels shown, in the places channels 1..1024 take in the full
   // picture, on the full scale of their own largest count.
-  ChannelRange range;
+  ChannelRange range = {};
 };
 
 // Draws one whole picture of the spectrum over the whole canvas: background,
