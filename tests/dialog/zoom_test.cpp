@@ -103,6 +103,26 @@ TEST_F(Zoom, ZoomToCursorsShowsTheirChannelsAndFullSpectrumAllAgain) {
   EXPECT_TRUE(w.view.textWrites.empty());
 }
 
+// The zoom stays for the next spectrum opened: its picture of the same
+// channels, on their scale in it.
+TEST_F(Zoom, TheNextSpectrumOpenedIsShownZoomedAlike) {
+  TempDir dir;
+  Window w;
+  w.OpenPeak(dir);
+  w.Move(IDC_CURSOR_A, 300);
+  w.Move(IDC_CURSOR_B, 320);
+  w.dialog.OnCommand(ID_GRAPH_ZOOM_TO_CURSORS);
+  EXPECT_EQ(w.Text(IDC_UPPER_EDGE), UpperEdgeText(UpperEdgeOf(926)));  // 20 + 900 + 6 at most
+  WriteBytes(dir / "b.dat", SpectrumFile(60, [](int n) { return n; }));
+  w.Open(dir / "b.dat");
+  EXPECT_TRUE(Is(w.Shown(), 300, 320));
+  EXPECT_TRUE(w.ShowsItsRange());
+  EXPECT_EQ(w.Text(IDC_UPPER_EDGE), UpperEdgeText(UpperEdgeOf(320)));
+  EXPECT_EQ(w.Axis(), (std::vector<std::string>{"300", "309", "320"}));
+  w.dialog.OnCommand(ID_GRAPH_FULL_SPECTRUM);
+  EXPECT_EQ(w.Text(IDC_UPPER_EDGE), UpperEdgeText(UpperEdgeOf(1024)));
+}
+
 TEST_F(Zoom, TheWheelZoomsAroundTheChannelUnderThePointer) {
   TempDir dir;
   Window w;
