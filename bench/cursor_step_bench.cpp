@@ -7,12 +7,16 @@
 // With "floor", the full step alone beside the full step with a second,
 // empty window that repaints one pixel at every step: what any second
 // window that follows the cursor costs on this display, whatever it draws.
+// With "zoom", the full cursor step beside one notch of the wheel over the
+// graph (in six times from the full spectrum to 16 channels, then out six
+// times), which draws the whole picture anew and rewrites the texts under it.
 #include <QApplication>
 #include <QCheckBox>
 #include <QSlider>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -91,6 +95,19 @@ struct Window {
     const auto start = std::chrono::steady_clock::now();
     slider->setValue(position);
     while (counter.sliderPaints == before) QApplication::processEvents(QEventLoop::AllEvents);
+    return MicrosecondsOnceSettled(start);
+  }
+
+  // Microseconds for one notch of the wheel at the graph's middle: the
+  // dialog's answer, then the rounds of events until one paints nothing more.
+  [[gnu::noinline]] double ZoomStep(int notches) {
+    const auto start = std::chrono::steady_clock::now();
+    dialog.Dialog().OnGraphWheel(graphMiddle, notches);
+    return MicrosecondsOnceSettled(start);
+  }
+
+  // Runs the rounds of events until one paints nothing more: the time since `start` then.
+  double MicrosecondsOnceSettled(std::chrono::steady_clock::time_point start) {
     int seen = 0;
     do {
       seen = counter.paints;
@@ -100,6 +117,7 @@ struct Window {
   }
 
   CTavrindataprocessorDlg dialog;
+  int graphMiddle = 135;
   QSlider* slider = nullptr;
   PaintCounter counter;
   std::unique_ptr<QWidget> empty;
@@ -125,6 +143,21 @@ int main(int argc, char** argv) {
   // the empty second window's comparison.
   const std::string only = argc > 3 ? argv[3] : "";
   const QString spectrum = QString::fromLocal8Bit(argv[1]);
+  if (only == "zoom") {
+    Window window(spectrum, Window::Kind::Full, QPoint(0, 0));
+    const QWidget* frame = FindControl(window.dialog, IDC_GRAPH);
+    window.graphMiddle = static_cast<int>(std::lround(frame->width() * frame->devicePixelRatioF())) / 2;
+    std::vector<double> cursor, zoom;
+    for (int i = 0; i < steps; ++i) {
+      cursor.push_back(window.Step(2 + i % 1000));
+      zoom.push_back(window.ZoomStep(i % 12 < 6 ? 1 : -1));
+    }
+    std::printf("platform=%s steps=%d (alternating)\n", qPrintable(QGuiApplication::platformName()), steps);
+    std::printf("one cursor step, slider + graph + Result painted: %.1f us\n", Median(cursor));
+    std::printf("one wheel notch, the whole graph and its texts:   %.1f us\n", Median(zoom));
+    std::printf("zoom ratio (notch / cursor step): %.2f\n", Median(zoom) / Median(cursor));
+    return 0;
+  }
   if (only == "floor") {
     Window withHandler(spectrum, Window::Kind::Full, QPoint(0, 0));
     Window withEmpty(spectrum, Window::Kind::WithEmptyWindow, QPoint(0, withHandler.dialog.frameGeometry().height()));

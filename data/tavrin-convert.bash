@@ -15,7 +15,7 @@ _tavrin_convert() {
   local before=""
   ((COMP_CWORD >= 2)) && before=${COMP_WORDS[COMP_CWORD - 2]}
   local options="--no-convert --stdout --info --summary --csv --report --png --size --grid --ticks
-                 --connect --log --cursors --reference-lines --spe --sum --calib --calib-file --background --peaks --fit-calib --nuclide
+                 --connect --log --cursors --range --reference-lines --spe --sum --calib --calib-file --background --peaks --fit-calib --nuclide
                  --lines --help --version"
   COMPREPLY=()
 
@@ -26,7 +26,7 @@ _tavrin_convert() {
   done
 
   case $prev in
-    --summary | --report | --size | --cursors | --calib | --fit-calib | --nuclide | --lines | --reference-lines | -h | --help | --version)
+    --summary | --report | --size | --cursors | --range | --calib | --fit-calib | --nuclide | --lines | --reference-lines | -h | --help | --version)
       return ;;  # numbers or names, or nothing more
     --png | --sum | --background | --calib-file) _tavrin_convert_files "$cur"; return ;;
     --spe) compopt -o filenames 2>/dev/null || true; mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return ;;

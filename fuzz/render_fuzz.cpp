@@ -1,5 +1,5 @@
 // RenderGraph with any words, scale, size up to 4096 x 4096 (the largest
-// picture the converter draws), options and
+// picture the converter draws), options, shown range and
 // cursors, a background (the same words in reverse) drawn or subtracted,
 // and every nuclide's reference lines through a calibration made of the
 // first words: it must finish, stay in bounds, paint only the graph's
@@ -56,6 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto options = Take<std::uint8_t>(data, size);
   const auto cursorA = Take<std::int32_t>(data, size);
   const auto cursorB = Take<std::int32_t>(data, size);
+  // A zoomed range, as the window shows one, when the last option bit asks.
+  ChannelRange range;
+  if ((options & 128) != 0) {
+    const auto a = Take<std::uint16_t>(data, size);
+    const auto b = Take<std::uint16_t>(data, size);
+    range = ShownRange(a % kChannelCount + 1, b % kChannelCount + 1);
+  }
   SpectrumRecord record{};
   record.upperEdge = Take<std::int32_t>(data, size);
   // The words repeat the remaining bytes; with none left they stay 0.
@@ -72,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   graph.cursorA = cursorA;
   graph.cursorB = cursorB;
   graph.subtractBackground = (options & 64) != 0;
+  graph.range = range;
   // Any scale k a pair of positive durations gives, 2^-31 to 2^31.
   std::int32_t backgroundWords[kWordCount];
   backgroundWords[0] = record.words[kWordCount - 1];

@@ -594,7 +594,7 @@ constexpr const char* kUsageTail =
 
 // What --summary and --png print on, and the picture's options.
 constexpr OptSet kPrinting = {Opt::Stdout, Opt::Info, Opt::Csv, Opt::Summary, Opt::Report};
-constexpr OptSet kPicture = {Opt::Size, Opt::Cursors, Opt::Grid, Opt::Ticks, Opt::Connect, Opt::Log,
+constexpr OptSet kPicture = {Opt::Size, Opt::Cursors, Opt::Range, Opt::Grid, Opt::Ticks, Opt::Connect, Opt::Log,
                              Opt::ReferenceLines};
 // What a picture's option goes with: what --png goes with.
 constexpr OptSet kWithPicture =
@@ -643,6 +643,18 @@ std::optional<Refusal> SetPath(Options& options, const std::u16string* values) {
   if (values[0].empty()) return Refusal{};
   options.*path = values[0];
   options.*given = true;
+  return std::nullopt;
+}
+
+// --range A,B: the channels the picture shows, as the window's zoom shows
+// them; never fewer than the window shows.
+std::optional<Refusal> SetRange(Options& options, const std::u16string* values) {
+  std::int32_t first = 0;
+  std::int32_t last = 0;
+  if (!ParsePair(values[0], u',', kChannelCount, first, last) || last - first + 1 < kMinimumShownChannels) {
+    return Refusal{};
+  }
+  options.graph.range = {first, last};
   return std::nullopt;
 }
 
@@ -803,6 +815,11 @@ const std::vector<OptionRow>& OptionRows() {
                                  ParsePair(values[0], u',', kChannelCount, o.graph.cursorA, o.graph.cursorB));
                            })
                     .Help("cursor channels, 1..1024 (default 1,1024)")),
+      OfPicture(Option(Opt::Range, {"--range"})
+                    .Takes(1, "A,B", "--range takes A,B, channels from 1 to 1024, B at least A + 15", SetRange)
+                    .Help("show only channels A..B over the whole width, on the\n"
+                          "scale of their own largest count, as the window's zoom\n"
+                          "does; at least 16 channels (default 1,1024)")),
       OfPicture(Option(Opt::ReferenceLines, {"--reference-lines"})
                     .Takes(1, "NAME[,NAME...]", "--reference-lines needs nuclide names NAME[,NAME...]",
                            SetReferenceLines)
@@ -922,7 +939,9 @@ int RunArguments(const std::vector<std::u16string>& args, std::ostream& out, std
   }
   // Every output of the run meets the same guards: those named now, and
   // each text file when it is written.
-  OutputGuard guard(Inputs(options), options.convert && !options.sum, options.terminals.err);
+  // The guard keeps a reference to the inputs: they live as long as it does.
+  const std::vector<std::u16string> inputs = Inputs(options);
+  OutputGuard guard(inputs, options.convert && !options.sum, options.terminals.err);
   if (options.sum) return RunSumOf(options, guard, out, err);
   if (options.csv && !options.summary) options.info = true;  // --csv alone is --info --csv
   if (options.given.Has(Opt::PngToStdout)) {

@@ -35,6 +35,7 @@ enum class Opt : unsigned {
   PngToStdout,
   Size,
   Cursors,
+  Range,
   Grid,
   Ticks,
   Connect,

@@ -31,9 +31,11 @@ constexpr ControlTemplate kMainControls[] = {
     Text(IDC_STATIC, u"Raw Data", {339, 90, 31, 8}),
     Text(IDC_STATIC, messages::kDurationLabel, {203, 15, 38, 8}),
     Edit(IDC_DURATION, {241, 13, 38, 12}, kCentred | kBorder | kTabStop),
-    Text(IDC_STATIC, u"0", {9, 236, 8, 8}),
-    Text(IDC_STATIC, u"512", {138, 236, 13, 8}),
-    Text(IDC_STATIC, u"1024", {263, 236, 17, 8}),
+    // Room for an energy: the first from the frame's left edge, the middle
+    // centred under its middle (x 144), the last up to its right edge.
+    Text(IDC_AXIS_FIRST, u"0", {9, 236, 60, 8}),
+    Text(IDC_AXIS_MIDDLE, u"512", {104, 236, 80, 8}, kCentred),
+    Text(IDC_AXIS_LAST, u"1024", {200, 236, 80, 8}, kRightAligned),
     Edit(IDC_CURSOR_A_POS, {285, 250, 31, 12}, kDisabled | kCentred | kBorder | kTabStop),
     Edit(IDC_CURSOR_B_POS, {285, 263, 31, 12}, kDisabled | kCentred | kBorder | kTabStop),
     Text(IDC_STATIC, u"For Department of Physics\nCorvane University", {328, 246, 85, 17}, kRightAligned),
@@ -68,6 +70,8 @@ constexpr MenuItemTemplate kGraphMenuItems[] = {
     {ID_GRAPH_LOAD_BACKGROUND, u"Load &Background..."},
     {ID_GRAPH_REMOVE_BACKGROUND, u"Remove Back&ground"},
     {ID_GRAPH_SUBTRACT_BACKGROUND, u"Subtrac&t Background"},
+    {ID_GRAPH_ZOOM_TO_CURSORS, u"&Zoom to Cursors"},
+    {ID_GRAPH_FULL_SPECTRUM, u"&Full Spectrum"},
     {ID_GRAPH_REFERENCE_LINES, u"Reference L&ines..."},
 };
 constexpr MenuTemplate kGraphMenu{kGraphMenuItems, sizeof kGraphMenuItems / sizeof kGraphMenuItems[0]};

@@ -29,7 +29,7 @@ enum ControlFlag : unsigned {
   kTabStop = 1u << 0,
   kDisabled = 1u << 1,
   kBorder = 1u << 2,
-  kCentred = 1u << 3,         // text centred in an edit box
+  kCentred = 1u << 3,         // text centred in an edit box or a text
   kVerticalScroll = 1u << 4,  // a vertical scroll bar on a multi-line edit
   kRightAligned = 1u << 5,
   kDefaultButton = 1u << 6,

@@ -31,10 +31,12 @@ void MainDialog::OnEnergyCalibration() {
 void MainDialog::SetEnergyCalibration(const std::optional<Calibration>& calibration) {
   m_calibration = calibration;
   // The picture is in channels and stays as it is, but for the reference
-  // lines, which move with the energies; the report shows keV.
+  // lines, which move with the energies; the report and the texts under the
+  // graph show keV.
   PlaceReferenceLinesNow();
   if (!m_referenceNuclides.empty()) DrawGraph();
   m_reportCurrent = false;
+  UpdateAxisTexts();
   UpdateReportWindow();
 }
 

@@ -13,17 +13,21 @@ void MainDialog::OnGraphPress(std::int32_t column) {
   const std::int32_t width = m_view.GraphDeviceSize().width;
   if (width <= 0) return;
   const auto distance = [&](int slider) {
-    const std::int64_t d = std::int64_t{CursorX(m_view.SliderPosition(slider), width)} - column;
+    const std::int64_t d = std::int64_t{CursorX(m_view.SliderPosition(slider), width, m_range)} - column;
     return d < 0 ? -d : d;
   };
   m_draggedCursor = distance(IDC_CURSOR_A) <= distance(IDC_CURSOR_B) ? IDC_CURSOR_A : IDC_CURSOR_B;
-  MoveCursorTo(m_draggedCursor, CursorAtColumn(column, width));
+  MoveCursorTo(m_draggedCursor, ChannelAtColumn(column));
 }
 
 void MainDialog::OnGraphDrag(std::int32_t column) {
   const std::int32_t width = m_view.GraphDeviceSize().width;
   if (m_draggedCursor == 0 || width <= 0) return;
-  MoveCursorTo(m_draggedCursor, CursorAtColumn(column, width));
+  MoveCursorTo(m_draggedCursor, ChannelAtColumn(column));
+}
+
+std::int32_t MainDialog::ChannelAtColumn(std::int32_t column) const {
+  return CursorAtColumn(column, m_view.GraphDeviceSize().width, m_range);
 }
 
 void MainDialog::OnGraphRelease() { m_draggedCursor = 0; }

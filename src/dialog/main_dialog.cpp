@@ -98,6 +98,12 @@ void MainDialog::OnCommand(int id) {
       case ID_GRAPH_REFERENCE_LINES:
         OnReferenceLines();
         break;
+      case ID_GRAPH_ZOOM_TO_CURSORS:
+        OnZoomToCursors();
+        break;
+      case ID_GRAPH_FULL_SPECTRUM:
+        OnFullSpectrum();
+        break;
       default:  // IDC_CONVERT_ON_OPEN only toggles its own mark
         break;
     }
@@ -140,6 +146,10 @@ bool MainDialog::IsCommandEnabled(int id) const {
     case ID_GRAPH_REMOVE_BACKGROUND:
     case ID_GRAPH_SUBTRACT_BACKGROUND:
       return m_background.has_value();
+    case ID_GRAPH_ZOOM_TO_CURSORS:
+      return m_hasPicture;
+    case ID_GRAPH_FULL_SPECTRUM:
+      return m_hasPicture && !m_range.IsFull();
     default:  // Energy Calibration too: it belongs to the detector, and may come before any spectrum
       return true;
   }
@@ -174,6 +184,7 @@ void MainDialog::OnBnClickedOpen() {
                          // previous file's.
                          m_spectrumModified = std::nullopt;
                          m_view.SetText(IDC_UPPER_EDGE, messages::UpperEdge(record.upperEdge));
+                         m_upperEdgeShown = record.upperEdge;
                          m_view.SetText(IDC_DURATION, Decimal(record.words[0]));
                          m_view.SetText(IDC_RAW_DATA, listing);
                        },
@@ -200,12 +211,14 @@ void MainDialog::ShowPosition(int slider, int box, std::int32_t& shown) {
 }
 
 void MainDialog::OnCustomDrawCursorA() {
+  FollowCursor(m_view.SliderPosition(IDC_CURSOR_A), m_shownA);
   ShowPosition(IDC_CURSOR_A, IDC_CURSOR_A_POS, m_shownA);
   MoveGraphCursors();
   UpdateReportWindow();
 }
 
 void MainDialog::OnCustomDrawCursorB() {
+  FollowCursor(m_view.SliderPosition(IDC_CURSOR_B), m_shownB);
   ShowPosition(IDC_CURSOR_B, IDC_CURSOR_B_POS, m_shownB);
   MoveGraphCursors();
   UpdateReportWindow();
@@ -218,7 +231,7 @@ void MainDialog::MoveGraphCursors() {
   const DeviceSize size = m_view.GraphDeviceSize();
   if (!m_graphCurrent || options.grid != drawn.grid || options.ticks != drawn.ticks || options.joined != drawn.joined ||
       options.logarithmic != drawn.logarithmic || options.subtractBackground != drawn.subtractBackground ||
-      size != DeviceSize{m_graph.Width(), m_graph.Height()}) {
+      options.range != drawn.range || size != DeviceSize{m_graph.Width(), m_graph.Height()}) {
     DrawGraph();
     return;
   }
@@ -243,6 +256,7 @@ void MainDialog::DrawGraph() {
   m_pictureSource = m_spectrumSource;
   m_view.ShowPicture(m_picture);
   m_graphCurrent = true;
+  UpdateAxisTexts();
   UpdateRegionSummary();
 }
 
@@ -255,6 +269,7 @@ GraphOptions MainDialog::CurrentGraphOptions() const {
   options.cursorB = m_view.SliderPosition(IDC_CURSOR_B);
   options.logarithmic = m_logScale;
   options.subtractBackground = m_subtractBackground;
+  options.range = m_range;
   return options;
 }
 

@@ -52,6 +52,19 @@ class MainDialog {
   void OnGraphPress(std::int32_t column);
   void OnGraphDrag(std::int32_t column);
   void OnGraphRelease();
+  // The channel under device column x of the graph's picture, as the
+  // picture shows channels now (the cursor a press there would take it to).
+  std::int32_t ChannelAtColumn(std::int32_t column) const;
+  // The wheel over the graph at device column x: each notch forward shows
+  // half as many channels, each one back twice as many, around the channel
+  // under the pointer (ZoomAround). Nothing before a picture.
+  void OnGraphWheel(std::int32_t column, std::int32_t notches);
+  // A pan over a zoomed graph (the middle button, or Ctrl with the left):
+  // pressed at device column x, moved while held, let go. The channel first
+  // under the pointer stays under it as far as the ends allow.
+  void OnGraphPanStart(std::int32_t column);
+  void OnGraphPanDrag(std::int32_t column);
+  void OnGraphPanEnd();
   // Whether a menu command can be chosen now (greyed otherwise).
   bool IsCommandEnabled(int id) const;
   // A menu command that carries a check mark: whether it is checked now.
@@ -102,6 +115,11 @@ class MainDialog {
   // no box, for fewer or more peaks.
   void CalibrateFromPeaks(const std::vector<double>& centroids);
   void OnReferenceLines();
+  void OnZoomToCursors();
+  void OnFullSpectrum();
+
+  // The channels the graph shows: 1..1024 at start and after Full Spectrum.
+  const ChannelRange& ShownChannels() const { return m_range; }
 
   // Draws the whole picture anew for the loaded spectrum and the controls as
   // they stand, then updates Result. Nothing before a spectrum is loaded.
@@ -133,6 +151,14 @@ class MainDialog {
   void PlaceReferenceLinesNow();
   // The lines the picture shows: none without nuclides or a calibration.
   const ReferenceLines* ShownReferenceLines() const;
+  // The channels shown: the picture, "Upper edge" and the texts under the graph.
+  void SetShownRange(const ChannelRange& range);
+  // A cursor moved to `position` (it was at `before`) whose line does not
+  // show while zoomed: the view moves the least that shows it.
+  void FollowCursor(std::int32_t position, std::int32_t before);
+  // "Upper edge" and the three texts under the graph, for the channels
+  // shown and the calibration; each written only when it changes.
+  void UpdateAxisTexts();
 
   void ShowPosition(int slider, int box, std::int32_t& shown);
   // Moves a cursor's slider, then answers its paint as for a key.
@@ -189,6 +215,18 @@ class MainDialog {
   std::u16string m_reportText;
   // The slider the pointer drags on the graph, 0 while none.
   int m_draggedCursor = 0;
+
+  // The channels shown, never kept. A pan moves the range it started from
+  // by the channels between where it started and where the pointer is.
+  ChannelRange m_range;
+  bool m_panning = false;
+  ChannelRange m_panFrom;
+  std::int32_t m_panChannel = 0;
+  // What "Upper edge" and the texts under the graph show, so that only a
+  // change is written: the upper edge written (none before a spectrum), and
+  // the three texts, empty while they show the template's own.
+  std::optional<std::int32_t> m_upperEdgeShown;
+  std::u16string m_axisShown[3];
 };
 
 }  // namespace tavrin

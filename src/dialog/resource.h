@@ -53,6 +53,11 @@ constexpr int IDC_CALIBRATION_LOAD = 1028;
 constexpr int IDC_CALIBRATION_SAVE = 1029;
 // The Reference Lines box's nuclide names.
 constexpr int IDC_REFERENCE_NUCLIDES = 1030;
+// The three texts under the graph: its first, middle and last channel (or
+// their energies).
+constexpr int IDC_AXIS_FIRST = 1050;
+constexpr int IDC_AXIS_MIDDLE = 1051;
+constexpr int IDC_AXIS_LAST = 1052;
 // The Calibrate from Peaks box: the energy box of each row (the first row's
 // here, the next ones' following it, nine rows at most), each row's
 // residual (the same way), and the line under the rows that tells the fit.

@@ -71,7 +71,10 @@ QWidget* CreateControl(QDialog& dialog, const ControlTemplate& control, const QI
       auto* label = new QLabel(caption, &dialog);
       label->setTextFormat(Qt::PlainText);
       label->setWordWrap(true);
-      label->setAlignment(((control.flags & tavrin::kRightAligned) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+      const Qt::Alignment across = (control.flags & tavrin::kRightAligned) ? Qt::AlignRight
+                                   : (control.flags & tavrin::kCentred)    ? Qt::AlignHCenter
+                                                                           : Qt::AlignLeft;
+      label->setAlignment(across | Qt::AlignTop);
       return label;
     }
     case ControlKind::Slider: {

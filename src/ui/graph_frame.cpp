@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -77,17 +78,47 @@ int GraphFrame::DeviceColumn(QPointF inWindow) const {
 }
 
 void GraphFrame::mousePressEvent(QMouseEvent* event) {
+  const bool pans = event->button() == Qt::MiddleButton ||
+                    (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier));
+  if (pans && m_pan && m_panButton == Qt::NoButton) {
+    m_panButton = event->button();
+    m_pan(Pointer::Press, DeviceColumn(event->scenePosition()));
+    return;
+  }
   // The right button keeps the menu, which contextMenuEvent opens.
   if (event->button() != Qt::LeftButton || !m_pointer) return QWidget::mousePressEvent(event);
   m_pointer(Pointer::Press, DeviceColumn(event->scenePosition()));
 }
 
 void GraphFrame::mouseMoveEvent(QMouseEvent* event) {
+  if (m_panButton != Qt::NoButton) {
+    if (event->buttons() & m_panButton) m_pan(Pointer::Drag, DeviceColumn(event->scenePosition()));
+    return;
+  }
   if (!(event->buttons() & Qt::LeftButton) || !m_pointer) return QWidget::mouseMoveEvent(event);
   m_pointer(Pointer::Drag, DeviceColumn(event->scenePosition()));
 }
 
 void GraphFrame::mouseReleaseEvent(QMouseEvent* event) {
+  if (m_panButton != Qt::NoButton) {
+    if (event->button() == m_panButton) {
+      m_panButton = Qt::NoButton;
+      m_pan(Pointer::Release, DeviceColumn(event->scenePosition()));
+    }
+    return;
+  }
   if (event->button() != Qt::LeftButton || !m_pointer) return QWidget::mouseReleaseEvent(event);
   m_pointer(Pointer::Release, DeviceColumn(event->scenePosition()));
+}
+
+void GraphFrame::wheelEvent(QWheelEvent* event) {
+  if (!m_wheel) return QWidget::wheelEvent(event);
+  // A notch is 120 eighths of a degree; a fine wheel sends less at a time.
+  m_wheelEighths += event->angleDelta().y();
+  const int notches = m_wheelEighths / 120;
+  m_wheelEighths -= notches * 120;
+  event->accept();
+  // From the event's own position: a wheel event's scene position is not
+  // always the window's.
+  if (notches != 0) m_wheel(DeviceColumn(mapTo(window(), event->position())), notches);
 }

@@ -33,6 +33,12 @@ class GraphFrame : public QWidget {
   // at the device column of the picture under the pointer.
   enum class Pointer { Press, Drag, Release };
   void SetPointerHandler(std::function<void(Pointer, int column)> handler) { m_pointer = std::move(handler); }
+  // A pan: the middle button, or Ctrl with the left, pressed, moved while
+  // held and let go, each at the device column under the pointer.
+  void SetPanHandler(std::function<void(Pointer, int column)> handler) { m_pan = std::move(handler); }
+  // The wheel over the frame: whole notches (forward positive; a fine
+  // wheel's small steps add up to notches) at the device column under it.
+  void SetWheelHandler(std::function<void(int column, int notches)> handler) { m_wheel = std::move(handler); }
   // The picture's device column under a point of the window (logical pixels).
   int DeviceColumn(QPointF inWindow) const;
 
@@ -42,9 +48,14 @@ class GraphFrame : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   QImage m_picture;
   QMenu* m_menu = nullptr;
   std::function<void(Pointer, int)> m_pointer;
+  std::function<void(Pointer, int)> m_pan;
+  std::function<void(int, int)> m_wheel;
+  Qt::MouseButton m_panButton = Qt::NoButton;  // the button of the pan under way
+  int m_wheelEighths = 0;                      // of a degree, short of a notch
 };

@@ -73,6 +73,12 @@ CTavrindataprocessorDlg::CTavrindataprocessorDlg()
     if (pointer == GraphFrame::Pointer::Drag) m_dialog.OnGraphDrag(column);
     if (pointer == GraphFrame::Pointer::Release) m_dialog.OnGraphRelease();
   });
+  m_graphFrame->SetPanHandler([this](GraphFrame::Pointer pointer, int column) {
+    if (pointer == GraphFrame::Pointer::Press) m_dialog.OnGraphPanStart(column);
+    if (pointer == GraphFrame::Pointer::Drag) m_dialog.OnGraphPanDrag(column);
+    if (pointer == GraphFrame::Pointer::Release) m_dialog.OnGraphPanEnd();
+  });
+  m_graphFrame->SetWheelHandler([this](int column, int notches) { m_dialog.OnGraphWheel(column, notches); });
   // The window exists once it is built, so its initialisation runs now,
   // before it is first shown.
   if (m_dialog.OnInitDialog()) Widget(IDC_EXIT)->setFocus();  // the first tab stop

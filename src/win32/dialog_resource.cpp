@@ -78,7 +78,7 @@ ControlStyles StylesOf(const ControlTemplate& control) {
       style |= ES_MULTILINE | ES_AUTOHSCROLL | ES_READONLY;
       break;
     case ControlKind::Text:
-      style |= WS_GROUP | SS_LEFT;
+      style |= WS_GROUP | ((flags & tavrin::kCentred) ? SS_CENTER : SS_LEFT);
       if (flags & tavrin::kRightAligned) exStyle |= WS_EX_RIGHT;
       break;
     case ControlKind::Slider:

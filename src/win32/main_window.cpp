@@ -20,31 +20,83 @@ namespace {
 struct GraphFrameData {
   const Win32View* view;
   tavrin::MainDialog* dialog;
+  bool panning = false;  // the drag under way pans the view instead of moving a cursor
+  UINT dragEnd = 0;      // the button's release that ends the drag under way
+  int wheelDelta = 0;    // short of a whole notch
 };
+
+// The wheel's messages go to the window with the focus; those over the graph
+// frame are its own (it zooms), whichever control has the focus.
+HWND g_wheelFrame = nullptr;
+HHOOK g_wheelHook = nullptr;
+
+LRESULT CALLBACK WheelOverGraph(int code, WPARAM removed, LPARAM lParam) {
+  if (code == HC_ACTION && removed == PM_REMOVE && g_wheelFrame != nullptr) {
+    auto& message = *reinterpret_cast<MSG*>(lParam);
+    // Not while a box of the window's is up: the window takes no input then.
+    if (message.message == WM_MOUSEWHEEL && message.hwnd != g_wheelFrame &&
+        IsWindowEnabled(GetAncestor(g_wheelFrame, GA_ROOT))) {
+      const POINT at{static_cast<short>(LOWORD(message.lParam)), static_cast<short>(HIWORD(message.lParam))};
+      RECT frame{};
+      if (GetWindowRect(g_wheelFrame, &frame) && PtInRect(&frame, at)) message.hwnd = g_wheelFrame;
+    }
+  }
+  return CallNextHookEx(g_wheelHook, code, removed, lParam);
+}
 
 constexpr LRESULT kNotHandled = -1;
 
 // The left button on the graph frame, which holds the pointer from the
 // press to the release so a drag past its edges keeps moving the cursor;
-// the right button goes on to the dialog's context menu.
-LRESULT GraphPointer(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, tavrin::MainDialog& dialog) {
+// the middle one, or Ctrl with the left, pans the same way; the wheel
+// zooms; the right button goes on to the dialog's context menu.
+LRESULT GraphPointer(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, GraphFrameData& data) {
+  tavrin::MainDialog& dialog = *data.dialog;
   const int column = static_cast<short>(LOWORD(lParam));  // client x: the picture's device column
   switch (message) {
     case WM_NCHITTEST:
       return HTCLIENT;  // a static frame lets the pointer through to the dialog otherwise
     case WM_LBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      if (GetCapture() == frame) return 0;  // one drag at a time
       SetCapture(frame);
-      dialog.OnGraphPress(column);
+      data.dragEnd = message == WM_MBUTTONDOWN ? WM_MBUTTONUP : WM_LBUTTONUP;
+      data.panning = message == WM_MBUTTONDOWN || (wParam & MK_CONTROL) != 0;
+      if (data.panning) {
+        dialog.OnGraphPanStart(column);
+      } else {
+        dialog.OnGraphPress(column);
+      }
       return 0;
     case WM_MOUSEMOVE:
-      if (GetCapture() == frame && (wParam & MK_LBUTTON) != 0) dialog.OnGraphDrag(column);
+      if (GetCapture() != frame) return 0;
+      if (data.panning) {
+        dialog.OnGraphPanDrag(column);
+      } else if ((wParam & MK_LBUTTON) != 0) {
+        dialog.OnGraphDrag(column);
+      }
       return 0;
     case WM_LBUTTONUP:
-      if (GetCapture() == frame) ReleaseCapture();  // WM_CAPTURECHANGED ends the drag
+    case WM_MBUTTONUP:
+      if (GetCapture() == frame && message == data.dragEnd) ReleaseCapture();  // WM_CAPTURECHANGED ends the drag
       return 0;
     case WM_CAPTURECHANGED:
-      dialog.OnGraphRelease();
+      if (data.panning) {
+        dialog.OnGraphPanEnd();
+      } else {
+        dialog.OnGraphRelease();
+      }
+      data.panning = false;
       return 0;
+    case WM_MOUSEWHEEL: {
+      POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};  // on the screen
+      ScreenToClient(frame, &at);
+      data.wheelDelta += GET_WHEEL_DELTA_WPARAM(wParam);
+      const int notches = data.wheelDelta / WHEEL_DELTA;
+      data.wheelDelta -= notches * WHEEL_DELTA;
+      if (notches != 0) dialog.OnGraphWheel(at.x, notches);
+      return 0;
+    }
     default:
       return kNotHandled;
   }
@@ -53,7 +105,7 @@ LRESULT GraphPointer(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, tav
 // The graph frame paints the picture itself; until there is one it draws
 // its black frame as the platform does.
 LRESULT CALLBACK GraphFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
-  const auto* frameData = reinterpret_cast<const GraphFrameData*>(data);
+  auto* frameData = reinterpret_cast<GraphFrameData*>(data);
   if (message == WM_PAINT) {
     const Win32View* view = frameData->view;
     PAINTSTRUCT paint;
@@ -62,7 +114,7 @@ LRESULT CALLBACK GraphFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM 
     EndPaint(frame, &paint);
     if (painted) return 0;
     InvalidateRect(frame, nullptr, FALSE);  // the platform's own paint, then
-  } else if (const LRESULT handled = GraphPointer(frame, message, wParam, lParam, *frameData->dialog);
+  } else if (const LRESULT handled = GraphPointer(frame, message, wParam, lParam, *frameData);
              handled != kNotHandled) {
     return handled;
   } else if (message == WM_NCDESTROY) {
@@ -130,6 +182,8 @@ BOOL MainWindow::OnInitDialog(HWND dialog) {
   SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_bigIcon));
   SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon));
   SetWindowSubclass(GetDlgItem(dialog, IDC_GRAPH), GraphFrameProc, 1, reinterpret_cast<DWORD_PTR>(&m_graphFrame));
+  g_wheelFrame = GetDlgItem(dialog, IDC_GRAPH);
+  g_wheelHook = SetWindowsHookExW(WH_GETMESSAGE, WheelOverGraph, nullptr, GetCurrentThreadId());
   CentreWindow(dialog, nullptr);  // no owner: on the work area
   // True: the platform puts the focus on the first tab stop, Exit.
   return m_dialog.OnInitDialog() ? TRUE : FALSE;
@@ -193,6 +247,9 @@ void MainWindow::ShowGraphMenu(HWND dialog, POINT at) {
 }
 
 void MainWindow::OnDestroy() {
+  if (g_wheelHook != nullptr) UnhookWindowsHookEx(g_wheelHook);
+  g_wheelHook = nullptr;
+  g_wheelFrame = nullptr;
   if (m_bigIcon != nullptr) DestroyIcon(m_bigIcon);
   if (m_smallIcon != nullptr) DestroyIcon(m_smallIcon);
   m_bigIcon = m_smallIcon = nullptr;

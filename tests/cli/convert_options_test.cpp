@@ -87,6 +87,7 @@ class Samples {
         {"--log", {"--log"}},
         {"--cursors", {"--cursors", "1,5"}},
         {"--reference-lines", {"--reference-lines", "Cs-137"}},
+        {"--range", {"--range", "1,16"}},
         {"--spe", {"--spe", m_dir / "spe"}},
         {"--sum", {"--sum", m_dir / "sum.dat"}},
         {"--help", {"--help"}},

@@ -93,6 +93,31 @@ TEST(PngOutput, HoldsExactlyTheRenderedPixels) {
   }
 }
 
+// --range: the channels given over the whole width on their own scale, a
+// cursor outside them without a line; the full range is the plain picture.
+TEST(PngOutput, ARangeDrawsOnlyItsChannels) {
+  TempDir dir;
+  SpectrumRecord record;
+  WriteBytes(dir / "p.dat", PeakFile(record));
+  const struct { const char* range; ChannelRange channels; } cases[] = {
+      {"380,420", {380, 420}}, {"1,16", {1, 16}}, {"0700,1024", {700, 1024}}, {"1,1024", {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.range);
+    ASSERT_EQ(Convert({"--no-convert", "--png", dir / "zoom.png", "--connect", "--log", "--cursors", "390,500",
+                       "--range", c.range, dir / "p.dat"}),
+              0);
+    GraphOptions options;
+    options.joined = true;
+    options.logarithmic = true;
+    options.cursorA = 390;
+    options.cursorB = 500;
+    options.range = c.channels;
+    Canvas expected(400, 300);
+    RenderGraph(expected, record, options);
+    ExpectSamePixels(QImage(QString::fromStdString(dir / "zoom.png")), expected);
+  }
+}
+
 // With a background the picture is the window's with it subtracted: the
 // difference in black over the scaled background in grey, on the
 // spectrum's scale, linear or logarithmic.
@@ -209,6 +234,12 @@ TEST(PngOutput, BadUsageAndWriteFailures) {
       {"--grid", file},
       {"--log", file},
       {"--cursors", "1,2", file},
+      {"--png", png, "--range", "5,19", file},  // fewer than 16 channels
+      {"--png", png, "--range", "20,5", file},
+      {"--png", png, "--range", "0,100", file},
+      {"--png", png, "--range", "1,1025", file},
+      {"--png", png, "--range", "100", file},
+      {"--range", "1,100", file},
   };
   for (const auto& args : usage) {
     EXPECT_EQ(Convert(args), 2);

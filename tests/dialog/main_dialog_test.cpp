@@ -60,23 +60,8 @@ class Window : public RecordingWindow {
   std::string Text(int id) { return view.texts[id]; }
 
   // What the renderer draws for the spectrum and the controls as they stand.
-  Canvas ExpectedCanvas() const {
-    GraphOptions options;
-    options.grid = view.IsChecked(IDC_SHOW_GRID);
-    options.ticks = view.IsChecked(IDC_SHOW_LABEL);
-    options.joined = view.IsChecked(IDC_CONNECT_POINTS);
-    options.cursorA = view.SliderPosition(IDC_CURSOR_A);
-    options.cursorB = view.SliderPosition(IDC_CURSOR_B);
-    options.logarithmic = logarithmic;
-    Canvas canvas(view.graphSize.width, view.graphSize.height);
-    RenderGraph(canvas, Spectrum, options);
-    return canvas;
-  }
-  std::vector<Color> Expected() const {
-    const Canvas canvas = ExpectedCanvas();
-    const Color* pixels = canvas.Pixels();
-    return {pixels, pixels + static_cast<std::size_t>(canvas.Width()) * static_cast<std::size_t>(canvas.Height())};
-  }
+  Canvas ExpectedCanvas() const { return RecordingWindow::ExpectedCanvas(logarithmic); }
+  std::vector<Color> Expected() const { return ExpectedPixels(logarithmic); }
 
   bool logarithmic = false;  // the scale the picture should have
 };

@@ -63,3 +63,47 @@ TEST(Coordinates, ExtremesAreDefinedAndLandOffTheField) {
   EXPECT_EQ(CursorX(INT32_MAX, 4096), INT32_MAX);
   EXPECT_EQ(CursorX(INT32_MIN, 4096), INT32_MIN);
 }
+
+// The range's rule in integers gives the full picture's columns bit for bit.
+TEST(Coordinates, TheFullRangeGivesTheFullPicturesColumns) {
+  const ChannelRange full;
+  for (std::int32_t w = 0; w <= 2100; ++w) {
+    for (std::int32_t i = 1; i <= 1024; ++i) {
+      ASSERT_EQ(PointX(i, w, full), PointX(i, w)) << i << " of " << w;
+      ASSERT_EQ(CursorX(i, w, full), CursorX(i, w)) << i << " of " << w;
+    }
+  }
+  for (const std::int32_t w : {4095, 65536, 1000003, INT32_MAX}) {
+    for (const std::int32_t i : {-5, 0, 1, 2, 3, 511, 512, 513, 1023, 1024, 1025, 4000}) {
+      EXPECT_EQ(PointX(i, w, full), PointX(i, w)) << i << " of " << w;
+      EXPECT_EQ(CursorX(i, w, full), CursorX(i, w)) << i << " of " << w;
+    }
+  }
+}
+
+TEST(Coordinates, AZoomedRangeTakesTheWholeWidth) {
+  // 400 columns for channels 101..200 (n = 100): four columns a channel.
+  const ChannelRange hundred{101, 200};
+  const struct { std::int32_t channel, point, cursor; } cases[] = {
+      {101, 3, 4},      // k = 1: (800 - 100) / 200 = 3.5; 400 * 1 / 100
+      {150, 199, 200},  // (40000 - 100) / 200 = 199.5; 400 * 50 / 100
+      {199, 395, 396},
+      {200, 399, 400},  // the last point on the last column, its cursor one past it
+      {100, 0, 0},      // k = 0, outside: -100 / 200 truncates toward zero
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PointX(c.channel, 400, hundred), c.point) << c.channel;
+    EXPECT_EQ(CursorX(c.channel, 400, hundred), c.cursor) << c.channel;
+  }
+  // 17 channels on 270 columns, about 15.9 columns apart: the integers
+  // decide, (540 k - 17) / 34 and 270 k / 17.
+  const ChannelRange seventeen{1000, 1016};
+  EXPECT_EQ(PointX(1000, 270, seventeen), 15);   // 523 / 34 = 15.38
+  EXPECT_EQ(PointX(1016, 270, seventeen), 269);  // 9163 / 34 = 269.5
+  EXPECT_EQ(CursorX(1008, 270, seventeen), 142);  // 270 * 9 / 17 = 142.9
+  // Far channels stay defined and off the picture on their side.
+  EXPECT_LT(PointX(INT32_MIN, INT32_MAX, hundred), 0);
+  EXPECT_GT(PointX(INT32_MAX, INT32_MAX, hundred), INT32_MAX / 2);
+  EXPECT_EQ(CursorX(INT32_MAX, INT32_MAX, seventeen), INT32_MAX);
+  EXPECT_EQ(CursorX(INT32_MIN, INT32_MAX, seventeen), INT32_MIN);
+}

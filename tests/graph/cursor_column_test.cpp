@@ -16,16 +16,18 @@ namespace {
 // or right of it, against the channel before it, whose line is left of x;
 // the nearer wins, the left one when both are as near, and a column shared
 // by several channels goes to the first of them.
-std::int32_t Expected(std::int64_t x, std::int64_t w) {
-  if (x <= 0) return 1;
-  if (x >= w) return 1024;
-  const std::int64_t p1 = (x * 1024 + w - 1) / w;  // ceil(x * 1024 / w)
-  if (p1 <= 1) return 1;
-  const std::int64_t c1 = w * p1 / 1024;
-  const std::int64_t c0 = w * (p1 - 1) / 1024;
-  if (c1 - x < x - c0) return static_cast<std::int32_t>(p1);
-  return static_cast<std::int32_t>(c0 == 0 ? 1 : (c0 * 1024 + w - 1) / w);  // the first channel on column c0
+std::int32_t ExpectedIn(std::int64_t x, std::int64_t w, std::int64_t first, std::int64_t n) {
+  if (x <= 0) return static_cast<std::int32_t>(first);
+  if (x >= w) return static_cast<std::int32_t>(first + n - 1);
+  const std::int64_t k1 = (x * n + w - 1) / w;  // ceil(x * n / w)
+  if (k1 <= 1) return static_cast<std::int32_t>(first);
+  const std::int64_t c1 = w * k1 / n;
+  const std::int64_t c0 = w * (k1 - 1) / n;
+  if (c1 - x < x - c0) return static_cast<std::int32_t>(first - 1 + k1);
+  return static_cast<std::int32_t>(first - 1 + (c0 == 0 ? 1 : (c0 * n + w - 1) / w));  // the first channel on column c0
 }
+
+std::int32_t Expected(std::int64_t x, std::int64_t w) { return ExpectedIn(x, w, 1, 1024); }
 
 }  // namespace
 
@@ -67,4 +69,33 @@ TEST(CursorColumn, EveryColumnOfManyWidthsFollowsTheRule) {
       }
     }
   }
+}
+
+// A zoomed picture: the range's channels only, by the same rule with the
+// range's count in place of 1024; the full range is the plain rule.
+TEST(CursorColumn, AZoomedPictureOffersOnlyItsOwnChannels) {
+  const ChannelRange ranges[] = {{1, 1024}, {1, 16}, {100, 115}, {300, 700}, {1009, 1024}, {2, 1023}, {512, 611}};
+  for (const ChannelRange& range : ranges) {
+    for (const std::int32_t w : {1, 7, 270, 405, 1024, 1500}) {
+      for (std::int32_t x = -3; x <= w + 3; ++x) {
+        const std::int32_t p = CursorAtColumn(x, w, range);
+        ASSERT_EQ(p, ExpectedIn(x, w, range.first, range.Count()))
+            << x << " of " << w << " in " << range.first << ".." << range.last;
+        if (range.IsFull()) {
+          ASSERT_EQ(p, CursorAtColumn(x, w));
+        }
+      }
+    }
+  }
+  // 400 columns for channels 101..200: four columns a channel, channel 150's
+  // line on column 200, and the ends of the picture on the range's ends.
+  const ChannelRange hundred{101, 200};
+  EXPECT_EQ(CursorAtColumn(200, 400, hundred), 150);
+  EXPECT_EQ(CursorAtColumn(201, 400, hundred), 150);
+  EXPECT_EQ(CursorAtColumn(202, 400, hundred), 150);  // as near to 151's column 204: the left one
+  EXPECT_EQ(CursorAtColumn(203, 400, hundred), 151);
+  EXPECT_EQ(CursorAtColumn(0, 400, hundred), 101);
+  EXPECT_EQ(CursorAtColumn(-50, 400, hundred), 101);
+  EXPECT_EQ(CursorAtColumn(399, 400, hundred), 200);
+  EXPECT_EQ(CursorAtColumn(INT32_MAX, 400, hundred), 200);
 }

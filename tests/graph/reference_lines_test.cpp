@@ -168,6 +168,33 @@ TEST(DrawReferenceLines, HeightsFollowTheProbabilityTheStrongestToTheTop) {
   for (int channel : {1, 2, 511, 1024}) EXPECT_EQ(PointX(static_cast<double>(channel), 733), PointX(channel, 733));
 }
 
+// Zoomed, the lines of the channels shown take their places in the range,
+// the others are left out, and the strongest shown reaches the top.
+TEST(DrawReferenceLines, InAShownRangeOnlyItsLinesOnItsScale) {
+  const ReferenceLines lines = {
+      {"A-1", {{100, 50}, {500, 100}}},
+      {"B-2", {{300.4, 25}, {310, 10}}},
+  };
+  const ChannelRange range{290, 353};
+  Canvas canvas = White(400, 300);
+  DrawReferenceLines(canvas, lines, range);
+  Pixels expected;
+  for (const auto& [channel, rows] : {std::pair{300.4, 300}, {310.0, 120}}) {
+    const Pixels column = Column(PointX(channel, 400, range), 300 - rows, 299);
+    expected.insert(column.begin(), column.end());
+  }
+  EXPECT_EQ(PixelsOf(canvas, kReferenceLine), expected);
+  // By hand: trunc(400 * 11.4 / 64 - 0.5) = 70; a whole channel on its point's column.
+  EXPECT_EQ(PointX(300.4, 400, range), 70);
+  for (int channel : {290, 300, 353}) EXPECT_EQ(PointX(static_cast<double>(channel), 400, range), PointX(channel, 400, range));
+  // The full range is the picture without one.
+  for (const double channel : {1.0, 100.0, 300.4, 1023.75}) EXPECT_EQ(PointX(channel, 733, ChannelRange{}), PointX(channel, 733));
+  // The name goes beside the strongest line shown: none for A-1 here.
+  Canvas names = White(400, 300);
+  DrawReferenceNames(names, lines, {600, 700});
+  EXPECT_EQ(PixelsOf(names, kBackground).size(), 400u * 300u);
+}
+
 TEST(DrawReferenceLines, NothingWithoutLines) {
   for (const ReferenceLines& lines : {ReferenceLines{}, ReferenceLines{{"Co-60", {}}}}) {
     Canvas canvas = White(50, 40);

@@ -208,20 +208,33 @@ TEST(RenderGraph, AnySizeIsSafeAndDeterministic) {
 }
 
 // Moving the cursors of a kept picture must give exactly the picture drawn
-// anew, and name exactly the columns that differ from the one before.
+// anew, and name exactly the columns that differ from the one before, for
+// the full range and zoomed ones (cursors leaving and entering the range).
 TEST(CursorGraph, MovesGiveTheWholeRenderAndNameTheChangedColumns) {
   std::mt19937 random(20261217);
   const std::int32_t positions[] = {INT32_MIN, -1, 0, 1, 2, 511, 512, 1023, 1024, 1025, INT32_MAX};
+  const ChannelRange ranges[] = {{}, {1, 16}, {500, 515}, {1009, 1024}, {300, 700}, {2, 1023}};
+  ChannelRange range;
   const auto anyPosition = [&] {
-    return random() % 3 == 0 ? positions[random() % std::size(positions)]
-                             : static_cast<std::int32_t>(random() % 1024 + 1);
+    const std::int32_t edges[] = {range.first - 1, range.first, range.last, range.last + 1};
+    switch (random() % 4) {
+      case 0:
+        return positions[random() % std::size(positions)];
+      case 1:
+        return edges[random() % std::size(edges)];
+      default:
+        return static_cast<std::int32_t>(random() % 1024 + 1);
+    }
   };
   for (const auto& [w, h] : {std::pair{0, 0}, {1, 1}, {3, 2}, {400, 300}, {733, 389}, {1024, 7}, {2048, 5}}) {
     SpectrumRecord s{};
     s.upperEdge = 1000;
     for (int i = 1; i <= 1024; ++i) s.words[i] = static_cast<std::int32_t>(random() % 1100);
-    for (const bool joined : {false, true}) {
+    for (const bool joined : {false, true})
+    for (const ChannelRange& shown : ranges) {
+      range = shown;
       GraphOptions options;
+      options.range = shown;
       options.grid = true;
       options.ticks = true;
       options.joined = joined;
@@ -246,7 +259,8 @@ TEST(CursorGraph, MovesGiveTheWholeRenderAndNameTheChangedColumns) {
         const Canvas fresh = Render(s, w, h, options);
         const std::vector<Color>& now = picture;
         ASSERT_EQ(now, std::vector<Color>(fresh.Pixels(), fresh.Pixels() + size))
-            << w << "x" << h << " move " << move << " to " << options.cursorA << ", " << options.cursorB;
+            << w << "x" << h << " move " << move << " to " << options.cursorA << ", " << options.cursorB << " in "
+            << shown.first << ".." << shown.last;
         std::vector<std::int32_t> differing;
         for (std::int32_t x = 0; x < w; ++x) {
           for (std::int32_t y = 0; y < h; ++y) {
@@ -478,4 +492,41 @@ TEST(CursorGraph, DrawsTheBackgroundAsRenderGraphDoes) {
     EXPECT_TRUE(std::equal(picture.begin(), picture.end(), whole.Pixels())) << subtract;
     EXPECT_GT(Count(whole, graph_colors::kBackgroundSpectrum), 100u);
   }
+}
+
+// A zoomed picture: the range's channels in the places of 1..1024, on the
+// scale of their own largest count; nothing of the channels outside shows.
+TEST(RenderGraph, AZoomedRangeFillsThePictureOnItsOwnScale) {
+  SpectrumRecord s = Scale1100();
+  s.words[50] = 5000;  // outside: neither drawn nor in the scale
+  s.words[101] = 550;
+  s.words[150] = 1000;  // the range's largest: full scale 1100
+  s.words[200] = 1000;
+  GraphOptions o;
+  o.range = {101, 200};
+  o.cursorA = 150;
+  o.cursorB = 50;  // outside the range: no line
+  const Canvas c = Render(s, 400, 300, o);
+  // Points: k = i - 100, column (800 k - 100) / 200; rows as in the full picture for U = 1100.
+  const std::set<std::pair<int, int>> ink = PixelsOf(c, kInk);
+  EXPECT_EQ(ink, (std::set<std::pair<int, int>>{{3, 151}, {199, 28}, {399, 28}}));
+  EXPECT_EQ(PixelsOf(c, kCursor).size(), 300u);
+  for (int y = 0; y < 300; ++y) ASSERT_EQ(c.PixelAt(200, y), kCursor) << y;
+  // Cursor A on the range's last channel: one column past the picture, as 1024's is.
+  o.cursorA = 200;
+  EXPECT_EQ(Count(Render(s, 400, 300, o), kCursor), 0u);
+
+  // The joined curve starts at x = 1 and runs through the same points.
+  o.joined = true;
+  o.cursorA = 1;
+  const Canvas joined = Render(s, 400, 300, o);
+  EXPECT_EQ(joined.PixelAt(1, 151), kInk);
+  EXPECT_EQ(joined.PixelAt(199, 28), kInk);  // channel 150: (40000 - 100) / 200 = 199
+  EXPECT_EQ(joined.PixelAt(0, 151), kBackground);
+
+  // The full range is the full picture, whatever the range's own largest count.
+  o.range = {};
+  s.upperEdge = 5500;
+  const Canvas full = Render(s, 400, 300, o);
+  EXPECT_EQ(full.PixelAt(PointX(150, 400), PointY(1000, 5500, 300)), kInk);
 }

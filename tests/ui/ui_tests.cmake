@@ -116,3 +116,6 @@ if(NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
                                     ${PROJECT_SOURCE_DIR}/examples/single-peak.dat ${PROJECT_VERSION})
   set_tests_properties(deb_package PROPERTIES TIMEOUT 300)
 endif()
+# Zoom on the real window at density 1 and 2: the wheel, the pan and the menu's keys at device columns.
+tavrin_ui_program(zoom_view_test ui/zoom_view_test.cpp)
+tavrin_density_runs(zoom_view_test zoom_view_ CHECKED RATIOS 1 2)

@@ -26,6 +26,7 @@
 #include "tavrin/png_writer.h"
 #include "tavrin/reference_lines.h"
 #include "tavrin/region_report.h"
+#include "tavrin/png_writer.h"
 #include "tavrin/region_summary.h"
 #include "tavrin/render_graph.h"
 #include "tavrin/spectrum.h"
@@ -1275,4 +1276,101 @@ TEST_F(WindowWithRun, ReferenceLinesByTheMenuKeyAsTheConverterDrawsThem) {
   ASSERT_TRUE(program.CloseWithOk(again));
   EXPECT_EQ(DifferingOnceShown(program, record, options), 0u);
   EXPECT_TRUE(program.Running());
+}
+
+namespace {
+
+// The channels the texts under the graph name: the range shown (the full
+// view's "0" is its left edge, channel 1's place).
+ChannelRange NamedRange(const Program& program) {
+  const int first = std::max(1, static_cast<int>(std::wcstol(program.Text(IDC_AXIS_FIRST).c_str(), nullptr, 10)));
+  return {first, static_cast<int>(std::wcstol(program.Text(IDC_AXIS_LAST).c_str(), nullptr, 10))};
+}
+
+}  // namespace
+
+// Zoom by the graph menu's keys, the wheel over the graph (whichever control
+// has the focus), a pan with the middle button and with Ctrl and the left
+// one, and a slider's key scrolling the view after its cursor: the frame
+// always shows the renderer's picture of the range the texts under it name.
+TEST_F(WindowWithRun, ZoomByTheMenuTheWheelAPanAndTheCursorKeys) {
+  const SpectrumRecord record = Record(dir / "run.dat");
+  SetForegroundWindow(program.main);
+  for (int i = 0; i < 48; ++i) program.Key(IDC_CURSOR_A, VK_NEXT);  // channel 481
+  for (int i = 0; i < 48; ++i) program.Key(IDC_CURSOR_B, VK_PRIOR);  // channel 544
+  program.Settle();
+  ASSERT_TRUE(program.CursorsAt(481, 544));
+  GraphOptions options;
+  options.ticks = true;
+  options.cursorA = 481;
+  options.cursorB = 544;
+  const auto showsRange = [&](const ChannelRange& range) {
+    options.range = range;
+    return DifferingOnceShown(program, record, options) == 0;
+  };
+  program.ChooseFromGraphMenu('Z');
+  program.Settle();
+  EXPECT_EQ(NamedRange(program), (ChannelRange{481, 544}));
+  EXPECT_TRUE(program.Text(IDC_AXIS_MIDDLE) == L"512");  // 480 + 64 / 2
+  std::int32_t largest = 0;
+  for (int n = 481; n <= 544; ++n) largest = std::max(largest, record.words[n]);
+  EXPECT_TRUE(program.Text(IDC_UPPER_EDGE) == L"Upper edge = " + std::to_wstring(UpperEdgeOf(largest)));
+  EXPECT_TRUE(showsRange({481, 544}));
+  // With TAVRIN_SHOT_DIR set, the zoomed window is saved there to be looked at.
+  if (const char* shots = std::getenv("TAVRIN_SHOT_DIR")) {
+    int width = 0, height = 0;
+    const std::vector<Color> window = ScreenPixels(program.main, width, height);
+    Canvas shot(width, height);
+    for (std::size_t i = 0; i < window.size(); ++i) shot.Pixels()[i] = window[i] | 0xFF000000u;
+    WritePng(shot, U16(std::string(shots) + "/zoom-wine.png"));
+  }
+
+  // The wheel, sent where the platform sends it (to the focused slider),
+  // zooms about the channel under the pointer and moves no cursor.
+  const HWND frame = program.Item(IDC_GRAPH);
+  RECT rect{};
+  GetWindowRect(frame, &rect);
+  const WPARAM forward = MAKEWPARAM(0, WHEEL_DELTA);
+  PostMessageW(program.Item(IDC_CURSOR_B), WM_MOUSEWHEEL, forward,
+               MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+  program.Settle();
+  const ChannelRange wheeled = NamedRange(program);
+  EXPECT_EQ(wheeled, (ChannelRange{497, 528})) << wheeled.first << ".." << wheeled.last;  // 512 stays mid-way
+  EXPECT_TRUE(program.CursorsAt(481, 544));
+  EXPECT_TRUE(showsRange(wheeled));
+
+  // A pan: dragged right, lower channels come into view; the cursors stay.
+  GetClientRect(frame, &rect);
+  const int width = rect.right;
+  Mouse(frame, WM_MBUTTONDOWN, width / 2, MK_MBUTTON);
+  Mouse(frame, WM_MOUSEMOVE, width * 3 / 4, MK_MBUTTON);
+  Mouse(frame, WM_MBUTTONUP, width * 3 / 4, 0);
+  program.Settle();
+  const ChannelRange panned = NamedRange(program);
+  EXPECT_EQ(panned.first, wheeled.first - 8);  // a quarter of 32 channels
+  EXPECT_EQ(panned.Count(), 32);
+  Mouse(frame, WM_LBUTTONDOWN, width / 2, MK_LBUTTON | MK_CONTROL);
+  Mouse(frame, WM_MOUSEMOVE, width / 4, MK_LBUTTON | MK_CONTROL);
+  Mouse(frame, WM_LBUTTONUP, width / 4, MK_CONTROL);
+  program.Settle();
+  EXPECT_EQ(NamedRange(program).first, panned.first + 8);
+  EXPECT_TRUE(program.CursorsAt(481, 544));
+  EXPECT_TRUE(showsRange(NamedRange(program)));
+
+  // Cursor B's key takes it out of view: the view follows.
+  program.ChooseFromGraphMenu('Z');
+  program.Settle();
+  program.Key(IDC_CURSOR_B, VK_RIGHT);
+  program.Settle();
+  EXPECT_EQ(NamedRange(program), (ChannelRange{483, 546}));
+  options.cursorB = 545;
+  EXPECT_TRUE(showsRange({483, 546}));
+
+  program.ChooseFromGraphMenu('F');
+  program.Settle();
+  EXPECT_TRUE(program.Text(IDC_AXIS_FIRST) == L"0");
+  EXPECT_TRUE(program.Text(IDC_AXIS_MIDDLE) == L"512");
+  EXPECT_TRUE(program.Text(IDC_AXIS_LAST) == L"1024");
+  EXPECT_TRUE(program.Text(IDC_UPPER_EDGE) == L"Upper edge = " + std::to_wstring(record.upperEdge));
+  EXPECT_TRUE(showsRange({}));
 }

@@ -50,6 +50,34 @@ std::int32_t CursorX(std::int32_t position, std::int32_t width) {
   return Trunc(static_cast<double>(width) * (static_cast<double>(position) * kPerChannel));
 }
 
+namespace {
+
+constexpr std::int64_t kFarChannel = std::int64_t{1} << 20;
+
+// k of a channel in the range, kept within 2^20 so 2 W k fits 64 bits.
+std::int64_t PlaceInRange(std::int32_t channel, const ChannelRange& range) {
+  const std::int64_t k = std::int64_t{channel} - range.first + 1;
+  return k < -kFarChannel ? -kFarChannel : (k > kFarChannel ? kFarChannel : k);
+}
+
+}  // namespace
+
+std::int32_t PointX(std::int32_t channel, std::int32_t width, const ChannelRange& range) {
+  const std::int64_t n = range.Count();
+  // Integer division truncates toward zero, as trunc does.
+  return Saturate((2 * std::int64_t{width} * PlaceInRange(channel, range) - n) / (2 * n));
+}
+
+std::int32_t CursorX(std::int32_t position, std::int32_t width, const ChannelRange& range) {
+  return Saturate(std::int64_t{width} * PlaceInRange(position, range) / range.Count());
+}
+
+std::int32_t PointX(double channel, std::int32_t width, const ChannelRange& range) {
+  // channel - 0 for the full range, and c / 1024 is c * 2^-10 exactly.
+  const double k = channel - static_cast<double>(range.first - 1);
+  return Trunc(static_cast<double>(width) * (k / static_cast<double>(range.Count())) - 0.5);
+}
+
 std::int32_t QuarterRow(std::int32_t k, std::int32_t height) {
   return Trunc(static_cast<double>(k) * (static_cast<double>(height) * 0.25));
 }

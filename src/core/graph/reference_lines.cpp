@@ -114,11 +114,18 @@ void PaintSquare(Canvas& canvas, std::int64_t x, std::int64_t y, std::int32_t s,
 
 std::int32_t TextScale(std::int32_t height) { return std::max<std::int32_t>(1, height / 300); }
 
+// A line is drawn when its channel is one the picture shows.
+bool Shown(const ReferenceLine& line, const ChannelRange& range) {
+  return line.channel >= range.first && line.channel <= range.last;
+}
+
 // The largest emission probability of the lines drawn; 0 when none is.
-double StrongestIntensity(const ReferenceLines& lines) {
+double StrongestIntensity(const ReferenceLines& lines, const ChannelRange& range) {
   double strongest = 0;
   for (const ReferenceNuclide& nuclide : lines) {
-    for (const ReferenceLine& line : nuclide.lines) strongest = std::max(strongest, line.intensity_percent);
+    for (const ReferenceLine& line : nuclide.lines) {
+      if (Shown(line, range)) strongest = std::max(strongest, line.intensity_percent);
+    }
   }
   return strongest;
 }
@@ -212,20 +219,21 @@ ReferenceLines PlaceReferenceLines(const std::vector<const Nuclide*>& nuclides, 
   return placed;
 }
 
-void DrawReferenceLines(Canvas& canvas, const ReferenceLines& lines) {
-  const double strongest = StrongestIntensity(lines);
+void DrawReferenceLines(Canvas& canvas, const ReferenceLines& lines, const ChannelRange& range) {
+  const double strongest = StrongestIntensity(lines, range);
   if (!(strongest > 0)) return;
   const std::int32_t w = canvas.Width(), h = canvas.Height();
   for (const ReferenceNuclide& nuclide : lines) {
     for (const ReferenceLine& line : nuclide.lines) {
-      const std::int32_t x = PointX(line.channel, w);
+      if (!Shown(line, range)) continue;
+      const std::int32_t x = PointX(line.channel, w, range);
       for (std::int32_t y = LineTop(line, strongest, h); y < h; ++y) canvas.SetPixel(x, y, graph_colors::kReferenceLine);
     }
   }
 }
 
-void DrawReferenceNames(Canvas& canvas, const ReferenceLines& lines) {
-  const double strongest = StrongestIntensity(lines);
+void DrawReferenceNames(Canvas& canvas, const ReferenceLines& lines, const ChannelRange& range) {
+  const double strongest = StrongestIntensity(lines, range);
   if (!(strongest > 0)) return;
   const std::int32_t w = canvas.Width(), h = canvas.Height();
   const std::int32_t s = TextScale(h);
@@ -240,12 +248,12 @@ void DrawReferenceNames(Canvas& canvas, const ReferenceLines& lines) {
     });
   };
   for (const ReferenceNuclide& nuclide : lines) {
-    if (nuclide.lines.empty()) continue;
-    const ReferenceLine* top = &nuclide.lines.front();
+    const ReferenceLine* top = nullptr;
     for (const ReferenceLine& line : nuclide.lines) {
-      if (line.intensity_percent > top->intensity_percent) top = &line;
+      if (Shown(line, range) && (top == nullptr || line.intensity_percent > top->intensity_percent)) top = &line;
     }
-    const std::int64_t x = PointX(top->channel, w);
+    if (top == nullptr) continue;
+    const std::int64_t x = PointX(top->channel, w, range);
     const std::int64_t width = GraphTextWidth(nuclide.name, s);
     Box box{x + 2 * s, std::min<std::int64_t>(LineTop(*top, strongest, h), std::int64_t{h} - textHeight), width,
             textHeight};

@@ -22,17 +22,18 @@ std::int32_t Minus(std::int32_t a, std::int32_t b) {
   return v < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(v);
 }
 
-// One curve of channels 1..1024: `row(i)` the row of channel i's value.
+// One curve of the range's channels: `row(i)` the row of channel i's value.
 template <typename Row>
 void DrawCurve(Canvas& canvas, const GraphOptions& options, const Pen& pen, const Row& row) {
   const std::int32_t w = canvas.Width();
+  const ChannelRange& range = options.range;
   canvas.SelectPen(pen);
-  // The joined curve starts at x = 1, whatever column channel 1 maps to.
-  canvas.MoveTo(1, row(1));
+  // The joined curve starts at x = 1, whatever column the first channel maps to.
+  canvas.MoveTo(1, row(range.first));
   if (options.joined) {
-    for (std::int32_t i = 2; i <= kChannelCount; ++i) canvas.LineTo(PointX(i, w), row(i));
+    for (std::int32_t i = range.first + 1; i <= range.last; ++i) canvas.LineTo(PointX(i, w, range), row(i));
   } else {
-    for (std::int32_t i = 1; i <= kChannelCount; ++i) canvas.SetPixel(PointX(i, w), row(i), pen.color);
+    for (std::int32_t i = range.first; i <= range.last; ++i) canvas.SetPixel(PointX(i, w, range), row(i), pen.color);
   }
 }
 
@@ -73,9 +74,9 @@ void RenderWithoutCursors(Canvas& canvas, const SpectrumRecord& spectrum, const 
   }
 
   // The library's lines stand under the data, their names over it.
-  if (referenceLines) DrawReferenceLines(canvas, *referenceLines);
+  if (referenceLines) DrawReferenceLines(canvas, *referenceLines, options.range);
   DrawCurves(canvas, spectrum, options, background);
-  if (referenceLines) DrawReferenceNames(canvas, *referenceLines);
+  if (referenceLines) DrawReferenceNames(canvas, *referenceLines, options.range);
 }
 
 // The background's curve and the spectrum's.
@@ -84,7 +85,7 @@ void DrawCurves(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOptio
   const std::int32_t h = canvas.Height();
   // With a full scale of 0 no point has a place, in either mode; on the
   // logarithmic scale none has one below a scale of 1 either.
-  const std::int32_t u = spectrum.upperEdge;
+  const std::int32_t u = RangeUpperEdge(spectrum, options.range);
   if (!(options.logarithmic ? u > 0 : u != 0)) return;
   const LogRows logRows(u, h);
   const auto rowOf = [&](auto value) { return options.logarithmic ? logRows(value) : PointY(value, u, h); };
@@ -102,6 +103,12 @@ void DrawCurves(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOptio
 
 bool OnPicture(std::int32_t x, std::int32_t width) { return x >= 0 && x < width; }
 
+// The column of a cursor's line; one off the picture (-1) for a cursor
+// outside the range, which has none.
+std::int32_t CursorLineX(std::int32_t position, std::int32_t width, const ChannelRange& range) {
+  return range.Contains(position) ? CursorX(position, width, range) : -1;
+}
+
 }  // namespace
 
 void RenderGraph(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOptions& options,
@@ -109,7 +116,8 @@ void RenderGraph(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOpti
   RenderWithoutCursors(canvas, spectrum, options, background, referenceLines);
   canvas.SelectPen(kCursorPen);
   for (const std::int32_t position : {options.cursorA, options.cursorB}) {
-    const std::int32_t cx = CursorX(position, canvas.Width());
+    if (!options.range.Contains(position)) continue;
+    const std::int32_t cx = CursorX(position, canvas.Width(), options.range);
     canvas.MoveTo(cx, 0);
     canvas.LineTo(cx, canvas.Height());
   }
@@ -127,14 +135,15 @@ void CursorGraph::DrawPicture(Color* picture) const {
   const Color* base = m_base.Pixels();
   std::copy(base, base + static_cast<std::size_t>(Width()) * static_cast<std::size_t>(Height()), picture);
   for (const std::int32_t position : {m_options.cursorA, m_options.cursorB}) {
-    DrawColumn(picture, CursorX(position, Width()));
+    DrawColumn(picture, CursorLineX(position, Width(), m_options.range));
   }
 }
 
 CursorGraph::Columns CursorGraph::MoveCursors(Color* picture, std::int32_t cursorA, std::int32_t cursorB) {
   const std::int32_t w = Width();
-  const std::int32_t before[2] = {CursorX(m_options.cursorA, w), CursorX(m_options.cursorB, w)};
-  const std::int32_t after[2] = {CursorX(cursorA, w), CursorX(cursorB, w)};
+  const ChannelRange& range = m_options.range;
+  const std::int32_t before[2] = {CursorLineX(m_options.cursorA, w, range), CursorLineX(m_options.cursorB, w, range)};
+  const std::int32_t after[2] = {CursorLineX(cursorA, w, range), CursorLineX(cursorB, w, range)};
   m_options.cursorA = cursorA;
   m_options.cursorB = cursorB;
   // A column changes when it gains or loses a cursor line; one that keeps
@@ -159,7 +168,8 @@ CursorGraph::Columns CursorGraph::MoveCursors(Color* picture, std::int32_t curso
 void CursorGraph::DrawColumn(Color* picture, std::int32_t x) const {
   const std::int32_t w = Width();
   if (!OnPicture(x, w)) return;
-  const bool cursor = x == CursorX(m_options.cursorA, w) || x == CursorX(m_options.cursorB, w);
+  const bool cursor =
+      x == CursorLineX(m_options.cursorA, w, m_options.range) || x == CursorLineX(m_options.cursorB, w, m_options.range);
   const Color* base = m_base.Pixels();
   const std::size_t size = static_cast<std::size_t>(w) * static_cast<std::size_t>(Height());
   for (std::size_t i = static_cast<std::size_t>(x); i < size; i += static_cast<std::size_t>(w)) {

@@ -84,7 +84,11 @@ std::int32_t ComputeUpperEdge(const std::int32_t (&words)[kWordCount]) {
   // so the compiler can take the maximum several words at a time.
   std::int32_t m = std::max(words[0], 0);
   for (std::size_t k = 1; k < kWordCount; ++k) m = std::max(m, words[k]);
-  const double scaled = static_cast<double>(m) * 1.1;
+  return UpperEdgeOf(m);
+}
+
+std::int32_t UpperEdgeOf(std::int32_t largest) {
+  const double scaled = static_cast<double>(largest) * 1.1;
   // Converting a product of 2^31 or more would be undefined; its defined
   // counterpart is the "integer indefinite" value.
   if (scaled >= 2147483648.0) return INT32_MIN;

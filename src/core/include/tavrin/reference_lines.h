@@ -7,6 +7,7 @@
 
 #include "tavrin/calibration.h"
 #include "tavrin/canvas.h"
+#include "tavrin/channel_range.h"
 #include "tavrin/nuclide_library.h"
 #include "tavrin/result.h"
 
@@ -46,18 +47,19 @@ using ReferenceLines = std::vector<ReferenceNuclide>;
 
 ReferenceLines PlaceReferenceLines(const std::vector<const Nuclide*>& nuclides, const Calibration& calibration);
 
-// The vertical lines, in kReferenceLine: each at column PointX(c), from the
-// bottom row up over trunc((p / pmax) * H) rows (at least one), p its
+// The vertical lines, in kReferenceLine: each line whose channel c lies in
+// the range shown (first <= c <= last) at column PointX(c, W, range), from
+// the bottom row up over trunc((p / pmax) * H) rows (at least one), p its
 // emission probability and pmax the largest of all lines drawn, so that the
 // strongest reaches the top of the field.
-void DrawReferenceLines(Canvas& canvas, const ReferenceLines& lines);
-// Each nuclide's name beside its strongest line (the first of equals), in
+void DrawReferenceLines(Canvas& canvas, const ReferenceLines& lines, const ChannelRange& range = {});
+// Each nuclide's name beside its strongest line drawn (the first of equals), in
 // the graph's own 5 x 7 letters, each letter pixel a square of
 // s = max(1, floor(H / 300)) pixels: 2s right of the line, or 2s left of it
 // where the name would pass the right edge; its top at the line's top row,
 // moved up to fit above the bottom and then down by 10s rows while it
 // overlaps a name drawn before it.
-void DrawReferenceNames(Canvas& canvas, const ReferenceLines& lines);
+void DrawReferenceNames(Canvas& canvas, const ReferenceLines& lines, const ChannelRange& range = {});
 
 // How wide and high a text is in those letters at scale s (descenders
 // included), in pixels.

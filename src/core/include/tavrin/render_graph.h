@@ -4,6 +4,7 @@
 
 #include "tavrin/background.h"
 #include "tavrin/canvas.h"
+#include "tavrin/channel_range.h"
 #include "tavrin/reference_lines.h"
 #include "tavrin/spectrum.h"
 
@@ -27,11 +28,16 @@ struct GraphOptions {
   bool logarithmic = false;  // rows by log(1 + count) instead of the count
   // With a background spectrum: the curve is the spectrum less it, c - k b.
   bool subtractBackground = false;
+  // The channels shown, in the places channels 1..1024 take in the full
+  // picture, on the full scale of their own largest count.
+  ChannelRange range = {};
 };
 
 // Draws one whole picture of the spectrum over the whole canvas: background,
 // grid, ticks, the curve (dots or joined) and the two cursor lines, in that
-// order. Reads channels 1..1024 and upperEdge only. With a background
+// order. Reads the channels of options.range and, for the full range,
+// upperEdge only (RangeUpperEdge is the full scale); a cursor outside the
+// range has no line. With a background
 // spectrum, its counts scaled to the spectrum's time (k b) are a grey curve
 // under the spectrum's, by the same rule for points or lines on the same
 // scale (the spectrum's upper edge, linear or logarithmic), and with

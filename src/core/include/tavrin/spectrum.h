@@ -51,6 +51,8 @@ LoadOutcome LoadSpectrumFile(ReadableFile& file, SpectrumRecord& into);
 // The largest of 0 and the 1025 words, times 1.1 in double precision,
 // truncated; -2147483648 once that product leaves the 32-bit range.
 std::int32_t ComputeUpperEdge(const std::int32_t (&words)[kWordCount]);
+// The same rule for a largest value already found: largest * 1.1, truncated.
+std::int32_t UpperEdgeOf(std::int32_t largest);
 
 // 1024 lines of "%d\t%d\r\n": channel number and count.
 std::u16string FormatRawListing(const std::int32_t (&words)[kWordCount]);
