@@ -68,6 +68,9 @@ constexpr MenuItemTemplate kGraphMenuItems[] = {
     {ID_GRAPH_LOAD_BACKGROUND, u"Load &Background..."},
     {ID_GRAPH_REMOVE_BACKGROUND, u"Remove Back&ground"},
     {ID_GRAPH_SUBTRACT_BACKGROUND, u"Subtrac&t Background"},
+    {ID_GRAPH_PEAK_LIST, u"&Peak List"},
+    {ID_GRAPH_NEXT_PEAK, u"&Next Peak"},
+    {ID_GRAPH_PREVIOUS_PEAK, u"Pre&vious Peak"},
 };
 constexpr MenuTemplate kGraphMenu{kGraphMenuItems, sizeof kGraphMenuItems / sizeof kGraphMenuItems[0]};
 

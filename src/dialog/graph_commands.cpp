@@ -10,6 +10,7 @@ std::optional<bool> MainDialog::CommandCheck(int id) const {
   if (id == ID_GRAPH_LOG_SCALE) return m_logScale;
   if (id == ID_GRAPH_REPORT_WINDOW) return m_view.IsReportWindowShown();
   if (id == ID_GRAPH_SUBTRACT_BACKGROUND) return m_subtractBackground;
+  if (id == ID_GRAPH_PEAK_LIST) return m_view.IsPeakListWindowShown();
   return std::nullopt;
 }
 
@@ -30,9 +31,11 @@ void MainDialog::OnEnergyCalibration() {
 
 void MainDialog::SetEnergyCalibration(const std::optional<Calibration>& calibration) {
   m_calibration = calibration;
-  // The picture is in channels and stays as it is; the report shows keV.
+  // The picture is in channels and stays as it is; the report and the
+  // Peak List show keV.
   m_reportCurrent = false;
   UpdateReportWindow();
+  UpdatePeakList();
 }
 
 }  // namespace tavrin

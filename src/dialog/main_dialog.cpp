@@ -95,6 +95,18 @@ void MainDialog::OnCommand(int id) {
       case ID_GRAPH_SUBTRACT_BACKGROUND:
         OnSubtractBackground();
         break;
+      case ID_GRAPH_PEAK_LIST:
+        OnPeakList();
+        break;
+      case ID_GRAPH_NEXT_PEAK:
+        OnNextPeak();
+        break;
+      case ID_GRAPH_PREVIOUS_PEAK:
+        OnPreviousPeak();
+        break;
+      case ID_PEAKS_CALIBRATE:
+        OnCalibrateFromPeaks();
+        break;
       default:  // IDC_CONVERT_ON_OPEN only toggles its own mark
         break;
     }
@@ -137,6 +149,11 @@ bool MainDialog::IsCommandEnabled(int id) const {
     case ID_GRAPH_REMOVE_BACKGROUND:
     case ID_GRAPH_SUBTRACT_BACKGROUND:
       return m_background.has_value();
+    case ID_GRAPH_NEXT_PEAK:
+    case ID_GRAPH_PREVIOUS_PEAK:
+      return !Peaks().empty();
+    case ID_PEAKS_CALIBRATE:
+      return m_view.IsPeakListWindowShown() && m_view.SelectedPeakRows().size() >= 2;
     default:  // Energy Calibration too: it belongs to the detector, and may come before any spectrum
       return true;
   }
@@ -160,6 +177,7 @@ void MainDialog::OnBnClickedOpen() {
   m_graphCurrent = false;  // the spectrum may change from here on
   m_summaryCurrent = false;
   m_reportCurrent = false;
+  ForgetPeaks();
 
   const OpenResult opened =
       OpenSpectrumFile(path, Spectrum, {m_view.IsChecked(IDC_CONVERT_ON_OPEN), true},
@@ -180,11 +198,13 @@ void MainDialog::OnBnClickedOpen() {
   }
   if (opened.outcome != OpenOutcome::Opened) {
     UpdateReportWindow();  // the spectrum shown may be the earlier one, or none
+    UpdatePeakList();
     m_view.ShowMessage(OpenMessage(opened.outcome));
     return;
   }
   DrawGraph();
   UpdateReportWindow();
+  UpdatePeakList();
 }
 
 void MainDialog::OnGraphOptionClicked() { DrawGraph(); }
@@ -215,7 +235,7 @@ void MainDialog::MoveGraphCursors() {
   const DeviceSize size = m_view.GraphDeviceSize();
   if (!m_graphCurrent || options.grid != drawn.grid || options.ticks != drawn.ticks || options.joined != drawn.joined ||
       options.logarithmic != drawn.logarithmic || options.subtractBackground != drawn.subtractBackground ||
-      size != DeviceSize{m_graph.Width(), m_graph.Height()}) {
+      size != DeviceSize{m_graph.Width(), m_graph.Height()} || m_view.IsPeakListWindowShown() != m_graphMarked) {
     DrawGraph();
     return;
   }
@@ -231,7 +251,15 @@ void MainDialog::DrawGraph() {
   if (size.width <= 0 || size.height <= 0) return;  // a frame with no area has nothing to show
   m_graphCurrent = false;
   const std::optional<ScaledBackground> background = ScaledBackgroundNow();
-  m_graph.Render(Spectrum, CurrentGraphOptions(), size.width, size.height, background ? &*background : nullptr);
+  // The peaks are marked while their list is shown.
+  const bool marked = m_view.IsPeakListWindowShown();
+  std::vector<double> marks;
+  if (marked) {
+    for (const Peak& peak : Peaks()) marks.push_back(peak.centroid);
+  }
+  m_graph.Render(Spectrum, CurrentGraphOptions(), size.width, size.height, background ? &*background : nullptr,
+                 marked ? &marks : nullptr);
+  m_graphMarked = marked;
   // Without memory for either picture (std::bad_alloc) the frame keeps what it shows.
   if (m_picture.Width() != size.width || m_picture.Height() != size.height) m_picture = Canvas(size.width, size.height);
   m_graph.DrawPicture(m_picture.Pixels());

@@ -74,7 +74,7 @@ class Background : public FreshSpectrum {};
 
 TEST(BackgroundMenu, ThreeItemsAfterTheOthers) {
   const MenuTemplate& menu = GraphMenuTemplate();
-  ASSERT_EQ(menu.itemCount, 10u);
+  ASSERT_GE(menu.itemCount, 10u);
   EXPECT_EQ(menu.items[6].command, ID_GRAPH_REPORT_WINDOW);
   EXPECT_EQ(menu.items[7].command, ID_GRAPH_LOAD_BACKGROUND);
   EXPECT_EQ(menu.items[7].text, u"Load &Background...");

@@ -6,6 +6,7 @@
 #include "tavrin/canvas.h"
 #include "tavrin/coordinates.h"
 #include "tavrin/log_scale.h"
+#include "tavrin/peak_marks.h"
 
 namespace tavrin {
 
@@ -37,8 +38,8 @@ void DrawCurve(Canvas& canvas, const GraphOptions& options, const Pen& pen, cons
 }
 
 // Everything but the cursor lines.
-void RenderWithoutCursors(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOptions& options,
-                          const ScaledBackground* background) {
+void DrawCurves(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOptions& options,
+                const ScaledBackground* background) {
   const std::int32_t w = canvas.Width();
   const std::int32_t h = canvas.Height();
 
@@ -87,13 +88,20 @@ void RenderWithoutCursors(Canvas& canvas, const SpectrumRecord& spectrum, const 
   }
 }
 
+void RenderWithoutCursors(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOptions& options,
+                          const ScaledBackground* background, const std::vector<double>* peakMarks) {
+  DrawCurves(canvas, spectrum, options, background);
+  if (peakMarks == nullptr) return;
+  for (const double centroid : *peakMarks) DrawPeakMark(canvas, centroid);
+}
+
 bool OnPicture(std::int32_t x, std::int32_t width) { return x >= 0 && x < width; }
 
 }  // namespace
 
 void RenderGraph(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOptions& options,
-                 const ScaledBackground* background) {
-  RenderWithoutCursors(canvas, spectrum, options, background);
+                 const ScaledBackground* background, const std::vector<double>* peakMarks) {
+  RenderWithoutCursors(canvas, spectrum, options, background, peakMarks);
   canvas.SelectPen(kCursorPen);
   for (const std::int32_t position : {options.cursorA, options.cursorB}) {
     const std::int32_t cx = CursorX(position, canvas.Width());
@@ -103,9 +111,10 @@ void RenderGraph(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOpti
 }
 
 void CursorGraph::Render(const SpectrumRecord& spectrum, const GraphOptions& options, std::int32_t width,
-                         std::int32_t height, const ScaledBackground* background) {
+                         std::int32_t height, const ScaledBackground* background,
+                         const std::vector<double>* peakMarks) {
   m_base = Canvas(width, height);
-  RenderWithoutCursors(m_base, spectrum, options, background);
+  RenderWithoutCursors(m_base, spectrum, options, background, peakMarks);
   m_options = options;
 }
 
