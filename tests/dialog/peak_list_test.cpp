@@ -28,30 +28,11 @@ using namespace tavrin;
 
 namespace {
 
-// Gaussian lines (whole counts) on 30 counts a channel: alone at 200.4 and
-// 441.1 (Cs-137's 661.657 keV under 1.5 keV a channel), a doublet two
-// widths apart at 600 and 612, and a strong line at 850.
-struct Line {
-  double centre, fwhm, area;
-};
-constexpr Line kLines[] = {{200.4, 5, 12000}, {441.1, 6, 20000}, {600, 6, 15000}, {612, 6, 9000}, {850, 8, 40000}};
+constexpr const KnownLine* kLines = kKnownLines;
+std::int32_t Lines(int channel) { return KnownLinesCounts(channel); }
 
-std::int32_t Lines(int channel) {
-  double counts = 30;
-  for (const Line& line : kLines) {
-    const double sigma = line.fwhm / 2.3548200450309493;
-    const double z = (channel - line.centre) / sigma;
-    counts += line.area / (sigma * 2.5066282746310002) * std::exp(-0.5 * z * z);
-  }
-  return static_cast<std::int32_t>(std::lround(counts));
-}
-
-// The room: 10 counts a channel and the 850 line, over twice the time.
-std::int32_t Room(int channel) {
-  const double sigma = 8 / 2.3548200450309493;
-  const double z = (channel - 850) / sigma;
-  return static_cast<std::int32_t>(std::lround(10 + 80000 / (sigma * 2.5066282746310002) * std::exp(-0.5 * z * z)));
-}
+// The room: 10 counts a channel and the 850 line, twice as strong, over twice the time.
+std::int32_t Room(int channel) { return static_cast<std::int32_t>(std::lround(10 + GaussianLine(850, 8, 80000, channel))); }
 
 std::int32_t Flat(int) { return 40; }
 
@@ -135,9 +116,9 @@ TEST_F(PeakList, RowsOfTheKnownPeaksInChannelsThenInKeV) {
 
   w.OpenFile(dir, "lines.dat", 600, Lines);
   const PeakListTable& list = w.view.peakList;
-  ASSERT_EQ(list.rows.size(), std::size(kLines));
+  ASSERT_EQ(list.rows.size(), std::size(kKnownLines));
   EXPECT_EQ(w.Column(0), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
-  for (std::size_t i = 0; i < std::size(kLines); ++i) {
+  for (std::size_t i = 0; i < std::size(kKnownLines); ++i) {
     EXPECT_NEAR(std::stod(w.Column(1)[i]), kLines[i].centre, 0.15) << i;
     EXPECT_NEAR(std::stod(w.Column(2)[i]), kLines[i].fwhm, 0.1 * kLines[i].fwhm) << i;
     // "area ± sigma": the area near the line's, sigma about sqrt(area + continuum).

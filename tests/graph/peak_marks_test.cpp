@@ -13,6 +13,7 @@
 
 #include "tavrin/coordinates.h"
 #include "tavrin/render_graph.h"
+#include "test_support.h"
 
 using namespace tavrin;
 
@@ -35,13 +36,11 @@ std::set<std::pair<int, int>> Triangle(int x, int width) {
   return pixels;
 }
 
-// A Gaussian of `area` counts, FWHM `fwhm` channels, at `centre` on `flat`
-// counts a channel, rounded to whole counts.
+// A Gaussian line of `area` counts, FWHM `fwhm` channels, at `centre`,
+// rounded to whole counts a channel.
 void AddPeak(SpectrumRecord& s, double centre, double fwhm, double area) {
-  const double sigma = fwhm / 2.3548200450309493;
   for (int n = 1; n <= kChannelCount; ++n) {
-    const double z = (n - centre) / sigma;
-    s.words[n] += static_cast<std::int32_t>(std::lround(area / (sigma * 2.5066282746310002) * std::exp(-0.5 * z * z)));
+    s.words[n] += static_cast<std::int32_t>(std::lround(GaussianLine(centre, fwhm, area, n)));
   }
 }
 
