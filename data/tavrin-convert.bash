@@ -15,7 +15,7 @@ _tavrin_convert() {
   local before=""
   ((COMP_CWORD >= 2)) && before=${COMP_WORDS[COMP_CWORD - 2]}
   local options="--no-convert --stdout --info --summary --csv --report --png --size --grid --ticks
-                 --connect --log --cursors --spe --sum --calib --background --fit-calib --help --version"
+                 --connect --log --peaks --cursors --spe --sum --calib --background --fit-calib --help --version"
   COMPREPLY=()
 
   # After "--" every word is a file.

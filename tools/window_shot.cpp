@@ -6,14 +6,20 @@
 // 660, as a physicist might look at it. "--background BFILE" before the
 // file name loads that background spectrum from the graph menu first, and
 // "--report REPORT.png" opens the Region Report window as well and saves
-// its picture there.
+// its picture there. "--calib A0,A1,A2" sets that energy calibration through
+// its box first, and "--peaks PEAKS.png" opens the Peak List as well and
+// saves there a picture of the window with the list beside it.
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTimer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 #include <string>
@@ -22,6 +28,7 @@
 #include "ui/about_dialog.h"
 #include "ui/dialog_builder.h"
 #include "ui/main_dialog.h"
+#include "ui/peak_list_window.h"
 #include "dialog/resource.h"
 
 namespace {
@@ -35,6 +42,33 @@ void OpenSpectrum(CTavrindataprocessorDlg& dialog, const QString& path) {
   Control<QPushButton>(dialog, IDC_OPEN)->click();
 }
 
+// Types the calibration into its box as a user would, once the box is up.
+void Calibrate(CTavrindataprocessorDlg& dialog, const QString& coefficients) {
+  const QStringList parts = coefficients.split(u',');
+  QTimer::singleShot(0, [parts] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (box == nullptr) return;
+    const int boxes[] = {IDC_CALIBRATION_A0, IDC_CALIBRATION_A1, IDC_CALIBRATION_A2};
+    for (int i = 0; i < 3; ++i) {
+      if (auto* edit = Control<QLineEdit>(*box, boxes[i])) edit->setText(i < parts.size() ? parts[i] : QString());
+    }
+    if (auto* ok = Control<QPushButton>(*box, IDOK)) ok->click();
+  });
+  dialog.Dialog().OnCommand(ID_GRAPH_ENERGY_CALIBRATION);
+}
+
+// The window and the Peak List beside it, their tops level, on white.
+QImage Beside(const QPixmap& window, const QPixmap& list) {
+  const int gap = 8;
+  QImage both(window.width() + gap + list.width(), std::max(window.height(), list.height()), QImage::Format_RGB32);
+  both.setDevicePixelRatio(window.devicePixelRatio());
+  both.fill(Qt::white);
+  QPainter painter(&both);
+  painter.drawPixmap(0, 0, window);
+  painter.drawPixmap(QPointF((window.width() + gap) / window.devicePixelRatio(), 0), list);
+  return both;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,6 +77,8 @@ int main(int argc, char** argv) {
   bool about = false;
   QString background;
   QString reportPicture;
+  QString peaksPicture;
+  QString calibration;
   int first = 1;
   for (; first < argc; ++first) {
     const std::string option = argv[first];
@@ -50,13 +86,16 @@ int main(int argc, char** argv) {
       about = true;
     } else if ((option == "--background" || option == "--report") && first + 1 < argc) {
       (option == "--report" ? reportPicture : background) = QString::fromLocal8Bit(argv[++first]);
+    } else if ((option == "--peaks" || option == "--calib") && first + 1 < argc) {
+      (option == "--peaks" ? peaksPicture : calibration) = QString::fromLocal8Bit(argv[++first]);
     } else {
       break;
     }
   }
   if (argc < first + 1 || argc > first + 2) {
     std::fprintf(stderr,
-                 "usage: window-shot [--about] [--background BFILE] [--report REPORT.png] OUT.png [SPECTRUM]\n");
+                 "usage: window-shot [--about] [--background BFILE] [--report REPORT.png] [--calib A0,A1,A2] "
+                 "[--peaks PEAKS.png] OUT.png [SPECTRUM]\n");
     return 2;
   }
   CTavrindataprocessorDlg dialog;
@@ -71,6 +110,8 @@ int main(int argc, char** argv) {
     dialog.Dialog().OnCommand(ID_GRAPH_LOAD_BACKGROUND);
   }
   if (!reportPicture.isEmpty()) dialog.Dialog().OnCommand(ID_GRAPH_REPORT_WINDOW);
+  if (!calibration.isEmpty()) Calibrate(dialog, calibration);
+  if (!peaksPicture.isEmpty()) dialog.Dialog().OnCommand(ID_GRAPH_PEAK_LIST);
   if (argc == first + 2) {
     const QString source = QString::fromLocal8Bit(argv[first + 1]);
     const QString copy = scratch.filePath(QFileInfo(source).fileName());
@@ -82,5 +123,7 @@ int main(int argc, char** argv) {
   std::printf("%dx%d\n", picture.width(), picture.height());
   QDialog* report = dialog.ReportWindow();
   if (!reportPicture.isEmpty() && (report == nullptr || !report->grab().save(reportPicture))) return 1;
+  CPeakListWnd* list = dialog.PeakListWindow();
+  if (!peaksPicture.isEmpty() && (list == nullptr || !Beside(picture, list->grab()).save(peaksPicture))) return 1;
   return picture.save(QString::fromLocal8Bit(argv[first])) ? 0 : 1;
 }

@@ -24,6 +24,7 @@
 #include "tavrin/messages.h"
 #include "tavrin/open_spectrum.h"
 #include "tavrin/parse.h"
+#include "tavrin/peak_marks.h"
 #include "tavrin/png_writer.h"
 #include "tavrin/region_report.h"
 #include "tavrin/region_summary.h"
@@ -66,6 +67,9 @@ struct Options {
   Terminals terminals;
   // --calib: the energies of the report's columns and of the SPE files.
   std::optional<Calibration> calibration;
+  // --png ... --peaks: the picture marks the peaks found, as the window
+  // does while its Peak List is shown.
+  bool peaks = false;
   // --background BFILE: a background spectrum, scaled to each FILE's time
   // and subtracted in the report and the picture; read once, before any FILE.
   std::u16string backgroundPath;
@@ -211,7 +215,7 @@ class Runner {
         // Every picture of a run has the same size: one canvas and one
         // encoder serve them all.
         if (!m_canvas) m_canvas = std::make_unique<Canvas>(m_options.width, m_options.height);
-        RenderGraph(*m_canvas, record, m_options.graph, Background());
+        RenderGraph(*m_canvas, record, m_options.graph, Background(), PeakMarks(record));
         if (m_options.pngToStdout) {
           if (const std::error_code error = m_encoder.Encode(*m_canvas)) throw FileException(path, error);
           const std::vector<std::uint8_t>& bytes = m_encoder.Bytes();
@@ -250,6 +254,15 @@ class Runner {
   // report and the picture take the difference by it, and so will the peak
   // search of --peaks, on SubtractBackground's counts and variances.
   const ScaledBackground* Background() const { return m_scaled ? &*m_scaled : nullptr; }
+  // With --peaks, the centroids of the peaks of the spectrum as the picture
+  // draws it (less the background with --background): the marks the window
+  // draws. Nothing to mark otherwise.
+  const std::vector<double>* PeakMarks(const SpectrumRecord& record) {
+    if (!m_options.peaks) return nullptr;
+    const ScaledBackground* subtracted = m_options.graph.subtractBackground ? Background() : nullptr;
+    m_peakMarks = PeakCentroids(SearchShownPeaks(record, subtracted));
+    return &m_peakMarks;
+  }
 
   // The IAEA SPE file of one FILE, its start worked out from the file's time.
   bool WriteSpe(const std::u16string& path, const SpectrumRecord& record, std::optional<std::int64_t> modified) {
@@ -301,6 +314,7 @@ class Runner {
   bool m_blocks;  // several FILEs, each with a block of output
   std::size_t m_blockCount = 0;
   std::unique_ptr<Canvas> m_canvas;  // --png's, made at the first picture
+  std::vector<double> m_peakMarks;   // --png --peaks': those of the last picture
   PngEncoder m_encoder;
   Folder m_pngFolder;  // --png's folder, when OUT is one
   std::error_code m_pngFolderError;
@@ -627,6 +641,10 @@ const std::vector<OptionRow>& OptionRows() {
       PictureFlag(
           Opt::Log, "--log", [](Options& o) { o.graph.logarithmic = true; },
           "logarithmic scale: rows by log(1 + count)"),
+      PictureFlag(
+          Opt::Peaks, "--peaks", [](Options& o) { o.peaks = true; },
+          "mark each peak found, as the window's Peak List does: a\n"
+          "red triangle at the top over the centroid's channel"),
       OfPicture(Option(Opt::Cursors, {"--cursors"})
                     .Takes(1, "A,B", "--cursors takes A,B, each a whole number from 1 to 1024",
                            [](Options& o, const std::u16string* values) {

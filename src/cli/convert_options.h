@@ -26,6 +26,7 @@ enum class Opt : unsigned {
   Report,
   Calib,
   Background,
+  Peaks,
   FitCalib,
   Png,
   PngToStdout,

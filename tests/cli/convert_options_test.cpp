@@ -80,6 +80,7 @@ class Samples {
         {"--ticks", {"--ticks"}},
         {"--connect", {"--connect"}},
         {"--log", {"--log"}},
+        {"--peaks", {"--peaks"}},
         {"--cursors", {"--cursors", "1,5"}},
         {"--spe", {"--spe", m_dir / "spe"}},
         {"--sum", {"--sum", m_dir / "sum.dat"}},

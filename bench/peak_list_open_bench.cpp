@@ -1,0 +1,110 @@
+// Opening a spectrum in the real window with the Peak List shown (the search
+// runs, the list is filled, the graph gets its marks) beside the same open
+// with the list closed: each open alternates between two spectra so every
+// open changes what is shown, and counts until everything it changed is
+// painted. The two windows open in turn; medians over the opens. "Convert
+// file when open" is off, so that the text file written on an open (a
+// cost of the disk) does not hide the list's.
+#include <QApplication>
+#include <QCheckBox>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "dialog/resource.h"
+#include "ui/dialog_builder.h"
+#include "ui/main_dialog.h"
+#include "ui/peak_list_window.h"
+
+namespace {
+
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+struct Window {
+  Window(bool withList, QPoint at) {
+    dialog.SetFileDialog([this] { return std::optional<QString>(next); });
+    dialog.SetMessageBox([](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
+    Control<QCheckBox>(dialog, IDC_CONVERT_ON_OPEN)->setChecked(false);
+    QApplication::instance()->installEventFilter(&counter);
+    dialog.show();
+    dialog.move(at);
+    if (!QTest::qWaitForWindowExposed(&dialog)) std::exit(1);
+    if (withList) {
+      dialog.Dialog().OnCommand(ID_GRAPH_PEAK_LIST);
+      if (dialog.PeakListWindow() == nullptr || !QTest::qWaitForWindowExposed(dialog.PeakListWindow(), 60000)) {
+        std::exit(1);
+      }
+    }
+    QApplication::processEvents();
+  }
+
+  // Microseconds for one open: the command, then the rounds of events until
+  // one paints nothing more.
+  [[gnu::noinline]] double Open(const QString& spectrum) {
+    next = spectrum;
+    const auto start = std::chrono::steady_clock::now();
+    dialog.Dialog().OnCommand(IDC_OPEN);
+    int seen = 0;
+    do {
+      seen = counter.paints;
+      QApplication::processEvents(QEventLoop::AllEvents);
+    } while (counter.paints != seen);
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+  }
+
+  CTavrindataprocessorDlg dialog;
+  PaintCounter counter;
+  QString next;
+};
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  SetUpApplication();
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: peak_list_open_bench SPECTRUM1 SPECTRUM2 [OPENS]\n");
+    return 2;
+  }
+  const QString spectra[2] = {QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2])};
+  const int opens = argc > 3 ? std::atoi(argv[3]) : 400;
+  // Side by side, the list window beside its own, none covering another.
+  Window closed(false, QPoint(0, 0));
+  Window shown(true, QPoint(0, closed.dialog.frameGeometry().height()));
+  std::vector<double> without, with;
+  for (int i = 0; i < opens; ++i) {
+    const QString& spectrum = spectra[i % 2];
+    // Which window goes first alternates too.
+    if (i % 4 < 2) {
+      without.push_back(closed.Open(spectrum));
+      with.push_back(shown.Open(spectrum));
+    } else {
+      with.push_back(shown.Open(spectrum));
+      without.push_back(closed.Open(spectrum));
+    }
+  }
+  std::printf("platform=%s opens=%d each (interleaved)\n", qPrintable(QGuiApplication::platformName()), opens);
+  std::printf("open, Peak List closed:  %.1f us\n", Median(without));
+  std::printf("open, Peak List shown:   %.1f us\n", Median(with));
+  std::printf("ratio (shown / closed):  %.3f (at most 1.2)\n", Median(with) / Median(without));
+  return 0;
+}
