@@ -44,7 +44,7 @@ std::string UnableToWrite(const std::string& why);
 
 class OutputGuard {
  public:
-  // `inputs` are the run's FILEs, which must outlive the guard; `textFiles`:
+  // `inputs` are the run's FILEs (the guard keeps a copy); `textFiles`:
   // the run writes each FILE's text file beside it. Names in refusals are
   // escaped for a `terminal`.
   OutputGuard(const std::vector<std::u16string>& inputs, bool textFiles, bool terminal);
@@ -64,7 +64,7 @@ class OutputGuard {
   void LookAtInputs();
   std::optional<OutputRefusal> WouldReplace(const std::u16string& path, OutputKind kind) const;
 
-  const std::vector<std::u16string>& m_inputNames;
+  std::vector<std::u16string> m_inputNames;
   bool m_textFiles;
   bool m_terminal;
   bool m_looked = false;  // at the inputs
