@@ -490,7 +490,7 @@ constexpr const char* kUsageTail =
 
 // What --summary and --png print on, and the picture's options.
 constexpr OptSet kPrinting = {Opt::Stdout, Opt::Info, Opt::Csv, Opt::Summary, Opt::Report};
-constexpr OptSet kPicture = {Opt::Size, Opt::Cursors, Opt::Grid, Opt::Ticks, Opt::Connect, Opt::Log};
+constexpr OptSet kPicture = {Opt::Size, Opt::Cursors, Opt::Grid, Opt::Ticks, Opt::Connect, Opt::Log, Opt::Peaks};
 // What a picture's option goes with: what --png goes with.
 constexpr OptSet kWithPicture =
     OptSet{Opt::NoConvert, Opt::Calib, Opt::Png, Opt::PngToStdout, Opt::Spe} | kPrinting | kPicture;

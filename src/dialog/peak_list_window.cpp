@@ -14,16 +14,16 @@ namespace {
 using namespace controls;
 
 constexpr ControlTemplate kPeakListControls[] = {
-    ListView(IDC_PEAK_LIST, {4, 4, 262, 130}, kBorder | kTabStop),
-    PushButton(ID_PEAKS_CALIBRATE, u"&Calibrate from Peaks...", {176, 138, 90, 14}, kTabStop | kDisabled),
+    ListView(IDC_PEAK_LIST, {4, 4, 300, 130}, kBorder | kTabStop),
+    PushButton(ID_PEAKS_CALIBRATE, u"&Calibrate from Peaks...", {214, 138, 90, 14}, kTabStop | kDisabled),
 };
 
-constexpr DialogTemplate kPeakList = DialogOf(u"Peak List", 270, 156, kPeakListControls).AsToolWindow();
+constexpr DialogTemplate kPeakList = DialogOf(u"Peak List", 308, 156, kPeakListControls).AsToolWindow();
 
 // The columns, in channels; then those a calibration adds.
 constexpr PeakListColumn kChannelColumns[] = {
     {u"Peak", 22, true}, {u"Centroid", 36, true}, {u"FWHM", 28, true}, {u"Net area", 62, true}};
-constexpr PeakListColumn kEnergyColumns[] = {{u"Energy (keV)", 46, true}, {u"Nuclides", 60, false}};
+constexpr PeakListColumn kEnergyColumns[] = {{u"Energy (keV)", 46, true}, {u"Nuclides", 98, false}};
 
 std::u16string Fixed(double value, int decimals) {
   std::u16string text;

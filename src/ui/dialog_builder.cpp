@@ -98,6 +98,7 @@ QWidget* CreateControl(QDialog& dialog, const ControlTemplate& control, const QI
       list->setSelectionBehavior(QAbstractItemView::SelectRows);
       list->setEditTriggers(QAbstractItemView::NoEditTriggers);
       list->header()->setSectionsMovable(false);
+      list->header()->setStretchLastSection(false);  // each column keeps its width
       if (!(control.flags & tavrin::kBorder)) list->setFrameShape(QFrame::NoFrame);
       return list;
     }
