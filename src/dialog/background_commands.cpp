@@ -42,10 +42,10 @@ void MainDialog::OnSubtractBackground() {
 }
 
 void MainDialog::SetBackground(const std::optional<SpectrumRecord>& background, bool subtract) {
+  ForgetPeaks();
   m_background = background;
   m_subtractBackground = background.has_value() && subtract;
   // Result keeps the gross counts; the picture, the report and the peaks change.
-  ForgetPeaks();
   DrawGraph();
   m_reportCurrent = false;
   UpdateReportWindow();

@@ -22,7 +22,7 @@ constexpr DialogTemplate kPeakList = DialogOf(u"Peak List", 308, 156, kPeakListC
 
 // The columns, in channels; then those a calibration adds.
 constexpr PeakListColumn kChannelColumns[] = {
-    {u"Peak", 22, true}, {u"Centroid", 36, true}, {u"FWHM", 28, true}, {u"Net area", 62, true}};
+    {u"Peak", 26, true}, {u"Centroid", 36, true}, {u"FWHM", 28, true}, {u"Net area", 62, true}};
 constexpr PeakListColumn kEnergyColumns[] = {{u"Energy (keV)", 46, true}, {u"Nuclides", 98, false}};
 
 std::u16string Fixed(double value, int decimals) {

@@ -29,30 +29,47 @@ CPeakListWnd::CPeakListWnd(QWidget* owner, tavrin::MainDialog& dialog)
 
 void CPeakListWnd::SetList(const tavrin::PeakListTable& table) {
   const QSignalBlocker quiet(m_list);  // the rows come unselected: nothing to report
-  m_list->clear();
-  const DialogUnits units = DialogUnitsFor(font());
   const int columns = static_cast<int>(table.columns.size());
-  QStringList titles;
-  for (const tavrin::PeakListColumn& column : table.columns) titles << FromView(column.title);
-  m_list->setColumnCount(columns);
-  m_list->setHeaderLabels(titles);
-  for (int c = 0; c < columns; ++c) {
-    m_list->setColumnWidth(c, units.X(table.columns[static_cast<std::size_t>(c)].width));
-    const Qt::Alignment align = (table.columns[static_cast<std::size_t>(c)].numeric ? Qt::AlignRight : Qt::AlignLeft) |
-                                Qt::AlignVCenter;
-    m_list->headerItem()->setTextAlignment(c, align);
+  // The header is laid out again only when the columns change (a
+  // calibration set or removed), not at every open.
+  bool sameColumns = m_list->columnCount() == columns;
+  for (int c = 0; sameColumns && c < columns; ++c) {
+    sameColumns = m_list->headerItem()->text(c) == FromView(table.columns[static_cast<std::size_t>(c)].title);
   }
-  QList<QTreeWidgetItem*> items;
-  items.reserve(static_cast<qsizetype>(table.rows.size()));
-  for (const std::vector<std::u16string>& row : table.rows) {
-    auto* item = new QTreeWidgetItem;
-    for (int c = 0; c < columns && static_cast<std::size_t>(c) < row.size(); ++c) {
-      item->setText(c, FromView(row[static_cast<std::size_t>(c)]));
-      if (table.columns[static_cast<std::size_t>(c)].numeric) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+  if (!sameColumns) {
+    const DialogUnits units = DialogUnitsFor(font());
+    QStringList titles;
+    for (const tavrin::PeakListColumn& column : table.columns) titles << FromView(column.title);
+    m_list->setColumnCount(columns);
+    m_list->setHeaderLabels(titles);
+    for (int c = 0; c < columns; ++c) {
+      const tavrin::PeakListColumn& column = table.columns[static_cast<std::size_t>(c)];
+      m_list->setColumnWidth(c, units.X(column.width));
+      m_list->headerItem()->setTextAlignment(c, (column.numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
-    items.append(item);
   }
-  m_list->addTopLevelItems(items);
+  m_list->clearSelection();
+  // The rows there are keep their items, and only cells whose text changed
+  // are written: a new spectrum's list costs its changes, not a new list.
+  const int rows = static_cast<int>(table.rows.size());
+  while (m_list->topLevelItemCount() > rows) delete m_list->takeTopLevelItem(m_list->topLevelItemCount() - 1);
+  QList<QTreeWidgetItem*> added;
+  for (int r = 0; r < rows; ++r) {
+    const bool fresh = r >= m_list->topLevelItemCount();
+    QTreeWidgetItem* item = fresh ? new QTreeWidgetItem : m_list->topLevelItem(r);
+    const std::vector<std::u16string>& row = table.rows[static_cast<std::size_t>(r)];
+    for (int c = 0; c < columns; ++c) {
+      const QString text = static_cast<std::size_t>(c) < row.size() ? FromView(row[static_cast<std::size_t>(c)]) : QString();
+      if (item->text(c) != text) item->setText(c, text);
+      // A column's alignment is its place's: set on a new item or new columns.
+      if (fresh || !sameColumns) {
+        const bool numeric = table.columns[static_cast<std::size_t>(c)].numeric;
+        item->setTextAlignment(c, (numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+      }
+    }
+    if (fresh) added.append(item);
+  }
+  m_list->addTopLevelItems(added);
 }
 
 void CPeakListWnd::SelectRow(int row) {
