@@ -4,7 +4,10 @@
 // open changes what is shown, and counts until everything it changed is
 // painted. The two windows open in turn; medians over the opens. "Convert
 // file when open" is off, so that the text file written on an open (a
-// cost of the disk) does not hide the list's.
+// cost of the disk) does not hide the list's. Then the same open beside a
+// window with an empty second window of the same size that repaints its
+// whole area at each open: what any second window that follows an open
+// costs on this display, whatever it draws.
 #include <QApplication>
 #include <QCheckBox>
 #include <QTest>
@@ -12,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,8 @@
 #include "ui/dialog_builder.h"
 #include "ui/main_dialog.h"
 #include "ui/peak_list_window.h"
+#include "tavrin/peak_marks.h"
+#include "tavrin/spectrum.h"
 
 namespace {
 
@@ -35,7 +41,8 @@ class PaintCounter : public QObject {
 };
 
 struct Window {
-  Window(bool withList, QPoint at) {
+  enum class Second { None, PeakList, Empty };
+  Window(Second second, QPoint at) {
     dialog.SetFileDialog([this] { return std::optional<QString>(next); });
     dialog.SetMessageBox([](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
     Control<QCheckBox>(dialog, IDC_CONVERT_ON_OPEN)->setChecked(false);
@@ -43,11 +50,19 @@ struct Window {
     dialog.show();
     dialog.move(at);
     if (!QTest::qWaitForWindowExposed(&dialog)) std::exit(1);
-    if (withList) {
+    if (second == Second::PeakList) {
       dialog.Dialog().OnCommand(ID_GRAPH_PEAK_LIST);
       if (dialog.PeakListWindow() == nullptr || !QTest::qWaitForWindowExposed(dialog.PeakListWindow(), 60000)) {
         std::exit(1);
       }
+    }
+    if (second == Second::Empty) {
+      // Where the Peak List goes, as large, repainted whole at each open.
+      empty = std::make_unique<QWidget>(&dialog, Qt::Tool);
+      empty->resize(460, 240);
+      empty->move(dialog.frameGeometry().topRight() + QPoint(1, 0));
+      empty->show();
+      if (!QTest::qWaitForWindowExposed(empty.get())) std::exit(1);
     }
     QApplication::processEvents();
   }
@@ -58,6 +73,7 @@ struct Window {
     next = spectrum;
     const auto start = std::chrono::steady_clock::now();
     dialog.Dialog().OnCommand(IDC_OPEN);
+    if (empty) empty->update();
     int seen = 0;
     do {
       seen = counter.paints;
@@ -69,6 +85,7 @@ struct Window {
   CTavrindataprocessorDlg dialog;
   PaintCounter counter;
   QString next;
+  std::unique_ptr<QWidget> empty;
 };
 
 double Median(std::vector<double> v) {
@@ -88,9 +105,11 @@ int main(int argc, char** argv) {
   const QString spectra[2] = {QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2])};
   const int opens = argc > 3 ? std::atoi(argv[3]) : 400;
   // Side by side, the list window beside its own, none covering another.
-  Window closed(false, QPoint(0, 0));
-  Window shown(true, QPoint(0, closed.dialog.frameGeometry().height()));
-  std::vector<double> without, with;
+  Window closed(Window::Second::None, QPoint(0, 0));
+  Window shown(Window::Second::PeakList, QPoint(0, closed.dialog.frameGeometry().height()));
+  Window floor(Window::Second::Empty, QPoint(closed.dialog.frameGeometry().width() / 2, 0));
+  floor.dialog.hide();  // shown only for its own opens, below
+  std::vector<double> without, with, empty;
   for (int i = 0; i < opens; ++i) {
     const QString& spectrum = spectra[i % 2];
     // Which window goes first alternates too.
@@ -102,9 +121,40 @@ int main(int argc, char** argv) {
       without.push_back(closed.Open(spectrum));
     }
   }
+  closed.dialog.hide();
+  shown.dialog.hide();
+  floor.dialog.show();
+  if (!QTest::qWaitForWindowExposed(&floor.dialog)) return 1;
+  floor.empty->show();
+  closed.dialog.show();
+  if (!QTest::qWaitForWindowExposed(&closed.dialog)) return 1;
+  std::vector<double> alone;
+  for (int i = 0; i < opens; ++i) {
+    const QString& spectrum = spectra[i % 2];
+    if (i % 4 < 2) {
+      alone.push_back(closed.Open(spectrum));
+      empty.push_back(floor.Open(spectrum));
+    } else {
+      empty.push_back(floor.Open(spectrum));
+      alone.push_back(closed.Open(spectrum));
+    }
+  }
   std::printf("platform=%s opens=%d each (interleaved)\n", qPrintable(QGuiApplication::platformName()), opens);
   std::printf("open, Peak List closed:  %.1f us\n", Median(without));
   std::printf("open, Peak List shown:   %.1f us\n", Median(with));
   std::printf("ratio (shown / closed):  %.3f (at most 1.2)\n", Median(with) / Median(without));
+  std::printf("open beside an empty second window repainting: %.3f of the open alone\n",
+              Median(empty) / Median(alone));
+  // What of the difference is the search itself, the two spectra in turn.
+  tavrin::SpectrumRecord records[2] = {};
+  for (int k = 0; k < 2; ++k) tavrin::LoadSpectrumFile(spectra[k].toStdU16String(), records[k]);
+  std::vector<double> search;
+  std::size_t found = 0;
+  for (int i = 0; i < opens; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    found += tavrin::SearchShownPeaks(records[i % 2], nullptr).peaks.size();
+    search.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::printf("the search alone:        %.1f us (%zu peaks found in all)\n", Median(search), found);
   return 0;
 }

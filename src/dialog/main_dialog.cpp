@@ -182,8 +182,6 @@ void MainDialog::OnBnClickedOpen() {
   const OpenResult opened =
       OpenSpectrumFile(path, Spectrum, {m_view.IsChecked(IDC_CONVERT_ON_OPEN), true},
                        [this, &path](const SpectrumRecord& record, const std::u16string& listing) {
-                         // The Peak List's search runs while the texts are set.
-                         if (m_view.IsPeakListWindowShown()) StartPeakSearch();
                          // The new spectrum's texts show even when its text file cannot be written.
                          m_spectrumSource = path;
                          // Its time comes with the open's result below; until then

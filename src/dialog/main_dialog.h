@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -144,9 +143,6 @@ class MainDialog {
   // The peaks are to be searched for again: the spectrum or what is
   // subtracted from it changed.
   void ForgetPeaks();
-  // Starts the search for the peaks of the spectrum just read, beside the
-  // rest of the open (its texts, the graph), for the Peak List shown.
-  void StartPeakSearch();
   // Cursor A to the peak's left channel, B to its right.
   void SurroundPeak(std::size_t index);
   // The peak Next Peak (or Previous Peak) goes to: after (before) the one
@@ -209,9 +205,6 @@ class MainDialog {
   // The peaks of the spectrum shown, valid while m_peaksCurrent holds.
   mutable std::vector<Peak> m_peaks;
   mutable bool m_peaksCurrent = false;
-  // A search running beside an open, on copies of what it reads: its
-  // result becomes m_peaks when they are first asked for.
-  mutable std::future<std::vector<Peak>> m_peakSearch;
   // The picture holds the peaks' marks (drawn while the Peak List is shown).
   bool m_graphMarked = false;
   // What the Peak List shows, while m_listCurrent holds (cleared by every

@@ -1,8 +1,6 @@
 // The peaks found in the spectrum shown: the Peak List window, the cursors
 // put around a peak (a row chosen, Next Peak, Previous Peak), and the
 // calibration through the peaks selected.
-#include <system_error>
-
 #include "dialog/main_dialog.h"
 #include "dialog/peak_list_window.h"
 #include "dialog/resource.h"
@@ -13,9 +11,7 @@ namespace tavrin {
 
 const std::vector<Peak>& MainDialog::Peaks() const {
   if (!m_peaksCurrent) {
-    if (m_peakSearch.valid()) {
-      m_peaks = m_peakSearch.get();
-    } else if (Spectrum.loaded) {
+    if (Spectrum.loaded) {
       const std::optional<ScaledBackground> background = SubtractedBackground();
       m_peaks = SearchShownPeaks(Spectrum, background ? &*background : nullptr).peaks;
     } else {
@@ -27,29 +23,8 @@ const std::vector<Peak>& MainDialog::Peaks() const {
 }
 
 void MainDialog::ForgetPeaks() {
-  // A search still running was for what changed: its result is dropped.
-  if (m_peakSearch.valid()) m_peakSearch.wait();
-  m_peakSearch = {};
   m_peaksCurrent = false;
   m_surroundedPeak.reset();
-}
-
-void MainDialog::StartPeakSearch() {
-  ForgetPeaks();
-  const std::optional<ScaledBackground> subtracted = SubtractedBackground();
-  // Copies: the task shares nothing with the window while it runs.
-  std::optional<SpectrumRecord> background;
-  if (subtracted) background = m_background;
-  const double scale = subtracted ? subtracted->scale : 0;
-  try {
-    m_peakSearch = std::async(std::launch::async, [spectrum = Spectrum, background, scale] {
-      if (!background) return SearchShownPeaks(spectrum, nullptr).peaks;
-      const ScaledBackground scaled{&background->words, scale};
-      return SearchShownPeaks(spectrum, &scaled).peaks;
-    });
-  } catch (const std::system_error&) {
-    // No thread to be had: the search runs when the peaks are asked for.
-  }
 }
 
 void MainDialog::OnPeakList() {
