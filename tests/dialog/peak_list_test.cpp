@@ -6,6 +6,7 @@
 // rows are selected.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
