@@ -55,13 +55,16 @@ struct Window {
       if (dialog.PeakListWindow() == nullptr || !QTest::qWaitForWindowExposed(dialog.PeakListWindow(), 60000)) {
         std::exit(1);
       }
+      // Right of its window, covering no other: the X server clips the
+      // drawing of a covered window, which then costs less.
+      dialog.PeakListWindow()->move(dialog.frameGeometry().topRight() + QPoint(1, 0));
     }
     if (second == Second::Empty) {
       // Where the Peak List goes, as large, repainted whole at each open.
       empty = std::make_unique<QWidget>(&dialog, Qt::Tool);
       empty->resize(460, 240);
-      empty->move(dialog.frameGeometry().topRight() + QPoint(1, 0));
       empty->show();
+      empty->move(dialog.frameGeometry().topRight() + QPoint(1, 0));
       if (!QTest::qWaitForWindowExposed(empty.get())) std::exit(1);
     }
     QApplication::processEvents();
@@ -104,11 +107,15 @@ int main(int argc, char** argv) {
   }
   const QString spectra[2] = {QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2])};
   const int opens = argc > 3 ? std::atoi(argv[3]) : 400;
-  // Side by side, the list window beside its own, none covering another.
+  // One window above the other, the second windows on their right, none
+  // covering another; the window with the empty second window takes the
+  // place of the one with the list for its own turn, below.
   Window closed(Window::Second::None, QPoint(0, 0));
-  Window shown(Window::Second::PeakList, QPoint(0, closed.dialog.frameGeometry().height()));
-  Window floor(Window::Second::Empty, QPoint(closed.dialog.frameGeometry().width() / 2, 0));
-  floor.dialog.hide();  // shown only for its own opens, below
+  const QPoint below(0, closed.dialog.frameGeometry().height());
+  Window shown(Window::Second::PeakList, below);
+  Window floor(Window::Second::Empty, below);
+  floor.dialog.hide();
+  floor.empty->hide();
   std::vector<double> without, with, empty;
   for (int i = 0; i < opens; ++i) {
     const QString& spectrum = spectra[i % 2];
@@ -121,13 +128,15 @@ int main(int argc, char** argv) {
       without.push_back(closed.Open(spectrum));
     }
   }
-  closed.dialog.hide();
+  shown.dialog.PeakListWindow()->hide();
   shown.dialog.hide();
   floor.dialog.show();
+  floor.dialog.move(below);
   if (!QTest::qWaitForWindowExposed(&floor.dialog)) return 1;
   floor.empty->show();
-  closed.dialog.show();
-  if (!QTest::qWaitForWindowExposed(&closed.dialog)) return 1;
+  floor.empty->move(floor.dialog.frameGeometry().topRight() + QPoint(1, 0));
+  if (!QTest::qWaitForWindowExposed(floor.empty.get())) return 1;
+  QApplication::processEvents();
   std::vector<double> alone;
   for (int i = 0; i < opens; ++i) {
     const QString& spectrum = spectra[i % 2];
