@@ -48,6 +48,19 @@ std::string SpectrumFile(std::int32_t duration, const std::function<std::int32_t
 // background of 20 to 26, over channels 301 to 319.
 std::int32_t PeakCounts(int channel);
 
+// A spectrum of five known Gaussian lines (whole counts) on 30 counts a
+// channel, the Peak List's tests' own: alone at 200.4 and 441.1 (Cs-137's
+// 661.657 keV under 1.5 keV a channel), a doublet two widths apart at 600
+// and 612, and a strong line at 850.
+struct KnownLine {
+  double centre, fwhm, area;
+};
+inline constexpr KnownLine kKnownLines[] = {
+    {200.4, 5, 12000}, {441.1, 6, 20000}, {600, 6, 15000}, {612, 6, 9000}, {850, 8, 40000}};
+std::int32_t KnownLinesCounts(int channel);
+// `area` counts of a Gaussian line at `centre` with this FWHM, in channel n.
+double GaussianLine(double centre, double fwhm, double area, int n);
+
 // The 4 little-endian bytes of a word.
 std::string Le32(std::int32_t value);
 

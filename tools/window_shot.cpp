@@ -8,16 +8,21 @@
 // "--report REPORT.png" opens the Region Report window as well and saves
 // its picture there. "--calib A0,A1[,A2]" sets that energy calibration and
 // "--reference-lines NAMES" then draws those nuclides' lines, both typed
-// into their boxes from the graph menu.
+// into their boxes from the graph menu; "--peaks PEAKS.png" opens the Peak
+// List as well and saves there a picture of the window with the list beside it.
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTimer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 #include <string>
@@ -28,6 +33,7 @@
 #include "ui/about_dialog.h"
 #include "ui/dialog_builder.h"
 #include "ui/main_dialog.h"
+#include "ui/peak_list_window.h"
 #include "dialog/resource.h"
 
 namespace {
@@ -56,6 +62,18 @@ void TypeIntoBox(CTavrindataprocessorDlg& dialog, int command, const std::vector
   dialog.Dialog().OnCommand(command);
 }
 
+// The window and the Peak List beside it, their tops level, on white.
+QImage Beside(const QPixmap& window, const QPixmap& list) {
+  const int gap = 8;
+  QImage both(window.width() + gap + list.width(), std::max(window.height(), list.height()), QImage::Format_RGB32);
+  both.setDevicePixelRatio(window.devicePixelRatio());
+  both.fill(Qt::white);
+  QPainter painter(&both);
+  painter.drawPixmap(0, 0, window);
+  painter.drawPixmap(QPointF((window.width() + gap) / window.devicePixelRatio(), 0), list);
+  return both;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +82,7 @@ int main(int argc, char** argv) {
   bool about = false;
   QString background;
   QString reportPicture;
+  QString peaksPicture;
   QString calibration;
   QString referenceLines;
   int first = 1;
@@ -73,8 +92,9 @@ int main(int argc, char** argv) {
       about = true;
     } else if ((option == "--background" || option == "--report") && first + 1 < argc) {
       (option == "--report" ? reportPicture : background) = QString::fromLocal8Bit(argv[++first]);
-    } else if ((option == "--calib" || option == "--reference-lines") && first + 1 < argc) {
-      (option == "--calib" ? calibration : referenceLines) = QString::fromLocal8Bit(argv[++first]);
+    } else if ((option == "--calib" || option == "--reference-lines" || option == "--peaks") && first + 1 < argc) {
+      (option == "--calib" ? calibration : option == "--peaks" ? peaksPicture : referenceLines) =
+          QString::fromLocal8Bit(argv[++first]);
     } else {
       break;
     }
@@ -82,7 +102,7 @@ int main(int argc, char** argv) {
   if (argc < first + 1 || argc > first + 2) {
     std::fprintf(stderr,
                  "usage: window-shot [--about] [--background BFILE] [--report REPORT.png] [--calib A0,A1[,A2]]\n"
-                 "                   [--reference-lines NAMES] OUT.png [SPECTRUM]\n");
+                 "                   [--reference-lines NAMES] [--peaks PEAKS.png] OUT.png [SPECTRUM]\n");
     return 2;
   }
   CTavrindataprocessorDlg dialog;
@@ -103,6 +123,7 @@ int main(int argc, char** argv) {
                 {{IDC_CALIBRATION_A0, a.value(0)}, {IDC_CALIBRATION_A1, a.value(1)}, {IDC_CALIBRATION_A2, a.value(2)}});
   }
   if (!referenceLines.isEmpty()) TypeIntoBox(dialog, ID_GRAPH_REFERENCE_LINES, {{IDC_REFERENCE_NUCLIDES, referenceLines}});
+  if (!peaksPicture.isEmpty()) dialog.Dialog().OnCommand(ID_GRAPH_PEAK_LIST);
   if (argc == first + 2) {
     const QString source = QString::fromLocal8Bit(argv[first + 1]);
     const QString copy = scratch.filePath(QFileInfo(source).fileName());
@@ -114,5 +135,7 @@ int main(int argc, char** argv) {
   std::printf("%dx%d\n", picture.width(), picture.height());
   QDialog* report = dialog.ReportWindow();
   if (!reportPicture.isEmpty() && (report == nullptr || !report->grab().save(reportPicture))) return 1;
+  CPeakListWnd* list = dialog.PeakListWindow();
+  if (!peaksPicture.isEmpty() && (list == nullptr || !Beside(picture, list->grab()).save(peaksPicture))) return 1;
   return picture.save(QString::fromLocal8Bit(argv[first])) ? 0 : 1;
 }

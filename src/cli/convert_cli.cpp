@@ -29,6 +29,7 @@
 #include "tavrin/nuclide_library.h"
 #include "tavrin/open_spectrum.h"
 #include "tavrin/parse.h"
+#include "tavrin/peak_marks.h"
 #include "tavrin/png_writer.h"
 #include "tavrin/reference_lines.h"
 #include "tavrin/region_report.h"
@@ -75,7 +76,9 @@ struct Options {
   // --calib-file CFILE: the same, read from the file once the usage is settled.
   std::u16string calibrationPath;
   bool calibrationFile = false;
-  // --peaks: the table of each FILE's peaks, and nothing else on stdout.
+  // --peaks: the table of each FILE's peaks, and nothing else on stdout;
+  // with --png the pictures mark them, as the window does while its Peak
+  // List is shown.
   bool peaks = false;
   // --background BFILE: a background spectrum, scaled to each FILE's time
   // and subtracted in the report and the picture; read once, before any FILE.
@@ -231,7 +234,8 @@ class Runner {
         // Every picture of a run has the same size: one canvas and one
         // encoder serve them all.
         if (!m_canvas) m_canvas = std::make_unique<Canvas>(m_options.width, m_options.height);
-        RenderGraph(*m_canvas, record, m_options.graph, Background(), m_referenceLines.empty() ? nullptr : &m_referenceLines);
+        RenderGraph(*m_canvas, record, m_options.graph, Background(),
+                    m_referenceLines.empty() ? nullptr : &m_referenceLines, PeakMarks(record));
         if (m_options.pngToStdout) {
           if (const std::error_code error = m_encoder.Encode(*m_canvas)) throw FileException(path, error);
           const std::vector<std::uint8_t>& bytes = m_encoder.Bytes();
@@ -300,6 +304,15 @@ class Runner {
   // report and the picture take the difference by it, and so will the peak
   // search of --peaks, on SubtractBackground's counts and variances.
   const ScaledBackground* Background() const { return m_scaled ? &*m_scaled : nullptr; }
+  // With --peaks, the centroids of the peaks of the spectrum as the picture
+  // draws it (less the background with --background): the marks the window
+  // draws. Nothing to mark otherwise.
+  const std::vector<double>* PeakMarks(const SpectrumRecord& record) {
+    if (!m_options.peaks) return nullptr;
+    const ScaledBackground* subtracted = m_options.graph.subtractBackground ? Background() : nullptr;
+    m_peakMarks = PeakCentroids(SearchShownPeaks(record, subtracted));
+    return &m_peakMarks;
+  }
 
   // The IAEA SPE file of one FILE, its start worked out from the file's time.
   bool WriteSpe(const std::u16string& path, const SpectrumRecord& record, std::optional<std::int64_t> modified) {
@@ -351,6 +364,7 @@ class Runner {
   bool m_blocks;  // several FILEs, each with a block of output
   std::size_t m_blockCount = 0;
   std::unique_ptr<Canvas> m_canvas;  // --png's, made at the first picture
+  std::vector<double> m_peakMarks;   // --png --peaks': those of the last picture
   PngEncoder m_encoder;
   Folder m_pngFolder;  // --png's folder, when OUT is one
   std::error_code m_pngFolderError;
@@ -742,7 +756,7 @@ const std::vector<OptionRow>& OptionRows() {
             o.peaks = true;
             o.convert = false;
           })
-          .GoesWith({Opt::NoConvert, Opt::Calib, Opt::CalibFile, Opt::Background, Opt::Spe})
+          .GoesWith(OptSet{Opt::NoConvert, Opt::Calib, Opt::CalibFile, Opt::Background, Opt::Spe, Opt::Png} | kPicture)
           .Help("print a CSV table of each FILE's peaks, found and fitted:\n"
                 "file,peak,left,right,centroid,centroid_sigma,fwhm,\n"
                 "net_area,net_area_sigma,significance,net_area_per_s,\n"
@@ -750,7 +764,9 @@ const std::vector<OptionRow>& OptionRows() {
                 "with --calib centroid_keV,fwhm_keV,nuclides follow (up to\n"
                 "three nuclides with a line of 1 % or more within\n"
                 "max(fwhm_keV/2, 2 x the energy's uncertainty)); writes no\n"
-                "text files"),
+                "text files; with --png OUT each picture marks the peaks\n"
+                "found, as the window's Peak List does: a red triangle at\n"
+                "the top over the centroid's channel"),
       Option(Opt::FitCalib, {"--fit-calib"})
           .Answers(1, "CH=KEV,CH=KEV[,...]", "--fit-calib needs CH=KEV,CH=KEV[,...]",
                    [](const std::u16string* values, std::ostream& out, std::ostream& err) {
@@ -877,9 +893,11 @@ const std::vector<OptionRule>& OptionRules() {
       Needs({Opt::Background}, {{Opt::Report}, {Opt::Csv, Opt::Summary}, {Opt::Peaks}, {Opt::Png}},
             "--background is for --report, --csv --summary, --peaks and --png"),
       // Its table is all that stdout holds; a picture would draw no peaks.
-      Excludes({Opt::Peaks}, {Opt::Stdout, Opt::Info, Opt::Summary, Opt::Csv, Opt::Report, Opt::Png, Opt::Sum},
-               "--peaks prints only its table: it cannot go with --stdout, --info, --summary, --csv, --report, --png "
-               "or --sum"),
+      Excludes({Opt::Peaks}, {Opt::Stdout, Opt::Info, Opt::Summary, Opt::Csv, Opt::Report, Opt::Sum},
+               "--peaks prints only its table: it cannot go with --stdout, --info, --summary, --csv, --report or "
+               "--sum"),
+      Excludes({Opt::Peaks}, {Opt::PngToStdout},
+               "--peaks prints its table on standard output: it cannot go with --png -, whose picture goes there"),
       // The other outputs of a run would mix with the sum.
       Excludes({Opt::Sum}, {Opt::Stdout, Opt::Info, Opt::Summary, Opt::Csv, Opt::Report, Opt::Png, Opt::Spe},
                "--sum writes only the sum: it cannot go with --stdout, --info, --summary, --csv, --report, --png or "

@@ -42,12 +42,14 @@ void MainDialog::OnSubtractBackground() {
 }
 
 void MainDialog::SetBackground(const std::optional<SpectrumRecord>& background, bool subtract) {
+  ForgetPeaks();
   m_background = background;
   m_subtractBackground = background.has_value() && subtract;
-  // Result keeps the gross counts; the picture and the report change.
+  // Result keeps the gross counts; the picture, the report and the peaks change.
   DrawGraph();
   m_reportCurrent = false;
   UpdateReportWindow();
+  UpdatePeakList();
 }
 
 }  // namespace tavrin

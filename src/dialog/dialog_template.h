@@ -22,6 +22,10 @@ enum class ControlKind {
   // rewritten at every cursor step: a view may draw it its own way (a
   // read-only multi-line edit box shows it the classic way).
   ReportView,
+  // A list of rows in columns, each row chosen alone or with others (the
+  // platform's list in report view); its columns and rows come from the
+  // dialog layer.
+  ListView,
 };
 
 // What a control's styles ask for.
@@ -77,6 +81,7 @@ inline constexpr Uncaptioned<ControlKind::MultiLineEdit> MultiLineEdit{};
 inline constexpr Uncaptioned<ControlKind::Slider> Slider{};
 inline constexpr Uncaptioned<ControlKind::Icon> Icon{};  // the application's icon
 inline constexpr Uncaptioned<ControlKind::ReportView> ReportView{};
+inline constexpr Uncaptioned<ControlKind::ListView> ListView{};
 
 }  // namespace controls
 

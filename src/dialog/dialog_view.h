@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dialog/dialog_template.h"
 #include "dialog/modal_box.h"
+#include "dialog/peak_list_window.h"
 
 namespace tavrin {
 
@@ -91,6 +93,22 @@ class DialogView {
   // RewriteText as IDC_REGION_REPORT_TEXT. Its close box and Esc hide it.
   virtual void ShowReportWindow(bool shown) = 0;
   virtual bool IsReportWindowShown() const = 0;
+
+  // The Peak List window (PeakListDialogTemplate), a tool window of this
+  // one, made when first shown, as the Region Report window. Its close box
+  // and Esc hide it, and the view then tells MainDialog::OnPeakListHidden.
+  // Choosing a row (Enter, a double click) goes to OnPeakChosen, a change
+  // of the rows selected to OnPeakSelectionChanged, its button to OnCommand.
+  virtual void ShowPeakListWindow(bool shown) = 0;
+  virtual bool IsPeakListWindowShown() const = 0;
+  // Replaces the list's columns and rows; no row is selected then.
+  virtual void SetPeakList(const PeakListTable& table) = 0;
+  // Selects this row alone and scrolls it into sight.
+  virtual void SelectPeakRow(int row) = 0;
+  // The rows selected, ascending.
+  virtual std::vector<int> SelectedPeakRows() const = 0;
+  // Greys a control of the Peak List window, or makes it usable again.
+  virtual void EnablePeakListControl(int id, bool enabled) = 0;
 
   // Puts a copy of the picture, or of the text, on the clipboard.
   virtual void PutPictureOnClipboard(const Canvas& picture) = 0;

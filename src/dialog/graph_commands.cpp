@@ -10,6 +10,7 @@ std::optional<bool> MainDialog::CommandCheck(int id) const {
   if (id == ID_GRAPH_LOG_SCALE) return m_logScale;
   if (id == ID_GRAPH_REPORT_WINDOW) return m_view.IsReportWindowShown();
   if (id == ID_GRAPH_SUBTRACT_BACKGROUND) return m_subtractBackground;
+  if (id == ID_GRAPH_PEAK_LIST) return m_view.IsPeakListWindowShown();
   return std::nullopt;
 }
 
@@ -31,13 +32,14 @@ void MainDialog::OnEnergyCalibration() {
 void MainDialog::SetEnergyCalibration(const std::optional<Calibration>& calibration) {
   m_calibration = calibration;
   // The picture is in channels and stays as it is, but for the reference
-  // lines, which move with the energies; the report and the texts under the
-  // graph show keV.
+  // lines, which move with the energies; the report, the Peak List and the
+  // texts under the graph show keV.
   PlaceReferenceLinesNow();
   if (!m_referenceNuclides.empty()) DrawGraph();
   m_reportCurrent = false;
   UpdateAxisTexts();
   UpdateReportWindow();
+  UpdatePeakList();
 }
 
 }  // namespace tavrin

@@ -95,6 +95,18 @@ void MainDialog::OnCommand(int id) {
       case ID_GRAPH_SUBTRACT_BACKGROUND:
         OnSubtractBackground();
         break;
+      case ID_GRAPH_PEAK_LIST:
+        OnPeakList();
+        break;
+      case ID_GRAPH_NEXT_PEAK:
+        OnNextPeak();
+        break;
+      case ID_GRAPH_PREVIOUS_PEAK:
+        OnPreviousPeak();
+        break;
+      case ID_PEAKS_CALIBRATE:
+        OnCalibrateFromPeaks();
+        break;
       case ID_GRAPH_REFERENCE_LINES:
         OnReferenceLines();
         break;
@@ -150,6 +162,11 @@ bool MainDialog::IsCommandEnabled(int id) const {
       return m_hasPicture;
     case ID_GRAPH_FULL_SPECTRUM:
       return m_hasPicture && !m_range.IsFull();
+    case ID_GRAPH_NEXT_PEAK:
+    case ID_GRAPH_PREVIOUS_PEAK:
+      return !Peaks().empty();
+    case ID_PEAKS_CALIBRATE:
+      return m_view.IsPeakListWindowShown() && m_view.SelectedPeakRows().size() >= 2;
     default:  // Energy Calibration too: it belongs to the detector, and may come before any spectrum
       return true;
   }
@@ -173,6 +190,7 @@ void MainDialog::OnBnClickedOpen() {
   m_graphCurrent = false;  // the spectrum may change from here on
   m_summaryCurrent = false;
   m_reportCurrent = false;
+  ForgetPeaks();
 
   const OpenResult opened =
       OpenSpectrumFile(path, Spectrum, {m_view.IsChecked(IDC_CONVERT_ON_OPEN), true},
@@ -194,11 +212,13 @@ void MainDialog::OnBnClickedOpen() {
   }
   if (opened.outcome != OpenOutcome::Opened) {
     UpdateReportWindow();  // the spectrum shown may be the earlier one, or none
+    UpdatePeakList();
     m_view.ShowMessage(OpenMessage(opened.outcome));
     return;
   }
   DrawGraph();
   UpdateReportWindow();
+  UpdatePeakList();
 }
 
 void MainDialog::OnGraphOptionClicked() { DrawGraph(); }
@@ -231,7 +251,8 @@ void MainDialog::MoveGraphCursors() {
   const DeviceSize size = m_view.GraphDeviceSize();
   if (!m_graphCurrent || options.grid != drawn.grid || options.ticks != drawn.ticks || options.joined != drawn.joined ||
       options.logarithmic != drawn.logarithmic || options.subtractBackground != drawn.subtractBackground ||
-      options.range != drawn.range || size != DeviceSize{m_graph.Width(), m_graph.Height()}) {
+      options.range != drawn.range || size != DeviceSize{m_graph.Width(), m_graph.Height()} ||
+      m_view.IsPeakListWindowShown() != m_graphMarked) {
     DrawGraph();
     return;
   }
@@ -247,8 +268,15 @@ void MainDialog::DrawGraph() {
   if (size.width <= 0 || size.height <= 0) return;  // a frame with no area has nothing to show
   m_graphCurrent = false;
   const std::optional<ScaledBackground> background = ScaledBackgroundNow();
+  // The peaks are marked while their list is shown.
+  const bool marked = m_view.IsPeakListWindowShown();
+  std::vector<double> marks;
+  if (marked) {
+    for (const Peak& peak : Peaks()) marks.push_back(peak.centroid);
+  }
   m_graph.Render(Spectrum, CurrentGraphOptions(), size.width, size.height, background ? &*background : nullptr,
-                 ShownReferenceLines());
+                 ShownReferenceLines(), marked ? &marks : nullptr);
+  m_graphMarked = marked;
   // Without memory for either picture (std::bad_alloc) the frame keeps what it shows.
   if (m_picture.Width() != size.width || m_picture.Height() != size.height) m_picture = Canvas(size.width, size.height);
   m_graph.DrawPicture(m_picture.Pixels());

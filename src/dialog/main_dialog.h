@@ -12,6 +12,7 @@
 #include "tavrin/nuclide_library.h"
 #include "tavrin/open_spectrum.h"
 #include "tavrin/reference_lines.h"
+#include "tavrin/peak_search.h"
 #include "tavrin/render_graph.h"
 
 namespace tavrin {
@@ -65,6 +66,13 @@ class MainDialog {
   void OnGraphPanStart(std::int32_t column);
   void OnGraphPanDrag(std::int32_t column);
   void OnGraphPanEnd();
+  // The Peak List window: a row chosen (Enter, a double click) puts cursor A
+  // on its peak's left channel and B on its right, as keys would; a change
+  // of the rows selected greys or enables "Calibrate from Peaks..."; the
+  // window hidden by its close box or Esc takes the peaks' marks off the graph.
+  void OnPeakChosen(int row);
+  void OnPeakSelectionChanged();
+  void OnPeakListHidden();
   // Whether a menu command can be chosen now (greyed otherwise).
   bool IsCommandEnabled(int id) const;
   // A menu command that carries a check mark: whether it is checked now.
@@ -86,6 +94,14 @@ class MainDialog {
   // The nuclides whose library lines "Reference Lines..." set, kept until
   // the program ends; drawn while a calibration is set.
   const std::vector<const Nuclide*>& ReferenceNuclides() const { return m_referenceNuclides; }
+
+  // The peaks of the loaded spectrum as the graph shows it (of the
+  // difference while a background is subtracted), by ascending centroid:
+  // searched for when first asked after the spectrum or the background
+  // changed, whether the Peak List is shown or not. None without a spectrum.
+  const std::vector<Peak>& Peaks() const;
+  // The centroids of the peaks whose rows are selected in the Peak List.
+  std::vector<double> SelectedPeakCentroids() const;
 
   // Seam for tests: how Open opens a spectrum file (unset, the file layer's).
   void SetSpectrumOpener(SpectrumOpener open) { m_openSpectrum = std::move(open); }
@@ -120,6 +136,10 @@ class MainDialog {
 
   // The channels the graph shows: 1..1024 at start and after Full Spectrum.
   const ChannelRange& ShownChannels() const { return m_range; }
+  void OnPeakList();
+  void OnNextPeak();
+  void OnPreviousPeak();
+  void OnCalibrateFromPeaks();
 
   // Draws the whole picture anew for the loaded spectrum and the controls as
   // they stand, then updates Result. Nothing before a spectrum is loaded.
@@ -132,6 +152,9 @@ class MainDialog {
   // The Region Report window's text, while it is shown, for the spectrum,
   // the cursors and the calibration as they stand.
   void UpdateReportWindow();
+  // The Peak List's rows, while it is shown, for the peaks and the
+  // calibration as they stand; written only when they changed.
+  void UpdatePeakList();
   // The picture's options as the check boxes and sliders stand now.
   GraphOptions CurrentGraphOptions() const;
 
@@ -159,6 +182,17 @@ class MainDialog {
   // "Upper edge" and the three texts under the graph, for the channels
   // shown and the calibration; each written only when it changes.
   void UpdateAxisTexts();
+
+  // The peaks are to be searched for again: the spectrum or what is
+  // subtracted from it changed.
+  void ForgetPeaks();
+  // Cursor A to the peak's left channel, B to its right.
+  void SurroundPeak(std::size_t index);
+  // The peak Next Peak (or Previous Peak) goes to: after (before) the one
+  // the cursors were last put around while they still stand there, else
+  // the first whose centroid is right of the left cursor (the last left of
+  // the right cursor). None past the ends.
+  std::optional<std::size_t> NeighbourPeak(bool next) const;
 
   void ShowPosition(int slider, int box, std::int32_t& shown);
   // Moves a cursor's slider, then answers its paint as for a key.
@@ -213,6 +247,17 @@ class MainDialog {
   std::int32_t m_reportB = 0;
   bool m_reportCurrent = false;
   std::u16string m_reportText;
+  // The peaks of the spectrum shown, valid while m_peaksCurrent holds.
+  mutable std::vector<Peak> m_peaks;
+  mutable bool m_peaksCurrent = false;
+  // The picture holds the peaks' marks (drawn while the Peak List is shown).
+  bool m_graphMarked = false;
+  // What the Peak List shows, while m_listCurrent holds (cleared by every
+  // opening of the window).
+  PeakListTable m_listShown;
+  bool m_listCurrent = false;
+  // The peak the cursors were last put around by the list or Next/Previous.
+  std::optional<std::size_t> m_surroundedPeak;
   // The slider the pointer drags on the graph, 0 while none.
   int m_draggedCursor = 0;
 

@@ -41,15 +41,6 @@ void AppendWithSigma(std::u16string& out, const std::optional<double>& value, co
   AppendFixed(out, sigma, decimals);
 }
 
-// Digits after the point for a value with this uncertainty: the
-// uncertainty's first two significant digits, as a result is written down.
-// Without one (or a zero one): `fallback`.
-int DecimalsFor(const std::optional<double>& sigma, int fallback) {
-  if (!sigma || !(*sigma > 0) || !std::isfinite(*sigma)) return fallback;
-  const double place = 1 - std::floor(std::log10(*sigma));
-  return place < 0 ? 0 : (place > 6 ? 6 : static_cast<int>(place));
-}
-
 // About four significant digits for a rate without an uncertainty.
 int DecimalsForRate(double value) {
   if (!(std::fabs(value) > 0) || !std::isfinite(value)) return 1;
@@ -97,6 +88,12 @@ class Lines {
 
 const DialogTemplate& RegionReportDialogTemplate() { return kRegionReport; }
 
+int DecimalsForSigma(const std::optional<double>& sigma, int fallback) {
+  if (!sigma || !(*sigma > 0) || !std::isfinite(*sigma)) return fallback;
+  const double place = 1 - std::floor(std::log10(*sigma));
+  return place < 0 ? 0 : (place > 6 ? 6 : static_cast<int>(place));
+}
+
 std::u16string RegionReportWindowText(std::int32_t cursorA, std::int32_t cursorB, const SpectrumRecord* spectrum,
                                       const std::optional<Calibration>& calibration,
                                       std::optional<const ScaledBackground*> subtracted) {
@@ -133,11 +130,11 @@ std::u16string RegionReportWindowText(std::int32_t cursorA, std::int32_t cursorB
   }
   AppendFixed(lines.Start(u"Background:"), ifMeasured(report.background), 1);
   const std::optional<double> sigma = ifMeasured(report.netAreaSigma);
-  AppendWithSigma(lines.Start(u"Net area:"), ifMeasured(report.netArea), sigma, DecimalsFor(sigma, 1));
+  AppendWithSigma(lines.Start(u"Net area:"), ifMeasured(report.netArea), sigma, DecimalsForSigma(sigma, 1));
   const std::optional<double> rate = ifMeasured(report.netAreaPerSecond);
   const std::optional<double> rateSigma = ifMeasured(report.netAreaPerSecondSigma);
   AppendWithSigma(lines.Start(u"Net area/s:"), rate, rateSigma,
-                  DecimalsFor(rateSigma, rate ? DecimalsForRate(*rate) : 1));
+                  DecimalsForSigma(rateSigma, rate ? DecimalsForRate(*rate) : 1));
 
   AppendFixed(lines.Start(u"Centroid:"), ifMeasured(report.centroid), 2);
   lines.Energy(ifMeasured(report.centroidEnergy));

@@ -21,6 +21,11 @@ const DialogTemplate& RegionReportDialogTemplate();
 // channel or a centroid before the keV column.
 constexpr int kRegionReportTabStop = 48;
 
+// Digits after the point for a value with this uncertainty: the
+// uncertainty's first two significant digits, as a result is written down
+// (0 to 6). Without one (or a zero one): `fallback`.
+int DecimalsForSigma(const std::optional<double>& sigma, int fallback);
+
 // The window's text for cursors a and b (in either order, clamped to
 // 1..1024): the two channels, Area, Background, Net area ± its sigma, Net
 // area per second ± its sigma, Centroid and FWHM in channels, and, with a

@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTreeWidget>
+#include <QHeaderView>
 #include <QVariant>
 
 #include "ui/classic_group_box.h"
@@ -86,6 +88,22 @@ QWidget* CreateControl(QDialog& dialog, const ControlTemplate& control, const QI
       auto* label = new QLabel(&dialog);
       label->setPixmap(icon.pixmap(32, 32));  // the standard icon size; the control takes its size
       return label;
+    }
+    case ControlKind::ListView: {
+      // Rows in columns, without a tree's indentation; several rows chosen
+      // with Shift and Ctrl, as in the platform's lists.
+      auto* list = new QTreeWidget(&dialog);
+      list->setRootIsDecorated(false);
+      list->setItemsExpandable(false);
+      list->setUniformRowHeights(true);
+      list->setAllColumnsShowFocus(true);
+      list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+      list->setSelectionBehavior(QAbstractItemView::SelectRows);
+      list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+      list->header()->setSectionsMovable(false);
+      list->header()->setStretchLastSection(false);  // each column keeps its width
+      if (!(control.flags & tavrin::kBorder)) list->setFrameShape(QFrame::NoFrame);
+      return list;
     }
     case ControlKind::ReportView: {
       auto* view = new ReportView(&dialog);  // opaque, read-only, a tab stop of its own

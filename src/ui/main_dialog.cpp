@@ -25,6 +25,7 @@
 #include "ui/graph_frame.h"
 #include "ui/modal_box.h"
 #include "ui/platform_dialogs.h"
+#include "ui/peak_list_window.h"
 #include "ui/region_report_window.h"
 #include "ui/safe_text_edit.h"
 
@@ -409,6 +410,36 @@ void CTavrindataprocessorDlg::ShowReportWindow(bool shown) {
 
 bool CTavrindataprocessorDlg::IsReportWindowShown() const {
   return m_reportWindow != nullptr && m_reportWindow->isVisible();
+}
+
+void CTavrindataprocessorDlg::ShowPeakListWindow(bool shown) {
+  if (!shown) {
+    if (m_peakListWindow != nullptr) m_peakListWindow->hide();
+    return;
+  }
+  if (m_peakListWindow == nullptr) m_peakListWindow = new CPeakListWnd(this, m_dialog);
+  m_peakListWindow->PlaceBesideOwner();
+  m_peakListWindow->show();
+}
+
+bool CTavrindataprocessorDlg::IsPeakListWindowShown() const {
+  return m_peakListWindow != nullptr && m_peakListWindow->isVisible();
+}
+
+void CTavrindataprocessorDlg::SetPeakList(const tavrin::PeakListTable& table) {
+  if (m_peakListWindow != nullptr) m_peakListWindow->SetList(table);
+}
+
+void CTavrindataprocessorDlg::SelectPeakRow(int row) {
+  if (m_peakListWindow != nullptr) m_peakListWindow->SelectRow(row);
+}
+
+std::vector<int> CTavrindataprocessorDlg::SelectedPeakRows() const {
+  return m_peakListWindow != nullptr ? m_peakListWindow->SelectedRows() : std::vector<int>();
+}
+
+void CTavrindataprocessorDlg::EnablePeakListControl(int id, bool enabled) {
+  if (m_peakListWindow != nullptr) m_peakListWindow->EnableControl(id, enabled);
 }
 
 void CTavrindataprocessorDlg::PutPictureOnClipboard(const tavrin::Canvas& picture) {

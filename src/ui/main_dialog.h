@@ -14,6 +14,7 @@
 #include "dialog/main_dialog.h"
 #include "ui/dialog_builder.h"
 
+class CPeakListWnd;
 class CRegionReportWnd;
 class QMenu;
 class QSlider;
@@ -52,6 +53,8 @@ class CTavrindataprocessorDlg : public QDialog, private tavrin::DialogView {
   QMenu* SystemMenu() const { return m_systemMenu; }
   // The Region Report window, once it was first shown; nullptr before.
   QDialog* ReportWindow() const;
+  // The Peak List window, once it was first shown; nullptr before.
+  CPeakListWnd* PeakListWindow() const { return m_peakListWindow; }
 
   // Enter and Esc, the close box: the dialog's IDOK and IDCANCEL.
   void accept() override;
@@ -84,6 +87,12 @@ class CTavrindataprocessorDlg : public QDialog, private tavrin::DialogView {
   void ShowColumns(const std::int32_t* x, int count) override;
   void ShowReportWindow(bool shown) override;
   bool IsReportWindowShown() const override;
+  void ShowPeakListWindow(bool shown) override;
+  bool IsPeakListWindowShown() const override;
+  void SetPeakList(const tavrin::PeakListTable& table) override;
+  void SelectPeakRow(int row) override;
+  std::vector<int> SelectedPeakRows() const override;
+  void EnablePeakListControl(int id, bool enabled) override;
   void PutPictureOnClipboard(const tavrin::Canvas& picture) override;
   void PutTextOnClipboard(std::u16string_view text) override;
 
@@ -115,6 +124,7 @@ class CTavrindataprocessorDlg : public QDialog, private tavrin::DialogView {
   QSlider* m_cursorB = nullptr;
   GraphFrame* m_graphFrame = nullptr;
   CRegionReportWnd* m_reportWindow = nullptr;  // a child: goes with this window
+  CPeakListWnd* m_peakListWindow = nullptr;    // the same
 
   QMenu* m_systemMenu = nullptr;
   // Where the window was last centred, and with which frame.

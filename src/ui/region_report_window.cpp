@@ -26,8 +26,10 @@ void CRegionReportWnd::SetText(std::u16string_view text) {
   m_text->SetText(shown);
 }
 
-void CRegionReportWnd::PlaceBesideOwner() {
-  QWidget* owner = parentWidget();
+void CRegionReportWnd::PlaceBesideOwner() { PlaceBeside(*this); }
+
+void PlaceBeside(QDialog& window) {
+  QWidget* owner = window.parentWidget();
   QWindow* native = owner != nullptr ? owner->windowHandle() : nullptr;
   if (native == nullptr || native->screen() == nullptr) return;
   const QRect area = native->screen()->availableGeometry();
@@ -35,9 +37,9 @@ void CRegionReportWnd::PlaceBesideOwner() {
   // The frame this window will get is not known before it is shown: the
   // owner's stands for it.
   const QMargins frame = native->frameMargins();
-  const QSize outer = size().grownBy(frame);
+  const QSize outer = window.size().grownBy(frame);
   const tavrin::ScreenPoint at =
       tavrin::BesideWithin({over.x(), over.y(), over.width(), over.height()}, outer.width(), outer.height(),
                            {area.x(), area.y(), area.width(), area.height()});
-  move(at.x, at.y);
+  window.move(at.x, at.y);
 }

@@ -77,6 +77,11 @@ ControlStyles StylesOf(const ControlTemplate& control) {
       // The classic way: a read-only multi-line edit box.
       style |= ES_MULTILINE | ES_AUTOHSCROLL | ES_READONLY;
       break;
+    case ControlKind::ListView:
+      // Report view: columns under a header; the selection shows while the
+      // focus is elsewhere (on the main window's cursors).
+      style |= LVS_REPORT | LVS_SHOWSELALWAYS;
+      break;
     case ControlKind::Text:
       style |= WS_GROUP | ((flags & tavrin::kCentred) ? SS_CENTER : SS_LEFT);
       if (flags & tavrin::kRightAligned) exStyle |= WS_EX_RIGHT;
@@ -155,6 +160,9 @@ std::vector<std::uint16_t> BuildDialogResource(const DialogTemplate& dialog) {
         break;
       case ControlKind::Slider:
         out.Text(u"msctls_trackbar32");  // TRACKBAR_CLASS
+        break;
+      case ControlKind::ListView:
+        out.Text(u"SysListView32");  // WC_LISTVIEW
         break;
     }
     if (control.kind == ControlKind::Icon) {

@@ -128,7 +128,9 @@ LRESULT CALLBACK GraphFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM 
 // it into the behaviour's calls.
 class MainWindow {
  public:
-  explicit MainWindow(HINSTANCE instance) : m_instance(instance), m_view(nullptr, instance), m_dialog(m_view) {}
+  explicit MainWindow(HINSTANCE instance) : m_instance(instance), m_view(nullptr, instance), m_dialog(m_view) {
+    m_view.SetBehaviour(&m_dialog);
+  }
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 

@@ -8,6 +8,7 @@
 
 #include "dialog/dialog_template.h"
 #include "dialog/placement.h"
+#include "dialog/peak_list_window.h"
 #include "dialog/region_report_window.h"
 #include "dialog/resource.h"
 #include "tavrin/canvas.h"
@@ -60,6 +61,67 @@ INT_PTR CALLBACK ReportProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
     return TRUE;
   }
   return FALSE;
+}
+
+PeakListData* PeakListOf(HWND window) { return reinterpret_cast<PeakListData*>(GetWindowLongPtrW(window, DWLP_USER)); }
+
+// The Peak List window: Enter on a row or a double click chooses it, a
+// change of the selection and the button go to the behaviour; its close box
+// and Esc hide it. Its keys reach the list straight (no dialog manager runs
+// them), so the list reports Enter and Esc itself.
+INT_PTR CALLBACK PeakListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(window, DWLP_USER, lParam);
+    const HWND list = GetDlgItem(window, IDC_PEAK_LIST);
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    return FALSE;  // opened without taking the focus from the main window
+  }
+  PeakListData* data = PeakListOf(window);
+  if (data == nullptr || data->behaviour == nullptr) return FALSE;
+  const auto hide = [&] {
+    ShowWindow(window, SW_HIDE);
+    data->behaviour->OnPeakListHidden();
+  };
+  if (message == WM_COMMAND) {
+    if (LOWORD(wParam) == IDCANCEL) {  // the close box
+      hide();
+      return TRUE;
+    }
+    if (LOWORD(wParam) == ID_PEAKS_CALIBRATE && HIWORD(wParam) == BN_CLICKED) {
+      data->behaviour->OnCommand(ID_PEAKS_CALIBRATE);
+      return TRUE;
+    }
+    return FALSE;
+  }
+  if (message != WM_NOTIFY) return FALSE;
+  const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
+  if (header.idFrom != IDC_PEAK_LIST) return FALSE;
+  const HWND list = header.hwndFrom;
+  switch (header.code) {
+    case NM_DBLCLK: {
+      const int row = reinterpret_cast<const NMITEMACTIVATE&>(header).iItem;
+      if (row >= 0) data->behaviour->OnPeakChosen(row);
+      return TRUE;
+    }
+    case NM_RETURN: {
+      const int row = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+      if (row >= 0) data->behaviour->OnPeakChosen(row);
+      return TRUE;
+    }
+    case LVN_KEYDOWN:
+      if (reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey == VK_ESCAPE) hide();
+      return TRUE;
+    case LVN_ITEMCHANGED: {
+      const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+      if (!data->filling && (change.uChanged & LVIF_STATE) != 0 &&
+          ((change.uOldState ^ change.uNewState) & LVIS_SELECTED) != 0) {
+        data->behaviour->OnPeakSelectionChanged();
+      }
+      return TRUE;
+    }
+    default:
+      return FALSE;
+  }
 }
 
 // The filters as the file dialogs take them: pairs of NUL-ended texts, and
@@ -280,6 +342,105 @@ void Win32View::ShowReportWindow(bool shown) {
 }
 
 bool Win32View::IsReportWindowShown() const { return m_report != nullptr && IsWindowVisible(m_report) != FALSE; }
+
+void Win32View::ShowPeakListWindow(bool shown) {
+  if (!shown) {
+    if (m_peakList != nullptr) ShowWindow(m_peakList, SW_HIDE);
+    return;
+  }
+  if (m_peakList == nullptr) {
+    const std::vector<std::uint16_t> resource = BuildDialogResource(tavrin::PeakListDialogTemplate());
+    m_peakList = CreateDialogIndirectParamW(m_instance, reinterpret_cast<const DLGTEMPLATE*>(resource.data()),
+                                            m_dialog, PeakListProc, reinterpret_cast<LPARAM>(&m_peakListData));
+    if (m_peakList == nullptr) return;
+  }
+  RECT owner{};
+  RECT own{};
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (GetWindowRect(m_dialog, &owner) && GetWindowRect(m_peakList, &own) &&
+      GetMonitorInfoW(MonitorFromWindow(m_dialog, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    const RECT& area = monitor.rcWork;
+    const tavrin::ScreenPoint at =
+        tavrin::BesideWithin({owner.left, owner.top, owner.right - owner.left, owner.bottom - owner.top},
+                             own.right - own.left, own.bottom - own.top,
+                             {area.left, area.top, area.right - area.left, area.bottom - area.top});
+    SetWindowPos(m_peakList, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  ShowWindow(m_peakList, SW_SHOWNA);  // the keys stay with the main window's cursors
+}
+
+bool Win32View::IsPeakListWindowShown() const {
+  return m_peakList != nullptr && IsWindowVisible(m_peakList) != FALSE;
+}
+
+void Win32View::SetPeakList(const tavrin::PeakListTable& table) {
+  if (m_peakList == nullptr) return;
+  PeakListData* data = &m_peakListData;
+  data->filling = true;
+  const HWND list = GetDlgItem(m_peakList, IDC_PEAK_LIST);
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+  while (SendMessageW(list, LVM_DELETECOLUMN, 0, 0) != FALSE) {
+  }
+  for (std::size_t c = 0; c < table.columns.size(); ++c) {
+    const tavrin::PeakListColumn& column = table.columns[c];
+    std::wstring title = Wide(column.title);
+    RECT width{0, 0, column.width, 8};
+    MapDialogRect(m_peakList, &width);
+    LVCOLUMNW item{};
+    item.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
+    // The first column of a list-view is always flush left.
+    item.fmt = column.numeric && c > 0 ? LVCFMT_RIGHT : LVCFMT_LEFT;
+    item.cx = width.right;
+    item.pszText = title.data();
+    item.iSubItem = static_cast<int>(c);
+    SendMessageW(list, LVM_INSERTCOLUMNW, c, reinterpret_cast<LPARAM>(&item));
+  }
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    const std::vector<std::u16string>& row = table.rows[r];
+    for (std::size_t c = 0; c < row.size() && c < table.columns.size(); ++c) {
+      std::wstring text = Wide(row[c]);
+      LVITEMW item{};
+      item.mask = LVIF_TEXT;
+      item.iItem = static_cast<int>(r);
+      item.iSubItem = static_cast<int>(c);
+      item.pszText = text.data();
+      SendMessageW(list, c == 0 ? LVM_INSERTITEMW : LVM_SETITEMTEXTW, r, reinterpret_cast<LPARAM>(&item));
+    }
+  }
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
+  data->filling = false;
+}
+
+void Win32View::SelectPeakRow(int row) {
+  if (m_peakList == nullptr) return;
+  const HWND list = GetDlgItem(m_peakList, IDC_PEAK_LIST);
+  LVITEMW none{};
+  none.stateMask = LVIS_SELECTED;
+  SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+  LVITEMW chosen{};
+  chosen.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  chosen.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&chosen));
+  SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+}
+
+std::vector<int> Win32View::SelectedPeakRows() const {
+  std::vector<int> rows;
+  if (m_peakList == nullptr) return rows;
+  const HWND list = GetDlgItem(m_peakList, IDC_PEAK_LIST);
+  for (LRESULT row = SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED); row >= 0;
+       row = SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED)) {
+    rows.push_back(static_cast<int>(row));
+  }
+  return rows;
+}
+
+void Win32View::EnablePeakListControl(int id, bool enabled) {
+  if (m_peakList != nullptr) EnableWindow(GetDlgItem(m_peakList, id), enabled ? TRUE : FALSE);
+}
 
 void Win32View::PutPictureOnClipboard(const tavrin::Canvas& picture) {
   // CF_DIB: the header, then the rows bottom up, as every program reads it.

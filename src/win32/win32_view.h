@@ -4,7 +4,16 @@
 #include <string_view>
 
 #include "dialog/dialog_view.h"
+#include "dialog/main_dialog.h"
 #include "tavrin/windows_api.h"
+
+// What the Peak List window's procedure is given: the behaviour its list and
+// button report to, and whether the program itself is changing the list
+// (its own changes of the rows are no user's selection).
+struct PeakListData {
+  tavrin::MainDialog* behaviour = nullptr;
+  bool filling = false;
+};
 
 // The Win32 view of a dialog: carries out what the dialog's behaviour asks,
 // on the controls the platform built from the template. It decides nothing.
@@ -14,6 +23,8 @@ class Win32View final : public tavrin::DialogView {
 
   // The dialog to work on, once the platform has made it.
   void Attach(HWND dialog) { m_dialog = dialog; }
+  // The behaviour the Peak List window reports its rows and button to.
+  void SetBehaviour(tavrin::MainDialog* behaviour) { m_peakListData.behaviour = behaviour; }
 
   void SetText(int id, std::u16string_view text) override;
   bool IsChecked(int id) const override;
@@ -33,6 +44,12 @@ class Win32View final : public tavrin::DialogView {
   void ShowColumns(const std::int32_t* x, int count) override;
   void ShowReportWindow(bool shown) override;
   bool IsReportWindowShown() const override;
+  void ShowPeakListWindow(bool shown) override;
+  bool IsPeakListWindowShown() const override;
+  void SetPeakList(const tavrin::PeakListTable& table) override;
+  void SelectPeakRow(int row) override;
+  std::vector<int> SelectedPeakRows() const override;
+  void EnablePeakListControl(int id, bool enabled) override;
   void PutPictureOnClipboard(const tavrin::Canvas& picture) override;
   void PutTextOnClipboard(std::u16string_view text) override;
 
@@ -49,6 +66,9 @@ class Win32View final : public tavrin::DialogView {
   // The Region Report window, once first shown: owned by the dialog, which
   // takes it down with itself.
   HWND m_report = nullptr;
+  // The Peak List window, the same way, and what its procedure is given.
+  HWND m_peakList = nullptr;
+  PeakListData m_peakListData;
 };
 
 // A text of the dialogs as the platform's functions take it.

@@ -85,6 +85,7 @@ class Samples {
         {"--ticks", {"--ticks"}},
         {"--connect", {"--connect"}},
         {"--log", {"--log"}},
+        {"--peaks", {"--peaks"}},
         {"--cursors", {"--cursors", "1,5"}},
         {"--reference-lines", {"--reference-lines", "Cs-137"}},
         {"--range", {"--range", "1,16"}},

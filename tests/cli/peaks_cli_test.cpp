@@ -288,26 +288,34 @@ TEST(PeaksCli, WhatPeaksGoesWith) {
   TempDir dir;
   WriteBytes(dir / "a.dat", SpectrumOf(60, Counts(10, {{400, 5000, 6}})));
   const std::string refused = "tavrin-convert: --peaks prints only its table: it cannot go with --stdout, --info, "
-                              "--summary, --csv, --report, --png or --sum\n" + kTryHelp;
-  const std::vector<std::vector<std::string>> cases = {
-      {"--peaks", "--report", "1", "9"}, {"--peaks", "--csv"},          {"--peaks", "--summary", "1", "9"},
-      {"--peaks", "--info"},             {"--peaks", "--stdout"},       {"--peaks", "--png", dir / "a.png"},
-      {"--png", "-", "--peaks"},         {"--peaks", "--sum", dir / "s.dat"},
+                              "--summary, --csv, --report or --sum\n" + kTryHelp;
+  const std::string toStdout = "tavrin-convert: --peaks prints its table on standard output: it cannot go with "
+                               "--png -, whose picture goes there\n" + kTryHelp;
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--peaks", "--report", "1", "9"}, refused}, {{"--peaks", "--csv"}, refused},
+      {{"--peaks", "--summary", "1", "9"}, refused}, {{"--peaks", "--info"}, refused},
+      {{"--peaks", "--stdout"}, refused},            {{"--peaks", "--sum", dir / "s.dat"}, refused},
+      {{"--png", "-", "--peaks"}, toStdout},
   };
-  for (std::vector<std::string> args : cases) {
+  for (auto [args, message] : cases) {
     args.push_back(dir / "a.dat");
     SCOPED_TRACE(args[1]);
     const CliRun run = Convert(args);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, refused);
+    EXPECT_EQ(run.err, message);
   }
-  EXPECT_FALSE(Exists(dir / "a.png"));
   EXPECT_FALSE(Exists(dir / "s.dat"));
   // Given twice it counts once; --no-convert changes nothing.
   const CliRun once = Convert({"--peaks", dir / "a.dat"});
   EXPECT_EQ(once.status, 0);
   EXPECT_EQ(Convert({"--peaks", "--no-convert", "--peaks", dir / "a.dat"}).out, once.out);
+  // With a picture: the same table, the picture beside it, no text file.
+  const CliRun pictured = Convert({"--peaks", "--png", dir / "a.png", "--grid", dir / "a.dat"});
+  EXPECT_EQ(pictured.status, 0) << pictured.err;
+  EXPECT_EQ(pictured.out, once.out);
+  EXPECT_TRUE(Exists(dir / "a.png"));
+  EXPECT_FALSE(Exists(dir / "a.dat.60s.txt"));
 }
 
 // --nuclide: each named nuclide's lines by rising energy, in the order

@@ -2,11 +2,14 @@
 #include <sys/stat.h>
 
 #include <QImage>
+#include <cmath>
 #include <sstream>
 
 #include "cli/convert_cli.h"
 #include "tavrin/background.h"
 #include "tavrin/canvas.h"
+#include "tavrin/coordinates.h"
+#include "tavrin/peak_marks.h"
 #include "tavrin/reference_lines.h"
 #include "tavrin/render_graph.h"
 #include "tavrin/spectrum.h"
@@ -361,4 +364,54 @@ TEST(PngOutput, SeveralFilesNeedAnExistingFolderAndDistinctNames) {
   EXPECT_FALSE(Exists(dir / "out/a.dat.png"));
   EXPECT_FALSE(Exists(dir / "out/b.dat.png"));
   EXPECT_FALSE(Exists(dir / "a.dat.1800s.txt"));
+}
+
+// --peaks marks the peaks as the window does while its Peak List is shown:
+// the same pixels as the renderer given the search's centroids, of the
+// difference with a background; a line the room explains loses its mark.
+TEST(PngOutput, PeaksMarkedAsTheWindowMarksThem) {
+  TempDir dir;
+  WriteBytes(dir / "lines.dat", SpectrumFile(600, KnownLinesCounts));
+  const auto room = [](int n) { return static_cast<std::int32_t>(std::lround(10 + GaussianLine(850, 8, 80000, n))); };
+  WriteBytes(dir / "room.dat", SpectrumFile(1200, room));
+  SpectrumRecord record{};
+  record.words[0] = 600;
+  for (int n = 1; n <= kChannelCount; ++n) record.words[n] = KnownLinesCounts(n);
+  record.upperEdge = ComputeUpperEdge(record.words);
+  record.loaded = true;
+
+  ASSERT_EQ(Convert({"--no-convert", "--png", dir / "marked.png", "--peaks", "--cursors", "430,460", dir / "lines.dat"}),
+            0);
+  const std::vector<double> marks = PeakCentroids(SearchShownPeaks(record, nullptr));
+  ASSERT_EQ(marks.size(), std::size(kKnownLines));
+  GraphOptions options;
+  options.cursorA = 430;
+  options.cursorB = 460;
+  Canvas marked(400, 300);
+  RenderGraph(marked, record, options, nullptr, nullptr, &marks);
+  const QImage image(QString::fromStdString(dir / "marked.png"));
+  ExpectSamePixels(image, marked);
+  int red = 0;
+  for (int x = 0; x < image.width(); ++x) red += image.pixel(x, 0) == graph_colors::kPeakMark ? 1 : 0;
+  EXPECT_GE(red, 5 * 5);
+
+  // Less the room: four marks, none at 850.
+  ASSERT_EQ(Convert({"--no-convert", "--png", dir / "net.png", "--peaks", "--background", dir / "room.dat",
+                     dir / "lines.dat"}),
+            0);
+  SpectrumRecord roomRecord{};
+  roomRecord.words[0] = 1200;
+  for (int n = 1; n <= kChannelCount; ++n) roomRecord.words[n] = room(n);
+  const Result<ScaledBackground> scaled = ScaleBackground(record.words, roomRecord.words);
+  ASSERT_TRUE(scaled);
+  const std::vector<double> net = PeakCentroids(SearchShownPeaks(record, &*scaled));
+  ASSERT_EQ(net.size(), 4u);
+  GraphOptions subtracted;
+  subtracted.subtractBackground = true;
+  Canvas netPicture(400, 300);
+  RenderGraph(netPicture, record, subtracted, &*scaled, nullptr, &net);
+  const QImage netImage(QString::fromStdString(dir / "net.png"));
+  ExpectSamePixels(netImage, netPicture);
+  EXPECT_NE(netImage.pixel(PointX(850, 400), 0), graph_colors::kPeakMark);
+  EXPECT_EQ(image.pixel(PointX(850, 400), 0), graph_colors::kPeakMark);
 }

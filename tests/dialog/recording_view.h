@@ -70,6 +70,15 @@ class RecordingView : public tavrin::DialogView {
   // box would), and how many times it was shown.
   bool reportShown = false;
   int reportShows = 0;
+  // The Peak List window: shown or not, its list as last written (and how
+  // many times), the rows selected (a test selects as the user would), and
+  // which of its controls are greyed.
+  bool peakListShown = false;
+  int peakListShows = 0;
+  tavrin::PeakListTable peakList;
+  int peakListWrites = 0;
+  std::vector<int> peakSelection;
+  std::map<int, bool> peakListEnabled;
 
   // --- the clipboard
   std::vector<tavrin::Color> clipboardPicture;
@@ -179,6 +188,19 @@ class RecordingView : public tavrin::DialogView {
     reportShown = show;
   }
   bool IsReportWindowShown() const override { return reportShown; }
+  void ShowPeakListWindow(bool show) override {
+    if (show && !peakListShown) ++peakListShows;
+    peakListShown = show;
+  }
+  bool IsPeakListWindowShown() const override { return peakListShown; }
+  void SetPeakList(const tavrin::PeakListTable& table) override {
+    peakList = table;
+    ++peakListWrites;
+    peakSelection.clear();
+  }
+  void SelectPeakRow(int row) override { peakSelection = {row}; }
+  std::vector<int> SelectedPeakRows() const override { return peakSelection; }
+  void EnablePeakListControl(int id, bool enabled) override { peakListEnabled[id] = enabled; }
   void PutPictureOnClipboard(const tavrin::Canvas& picture) override { clipboardPicture = Copy(picture); }
   void PutTextOnClipboard(std::u16string_view text) override { clipboardText = tavrin::ToUtf8(text); }
 

@@ -15,6 +15,7 @@
 #include <QSlider>
 #include <QTest>
 
+#include "dialog/dialog_template.h"
 #include "dialog/region_report_window.h"
 #include "tavrin/background.h"
 #include "tavrin/region_report.h"
@@ -97,7 +98,9 @@ TEST_F(GraphMenu, GreyedBeforeASpectrumThenCopiesExactlyThePicture) {
   QMenu* menu = w.RightClickGraph();
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu, w.frame->ContextMenu());  // the graph's menu, not the window's
-  ASSERT_GE(menu->actions().size(), 10);  // the ten first; the commands added since follow them
+  // Every item of the template, its first ten these.
+  ASSERT_EQ(menu->actions().size(), static_cast<qsizetype>(tavrin::GraphMenuTemplate().itemCount));
+  ASSERT_GE(menu->actions().size(), 10);
   EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("&Copy Graph"));
   EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("&Save Graph As..."));
   EXPECT_EQ(menu->actions()[2]->text(), QStringLiteral("Copy Region &Report"));

@@ -64,6 +64,7 @@ tavrin_ui_program(graph_pointer_test ui/graph_pointer_test.cpp)
 tavrin_density_runs(graph_pointer_test graph_pointer_ CHECKED RATIOS 1 1.25 1.5 2)
 tavrin_ui_test(file_dialog_test ui/file_dialog_test.cpp)
 tavrin_ui_test(graph_menu_test ui/graph_menu_test.cpp)
+tavrin_ui_test(peak_list_window_test ui/peak_list_test.cpp)
 # Copied and saved at a high density too: the picture's device pixels, not the logical size.
 tavrin_density_runs(graph_menu_test graph_menu_density_ RATIOS 2 PROPERTIES RESOURCE_LOCK dev_full)
 tavrin_ui_test(calibration_box_test ui/calibration_box_test.cpp)

@@ -124,9 +124,9 @@ TEST_F(ZoomView, TheMenusKeysZoomToTheCursorsAndBackToTheFullSpectrum) {
   a->setValue(480);
   b->setValue(560);
   QMenu* menu = frame->ContextMenu();
-  ASSERT_GE(menu->actions().size(), 12);
-  EXPECT_EQ(menu->actions()[10]->text(), QStringLiteral("&Zoom to Cursors"));
-  EXPECT_EQ(menu->actions()[11]->text(), QStringLiteral("&Full Spectrum"));
+  ASSERT_GE(menu->actions().size(), 15);
+  EXPECT_EQ(menu->actions()[13]->text(), QStringLiteral("&Zoom to Cursors"));
+  EXPECT_EQ(menu->actions()[14]->text(), QStringLiteral("&Full Spectrum"));
   ChooseFromMenu(Qt::Key_Z);
   EXPECT_EQ(Shown(), (ChannelRange{480, 560}));
   EXPECT_TRUE(ShowsItsRange());

@@ -25,6 +25,7 @@
 #include "tavrin/canvas.h"
 #include "tavrin/png_writer.h"
 #include "tavrin/reference_lines.h"
+#include "tavrin/peak_marks.h"
 #include "tavrin/region_report.h"
 #include "tavrin/png_writer.h"
 #include "tavrin/region_summary.h"
@@ -1373,4 +1374,68 @@ TEST_F(WindowWithRun, ZoomByTheMenuTheWheelAPanAndTheCursorKeys) {
   EXPECT_TRUE(program.Text(IDC_AXIS_LAST) == L"1024");
   EXPECT_TRUE(program.Text(IDC_UPPER_EDGE) == L"Upper edge = " + std::to_wstring(record.upperEdge));
   EXPECT_TRUE(showsRange({}));
+}
+
+// The Peak List from the graph menu's command: a tool window owned by the
+// main one, its list-view a row for each known line; keys on the list
+// choose a row (the cursors go around its peak), Next Peak from the graph
+// menu's access key walks on, "Calibrate from Peaks..." stays greyed with
+// one row selected, Esc hides the window.
+TEST(Window, PeakListRowsKeysAndNextPeak) {
+  TempDir dir;
+  WriteBytes(dir / "lines.dat", SpectrumFile(600, KnownLinesCounts));
+  Program program;
+  ASSERT_NE(program.main, nullptr);
+  program.Open(dir / "lines.dat");
+  const std::vector<Peak> peaks = SearchShownPeaks(Record(dir / "lines.dat"), nullptr).peaks;
+  ASSERT_EQ(peaks.size(), std::size(kKnownLines));
+
+  program.Command(ID_GRAPH_PEAK_LIST);
+  const HWND window = program.WaitForWindow(L"Peak List");
+  ASSERT_NE(window, nullptr) << "no Peak List window";
+  EXPECT_EQ(GetWindow(window, GW_OWNER), program.main);
+  EXPECT_NE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+  const HWND list = GetDlgItem(window, IDC_PEAK_LIST);
+  ASSERT_NE(list, nullptr);
+  wchar_t listClass[32] = L"";
+  GetClassNameW(list, listClass, 32);
+  EXPECT_EQ(std::wstring(listClass), L"SysListView32");
+  EXPECT_EQ(GetWindowLongPtrW(list, GWL_STYLE) & LVS_TYPEMASK, LVS_REPORT);
+  program.Settle();
+  EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), static_cast<LRESULT>(peaks.size()));
+  const HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 4);
+  const HWND calibrate = GetDlgItem(window, ID_PEAKS_CALIBRATE);
+  ASSERT_NE(calibrate, nullptr);
+  EXPECT_TRUE(TextOf(calibrate) == L"&Calibrate from Peaks...");
+  EXPECT_FALSE(IsWindowEnabled(calibrate));
+
+  // Home, Down, Enter on the list: the second peak.
+  for (const WPARAM key : {WPARAM{VK_HOME}, WPARAM{VK_DOWN}, WPARAM{VK_RETURN}}) {
+    PostMessageW(list, WM_KEYDOWN, key, 1);
+    PostMessageW(list, WM_KEYUP, key, 0xC0000001);
+  }
+  program.Settle();
+  EXPECT_TRUE(program.CursorsAt(peaks[1].left, peaks[1].right));
+  const std::u16string summary = FormatRegionSummary(peaks[1].left, peaks[1].right, Record(dir / "lines.dat"));
+  EXPECT_TRUE(program.Text(IDC_RESULT) == std::wstring(summary.begin(), summary.end()));
+  EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+  EXPECT_FALSE(IsWindowEnabled(calibrate));
+
+  // Next Peak by its access key in the graph menu: the third, its row selected.
+  program.ChooseFromGraphMenu('N');
+  program.Settle();
+  EXPECT_TRUE(program.CursorsAt(peaks[2].left, peaks[2].right));
+  EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
+  program.ChooseFromGraphMenu('V');
+  program.Settle();
+  EXPECT_TRUE(program.CursorsAt(peaks[1].left, peaks[1].right));
+
+  // Esc on the list hides the window; the program lives on.
+  PostMessageW(list, WM_KEYDOWN, VK_ESCAPE, 1);
+  PostMessageW(list, WM_KEYUP, VK_ESCAPE, 0xC0000001);
+  program.Settle();
+  for (int i = 0; i < 100 && IsWindowVisible(window); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(IsWindowVisible(window));
+  EXPECT_TRUE(program.Running());
 }

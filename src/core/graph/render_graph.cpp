@@ -6,6 +6,7 @@
 #include "tavrin/canvas.h"
 #include "tavrin/coordinates.h"
 #include "tavrin/log_scale.h"
+#include "tavrin/peak_marks.h"
 
 namespace tavrin {
 
@@ -42,7 +43,8 @@ void DrawCurves(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOptio
 
 // Everything but the cursor lines.
 void RenderWithoutCursors(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOptions& options,
-                          const ScaledBackground* background, const ReferenceLines* referenceLines) {
+                          const ScaledBackground* background, const ReferenceLines* referenceLines,
+                          const std::vector<double>* peakMarks) {
   const std::int32_t w = canvas.Width();
   const std::int32_t h = canvas.Height();
 
@@ -77,6 +79,10 @@ void RenderWithoutCursors(Canvas& canvas, const SpectrumRecord& spectrum, const 
   if (referenceLines) DrawReferenceLines(canvas, *referenceLines, options.range);
   DrawCurves(canvas, spectrum, options, background);
   if (referenceLines) DrawReferenceNames(canvas, *referenceLines, options.range);
+  // The peaks' marks over the curves, under the cursors.
+  if (peakMarks) {
+    for (const double centroid : *peakMarks) DrawPeakMark(canvas, centroid, options.range);
+  }
 }
 
 // The background's curve and the spectrum's.
@@ -112,8 +118,9 @@ std::int32_t CursorLineX(std::int32_t position, std::int32_t width, const Channe
 }  // namespace
 
 void RenderGraph(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOptions& options,
-                 const ScaledBackground* background, const ReferenceLines* referenceLines) {
-  RenderWithoutCursors(canvas, spectrum, options, background, referenceLines);
+                 const ScaledBackground* background, const ReferenceLines* referenceLines,
+                 const std::vector<double>* peakMarks) {
+  RenderWithoutCursors(canvas, spectrum, options, background, referenceLines, peakMarks);
   canvas.SelectPen(kCursorPen);
   for (const std::int32_t position : {options.cursorA, options.cursorB}) {
     if (!options.range.Contains(position)) continue;
@@ -125,9 +132,9 @@ void RenderGraph(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOpti
 
 void CursorGraph::Render(const SpectrumRecord& spectrum, const GraphOptions& options, std::int32_t width,
                          std::int32_t height, const ScaledBackground* background,
-                         const ReferenceLines* referenceLines) {
+                         const ReferenceLines* referenceLines, const std::vector<double>* peakMarks) {
   m_base = Canvas(width, height);
-  RenderWithoutCursors(m_base, spectrum, options, background, referenceLines);
+  RenderWithoutCursors(m_base, spectrum, options, background, referenceLines, peakMarks);
   m_options = options;
 }
 

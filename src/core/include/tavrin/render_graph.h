@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "tavrin/background.h"
 #include "tavrin/canvas.h"
@@ -37,7 +38,9 @@ struct GraphOptions {
 // grid, ticks, the curve (dots or joined) and the two cursor lines, in that
 // order. Reads the channels of options.range and, for the full range,
 // upperEdge only (RangeUpperEdge is the full scale); a cursor outside the
-// range has no line. With a background
+// range has no line. With `peakMarks` (the centroids of the peaks found),
+// each peak's mark (DrawPeakMark) goes over the curve and under the cursor
+// lines. With a background
 // spectrum, its counts scaled to the spectrum's time (k b) are a grey curve
 // under the spectrum's, by the same rule for points or lines on the same
 // scale (the spectrum's upper edge, linear or logarithmic), and with
@@ -46,7 +49,8 @@ struct GraphOptions {
 // their lines come after the ticks, under the curves, and their names after
 // the curves (DrawReferenceLines, DrawReferenceNames).
 void RenderGraph(Canvas& canvas, const SpectrumRecord& spectrum, const GraphOptions& options,
-                 const ScaledBackground* background = nullptr, const ReferenceLines* referenceLines = nullptr);
+                 const ScaledBackground* background = nullptr, const ReferenceLines* referenceLines = nullptr,
+                 const std::vector<double>* peakMarks = nullptr);
 
 // A graph whose cursors move often. The picture without its cursors is kept,
 // so a move rewrites only the columns the cursors leave and reach instead of
@@ -63,7 +67,8 @@ class CursorGraph {
 
   // Draws everything but the cursors anew, `width` x `height` pixels.
   void Render(const SpectrumRecord& spectrum, const GraphOptions& options, std::int32_t width, std::int32_t height,
-              const ScaledBackground* background = nullptr, const ReferenceLines* referenceLines = nullptr);
+              const ScaledBackground* background = nullptr, const ReferenceLines* referenceLines = nullptr,
+              const std::vector<double>* peakMarks = nullptr);
   // Fills `picture` with the whole graph, cursors included.
   void DrawPicture(Color* picture) const;
   // Puts the cursors at these positions in `picture`, as DrawPicture or the
