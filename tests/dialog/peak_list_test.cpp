@@ -372,4 +372,17 @@ TEST_F(PeakList, CalibrateFromPeaksWantsTwoSelectedRows) {
   w.Calibrate("0", "1.5", "0");
   EXPECT_EQ(w.view.peakListEnabled[ID_PEAKS_CALIBRATE], false);
   EXPECT_TRUE(w.dialog.SelectedPeakCentroids().empty());
+
+  // The command asks an energy for each peak selected and sets their fit.
+  w.view.peakSelection = {0, 4};
+  w.dialog.OnPeakSelectionChanged();
+  const std::vector<double> chosen = w.dialog.SelectedPeakCentroids();
+  ASSERT_EQ(chosen.size(), 2u);
+  w.view.boxAnswers.push_back({{{IDC_PEAK_ENERGY_FIRST, "100"}, {IDC_PEAK_ENERGY_FIRST + 1, "900"}}});
+  w.dialog.OnCommand(ID_PEAKS_CALIBRATE);
+  ASSERT_EQ(w.view.boxRuns.back().caption, "Calibrate from Peaks");
+  const std::optional<Calibration> fitted = w.dialog.EnergyCalibration();
+  ASSERT_TRUE(fitted.has_value());
+  EXPECT_NEAR(Energy(*fitted, chosen[0]), 100, 1e-6);
+  EXPECT_NEAR(Energy(*fitted, chosen[1]), 900, 1e-6);
 }
