@@ -92,6 +92,10 @@ class DialogView {
   virtual void ShowReportWindow(bool shown) = 0;
   virtual bool IsReportWindowShown() const = 0;
 
+  // The platform's own tip beside the pointer, where the pointer is now,
+  // with this text (lines ended by CR LF); an empty text takes it away.
+  virtual void ShowPointerTip(std::u16string_view text) = 0;
+
   // Puts a copy of the picture, or of the text, on the clipboard.
   virtual void PutPictureOnClipboard(const Canvas& picture) = 0;
   virtual void PutTextOnClipboard(std::u16string_view text) = 0;

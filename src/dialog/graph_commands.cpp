@@ -1,5 +1,6 @@
 // The graph menu's commands that change how the graph is seen, and the
 // energy calibration it is read in.
+#include "dialog/dialog_template.h"
 #include "dialog/energy_calibration_dialog.h"
 #include "dialog/main_dialog.h"
 #include "dialog/resource.h"
@@ -11,6 +12,14 @@ std::optional<bool> MainDialog::CommandCheck(int id) const {
   if (id == ID_GRAPH_REPORT_WINDOW) return m_view.IsReportWindowShown();
   if (id == ID_GRAPH_SUBTRACT_BACKGROUND) return m_subtractBackground;
   return std::nullopt;
+}
+
+bool MainDialog::OnGraphMenuKey(KeyChord chord) {
+  const int command = CommandOfKey(GraphMenuTemplate(), chord);
+  if (command == 0) return false;
+  // A greyed command's key is taken and does nothing, as its item would.
+  if (IsCommandEnabled(command)) OnCommand(command);
+  return true;
 }
 
 void MainDialog::OnLogarithmicScale() { SetLogarithmicScale(!m_logScale); }

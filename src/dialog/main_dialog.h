@@ -46,9 +46,20 @@ class MainDialog {
   // picture, moved while held, let go. The press takes the cursor whose line
   // is nearer to x (A when both are as near) to the channel whose line is
   // nearest; a drag keeps moving that cursor. Each move goes as a key's does.
-  void OnGraphPress(std::int32_t column);
+  // With Shift held the press sets both cursors instead: A to the channel
+  // under the pointer, and B, which the drag then moves, with it.
+  void OnGraphPress(std::int32_t column, bool bothCursors = false);
   void OnGraphDrag(std::int32_t column);
   void OnGraphRelease();
+  // The pointer over the graph at device column x, a button held or not: the
+  // view's pointer tip shows the channel under it (PointerReadout), moved
+  // with the pointer. Gone from the graph: the tip goes.
+  void OnGraphHover(std::int32_t column);
+  void OnGraphLeave();
+  // A key pressed anywhere in the window, before its control sees it: true
+  // when it is a graph command's key (GraphMenuTemplate), which is then
+  // carried out unless greyed; false leaves it to the control.
+  bool OnGraphMenuKey(KeyChord chord);
   // Whether a menu command can be chosen now (greyed otherwise).
   bool IsCommandEnabled(int id) const;
   // A menu command that carries a check mark: whether it is checked now.
@@ -117,6 +128,9 @@ class MainDialog {
   void SetBackground(const std::optional<SpectrumRecord>& background, bool subtract);
 
   void ShowPosition(int slider, int box, std::int32_t& shown);
+  // The channel under the pointer at a device column of the graph: the one
+  // rule for every use of the pointer.
+  std::int32_t ChannelAtPointer(std::int32_t column) const;
   // Moves a cursor's slider, then answers its paint as for a key.
   void MoveCursorTo(int slider, std::int32_t position);
 
@@ -167,6 +181,8 @@ class MainDialog {
   std::u16string m_reportText;
   // The slider the pointer drags on the graph, 0 while none.
   int m_draggedCursor = 0;
+  // What the pointer tip shows; empty while it is hidden.
+  std::u16string m_pointerTip;
 };
 
 }  // namespace tavrin
