@@ -29,9 +29,11 @@ class GraphFrame : public QWidget {
 
   QMenu* ContextMenu() const { return m_menu; }
 
-  // The left button on the frame: pressed, moved while held, let go, each
-  // at the device column of the picture under the pointer.
-  enum class Pointer { Press, Drag, Release };
+  // The left button on the frame: pressed (with Shift held or not), moved
+  // while held, let go, each at the device column of the picture under the
+  // pointer. And the pointer over the frame, a button held or not (Hover),
+  // and gone from it (Leave).
+  enum class Pointer { Press, ShiftPress, Drag, Release, Hover, Leave };
   void SetPointerHandler(std::function<void(Pointer, int column)> handler) { m_pointer = std::move(handler); }
   // The picture's device column under a point of the window (logical pixels).
   int DeviceColumn(QPointF inWindow) const;
@@ -42,6 +44,7 @@ class GraphFrame : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   QImage m_picture;
