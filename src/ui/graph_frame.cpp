@@ -88,6 +88,7 @@ void GraphFrame::mousePressEvent(QMouseEvent* event) {
 void GraphFrame::mouseMoveEvent(QMouseEvent* event) {
   if (!m_pointer) return QWidget::mouseMoveEvent(event);
   const int column = DeviceColumn(event->scenePosition());
+  m_pointerOnScreen = event->globalPosition().toPoint();
   // A drag goes on past the frame's edges; the readout is for the frame only.
   m_pointer(rect().contains(event->position().toPoint()) ? Pointer::Hover : Pointer::Leave, column);
   if (event->buttons() & Qt::LeftButton) m_pointer(Pointer::Drag, column);

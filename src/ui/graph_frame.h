@@ -37,6 +37,8 @@ class GraphFrame : public QWidget {
   void SetPointerHandler(std::function<void(Pointer, int column)> handler) { m_pointer = std::move(handler); }
   // The picture's device column under a point of the window (logical pixels).
   int DeviceColumn(QPointF inWindow) const;
+  // Where on the screen the pointer last moved over the frame.
+  QPoint PointerOnScreen() const { return m_pointerOnScreen; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -50,4 +52,5 @@ class GraphFrame : public QWidget {
   QImage m_picture;
   QMenu* m_menu = nullptr;
   std::function<void(Pointer, int)> m_pointer;
+  QPoint m_pointerOnScreen;
 };

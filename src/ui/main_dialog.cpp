@@ -469,10 +469,15 @@ void CTavrindataprocessorDlg::ShowPointerTip(std::u16string_view text) {
     QToolTip::hideText();
     return;
   }
-  // The tip belongs to a pixel's square at the pointer: the next move leaves
-  // it, so the same text is placed anew and goes with the pointer.
-  const QPoint at = QCursor::pos();
-  QToolTip::showText(at, ForDisplay(text), m_graphFrame, QRect(m_graphFrame->mapFromGlobal(at), QSize(1, 1)));
+  // The tip follows the pointer in steps of a few pixels: moving a window
+  // costs the display more than the rest of a pointer move, and a tip that
+  // trails the pointer by a pixel or two reads the same. Its square around
+  // that place is the tip's: leaving it places the tip anew, at the pointer.
+  constexpr int kSlack = 6;
+  const QPoint pointer = m_graphFrame->PointerOnScreen();
+  if (!QToolTip::isVisible() || (pointer - m_tipAt).manhattanLength() > kSlack) m_tipAt = pointer;
+  const QRect square(m_graphFrame->mapFromGlobal(m_tipAt) - QPoint(kSlack, kSlack), QSize(2 * kSlack + 1, 2 * kSlack + 1));
+  QToolTip::showText(m_tipAt, ForDisplay(text), m_graphFrame, square);
 }
 
 void CTavrindataprocessorDlg::PutPictureOnClipboard(const tavrin::Canvas& picture) {

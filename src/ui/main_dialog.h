@@ -118,6 +118,8 @@ class CTavrindataprocessorDlg : public QDialog, private tavrin::DialogView {
   CRegionReportWnd* m_reportWindow = nullptr;  // a child: goes with this window
 
   QMenu* m_systemMenu = nullptr;
+  // Where the pointer tip was last placed, on the screen.
+  QPoint m_tipAt;
   // Where the window was last centred, and with which frame.
   QPoint m_centredAt;
   QMargins m_centredFrame;
