@@ -152,6 +152,12 @@ std::u16string KeyName(KeyChord chord) {
   return name;
 }
 
+std::u16string TextWithKey(const MenuTemplate& menu, std::size_t item) {
+  std::u16string text(menu.items[item].text);
+  if (const KeyChord* key = ShownKey(menu, menu.items[item].command)) text.append(u"\t").append(KeyName(*key));
+  return text;
+}
+
 bool OpensGraphMenu(KeyChord chord) { return chord == KeyChord{kMenuKey, 0} || chord == KeyChord{KeyF(10), kShift}; }
 
 std::u16string_view Extension(const FileFilter& filter) {

@@ -171,6 +171,9 @@ const KeyChord* ShownKey(const MenuTemplate& menu, int command);
 int CommandOfKey(const MenuTemplate& menu, KeyChord chord);
 // The key's name as menus write it: "Ctrl+Shift+C", "Shift+F3", "Ctrl+Plus".
 std::u16string KeyName(KeyChord chord);
+// An item's text followed by a tab and its key's name, as a menu that
+// right-aligns the keys after a tab takes it: "&Copy Graph\tCtrl+Shift+C".
+std::u16string TextWithKey(const MenuTemplate& menu, std::size_t item);
 // Whether the key opens the graph's menu: the Menu key or Shift+F10, alone.
 bool OpensGraphMenu(KeyChord chord);
 

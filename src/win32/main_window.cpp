@@ -5,6 +5,8 @@
 
 #include <commctrl.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "dialog/dialog_template.h"
@@ -26,7 +28,8 @@ constexpr LRESULT kNotHandled = -1;
 
 // The left button on the graph frame, which holds the pointer from the
 // press to the release so a drag past its edges keeps moving the cursor;
-// the right button goes on to the dialog's context menu.
+// the right button goes on to the dialog's context menu. Every move over the
+// frame updates the pointer tip, which goes when the pointer leaves.
 LRESULT GraphPointer(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, tavrin::MainDialog& dialog) {
   const int column = static_cast<short>(LOWORD(lParam));  // client x: the picture's device column
   switch (message) {
@@ -34,10 +37,25 @@ LRESULT GraphPointer(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, tav
       return HTCLIENT;  // a static frame lets the pointer through to the dialog otherwise
     case WM_LBUTTONDOWN:
       SetCapture(frame);
-      dialog.OnGraphPress(column);
+      dialog.OnGraphPress(column, (wParam & MK_SHIFT) != 0);
       return 0;
-    case WM_MOUSEMOVE:
+    case WM_MOUSEMOVE: {
+      RECT client{};
+      GetClientRect(frame, &client);
+      const POINT at{column, static_cast<short>(HIWORD(lParam))};
+      if (PtInRect(&client, at)) {
+        // Told once the pointer leaves (asked again at each move: it is cheap).
+        TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, frame, 0};
+        TrackMouseEvent(&leave);
+        dialog.OnGraphHover(column);
+      } else {
+        dialog.OnGraphLeave();  // dragged past the frame's edge
+      }
       if (GetCapture() == frame && (wParam & MK_LBUTTON) != 0) dialog.OnGraphDrag(column);
+      return 0;
+    }
+    case WM_MOUSELEAVE:
+      dialog.OnGraphLeave();
       return 0;
     case WM_LBUTTONUP:
       if (GetCapture() == frame) ReleaseCapture();  // WM_CAPTURECHANGED ends the drag
@@ -71,6 +89,31 @@ LRESULT CALLBACK GraphFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM 
   return DefSubclassProc(frame, message, wParam, lParam);
 }
 
+// A key of the keyboard as the dialog layer names it, with the modifiers
+// held now; nothing for a key no command can have.
+std::optional<tavrin::KeyChord> ChordOf(WPARAM key) {
+  char16_t name = 0;
+  if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) {
+    name = static_cast<char16_t>(key);
+  } else if (key >= VK_F1 && key <= VK_F24) {
+    name = tavrin::KeyF(static_cast<int>(key - VK_F1) + 1);
+  } else if (key == VK_ADD) {
+    name = u'+';
+  } else if (key == VK_OEM_PLUS) {
+    // "=" on a US keyboard, "+" on a German one: what the layout prints on it.
+    const UINT printed = MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_CHAR) & 0x7FFFu;
+    if (printed == u'+' || printed == u'=') name = static_cast<char16_t>(printed);
+  } else if (key == VK_APPS) {
+    name = tavrin::kMenuKey;
+  }
+  if (name == 0) return std::nullopt;
+  unsigned modifiers = 0;
+  if (GetKeyState(VK_CONTROL) < 0) modifiers |= tavrin::kCtrl;
+  if (GetKeyState(VK_SHIFT) < 0) modifiers |= tavrin::kShift;
+  if (GetKeyState(VK_MENU) < 0) modifiers |= tavrin::kAlt;
+  return tavrin::KeyChord{name, modifiers};
+}
+
 // The main window: made before its dialog and handed to the dialog procedure
 // through the creation parameter; each message goes to a member, which turns
 // it into the behaviour's calls.
@@ -86,6 +129,9 @@ class MainWindow {
   // The dialog procedure's (ObjectDialogProc).
   BOOL OnInitDialog(HWND dialog);
   BOOL OnMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+  // A message of the dialog's loop before the dialog manager sees it: true
+  // when it was a key of the graph menu's, taken (with its release).
+  bool OnDialogLoopMessage(const MSG& message);
 
  private:
   BOOL OnCommand(WPARAM wParam);
@@ -94,8 +140,14 @@ class MainWindow {
   BOOL OnContextMenu(HWND dialog, LPARAM lParam);
   void OnDestroy();
   void ShowGraphMenu(HWND dialog, POINT at);
+  // The Menu key and Shift+F10: at the pointer while it rests on the graph,
+  // else at the graph's top left corner.
+  void ShowGraphMenuFromKeyboard(HWND dialog);
 
   HINSTANCE m_instance;
+  HWND m_window = nullptr;
+  HHOOK m_keyHook = nullptr;
+  WPARAM m_takenKey = 0;  // a key taken as a command's: its release is taken too
   Win32View m_view;
   tavrin::MainDialog m_dialog;
   GraphFrameData m_graphFrame{&m_view, &m_dialog};
@@ -121,8 +173,47 @@ BOOL MainWindow::OnMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
   }
 }
 
+// The one main window of the thread, whose dialog loop the key filter watches.
+MainWindow* g_keyWindow = nullptr;
+
+// The dialog manager asks this filter first about every message of a dialog
+// box's loop (MSGF_DIALOGBOX): the commands' keys are found there, whichever
+// control has the focus, before the control or the dialog manager acts on
+// them. A modal box's own loop brings its messages too, which are not the
+// main window's.
+LRESULT CALLBACK KeyFilter(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == MSGF_DIALOGBOX && g_keyWindow != nullptr &&
+      g_keyWindow->OnDialogLoopMessage(*reinterpret_cast<const MSG*>(lParam))) {
+    return 1;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+bool MainWindow::OnDialogLoopMessage(const MSG& message) {
+  if (m_window == nullptr || (message.hwnd != m_window && !IsChild(m_window, message.hwnd))) return false;
+  if (message.message == WM_KEYUP || message.message == WM_SYSKEYUP) {
+    if (message.wParam != m_takenKey) return false;
+    m_takenKey = 0;
+    return true;
+  }
+  if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
+  const std::optional<tavrin::KeyChord> chord = ChordOf(message.wParam);
+  if (!chord) return false;
+  if (tavrin::OpensGraphMenu(*chord)) {
+    m_takenKey = message.wParam;
+    ShowGraphMenuFromKeyboard(m_window);
+    return true;
+  }
+  if (!m_dialog.OnGraphMenuKey(*chord)) return false;
+  m_takenKey = message.wParam;
+  return true;
+}
+
 BOOL MainWindow::OnInitDialog(HWND dialog) {
   m_view.Attach(dialog);
+  m_window = dialog;
+  g_keyWindow = this;
+  m_keyHook = SetWindowsHookExW(WH_MSGFILTER, KeyFilter, nullptr, GetCurrentThreadId());
   m_bigIcon = static_cast<HICON>(LoadImageW(m_instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
                                             GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
   m_smallIcon = static_cast<HICON>(LoadImageW(m_instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
@@ -181,7 +272,8 @@ void MainWindow::ShowGraphMenu(HWND dialog, POINT at) {
   const HMENU menu = CreatePopupMenu();
   const tavrin::MenuTemplate& items = tavrin::GraphMenuTemplate();
   for (std::size_t i = 0; i < items.itemCount; ++i) {
-    const std::u16string_view text = items.items[i].text;
+    // The key right-aligned after a tab, as the platform's menus show it.
+    const std::u16string text = tavrin::TextWithKey(items, i);
     const int command = items.items[i].command;
     const UINT state = (m_dialog.IsCommandEnabled(command) ? MF_ENABLED : MF_GRAYED) |
                        (m_dialog.CommandCheck(command).value_or(false) ? MF_CHECKED : MF_UNCHECKED);
@@ -192,7 +284,19 @@ void MainWindow::ShowGraphMenu(HWND dialog, POINT at) {
   if (command != 0) m_dialog.OnCommand(command);
 }
 
+void MainWindow::ShowGraphMenuFromKeyboard(HWND dialog) {
+  RECT frame{};
+  GetWindowRect(GetDlgItem(dialog, IDC_GRAPH), &frame);
+  POINT pointer{};
+  const bool onGraph = GetCursorPos(&pointer) && PtInRect(&frame, pointer);
+  ShowGraphMenu(dialog, onGraph ? pointer : POINT{frame.left, frame.top});
+}
+
 void MainWindow::OnDestroy() {
+  if (m_keyHook != nullptr) UnhookWindowsHookEx(m_keyHook);
+  m_keyHook = nullptr;
+  if (g_keyWindow == this) g_keyWindow = nullptr;
+  m_window = nullptr;
   if (m_bigIcon != nullptr) DestroyIcon(m_bigIcon);
   if (m_smallIcon != nullptr) DestroyIcon(m_smallIcon);
   m_bigIcon = m_smallIcon = nullptr;

@@ -32,6 +32,7 @@ class Win32View final : public tavrin::DialogView {
   void ShowPicture(const tavrin::Canvas& picture) override;
   void ShowColumns(const std::int32_t* x, int count) override;
   void ShowReportWindow(bool shown) override;
+  void ShowPointerTip(std::u16string_view text) override;
   bool IsReportWindowShown() const override;
   void PutPictureOnClipboard(const tavrin::Canvas& picture) override;
   void PutTextOnClipboard(std::u16string_view text) override;
@@ -53,6 +54,10 @@ class Win32View final : public tavrin::DialogView {
   // The Region Report window, once first shown: owned by the dialog, which
   // takes it down with itself.
   HWND m_report = nullptr;
+  // The pointer tip, a tracking tooltip of the dialog's, once first shown;
+  // and the text it shows (the tooltip reads it from here).
+  HWND m_tip = nullptr;
+  std::wstring m_tipText;
 };
 
 // A text of the dialogs as the platform's functions take it.

@@ -77,6 +77,9 @@ TEST(GraphKeyTable, EveryGraphCommandHasItsKeyNamedAsTheMenuShowsIt) {
       EXPECT_EQ(CommandOfKey(menu, chord), ID_GRAPH_ZOOM_TO_CURSORS) << Name(chord);
     }
   }
+  // As a Win32 menu takes an item with its key.
+  EXPECT_EQ(ToUtf8(TextWithKey(menu, 0)), "&Copy Graph\tCtrl+Shift+C");
+  EXPECT_EQ(ToUtf8(TextWithKey(menu, 5)), "&Energy Calibration...\tCtrl+Shift+E");
   EXPECT_EQ(CommandOfKey(menu, {u'=', kShift}), 0);
   EXPECT_EQ(CommandOfKey(menu, {u'+', kAlt | kCtrl}), 0);
 }

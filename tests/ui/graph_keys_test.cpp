@@ -253,7 +253,9 @@ TEST_F(GraphKeys, TheControlsKeepTheirOwnKeysAndNoneOfTheirsIsACommandsKey) {
                                     .contains(QKeySequence(Qt::ControlModifier | Qt::Key_E));
   EXPECT_EQ(wants(duration, QKeyCombination(Qt::ControlModifier, Qt::Key_E)), endOfLineByCtrlE);
   // On X the keyboard scheme is X11's, with Ctrl+E: why Energy Calibration is not Ctrl+E.
-  if (QGuiApplication::platformName() == QStringLiteral("xcb")) EXPECT_TRUE(endOfLineByCtrlE);
+  if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
+    EXPECT_TRUE(endOfLineByCtrlE);
+  }
   const MenuTemplate& menu = GraphMenuTemplate();
   for (QWidget* control : controls) {
     for (std::size_t i = 0; i < menu.keyCount; ++i) {
