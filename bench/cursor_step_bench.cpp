@@ -96,6 +96,11 @@ struct Window {
     const auto start = std::chrono::steady_clock::now();
     slider->setValue(position);
     while (counter.sliderPaints == before) QApplication::processEvents(QEventLoop::AllEvents);
+    return UntilPainted(start);
+  }
+
+  // Runs rounds of events until one paints nothing more: the microseconds since `start`.
+  double UntilPainted(std::chrono::steady_clock::time_point start) {
     int seen = 0;
     do {
       seen = counter.paints;
@@ -115,12 +120,7 @@ struct Window {
     QMouseEvent move(QEvent::MouseMove, local, inWindow, dialog.mapToGlobal(inWindow), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(frame, &move);
-    int seen = 0;
-    do {
-      seen = counter.paints;
-      QApplication::processEvents(QEventLoop::AllEvents);
-    } while (counter.paints != seen);
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    return UntilPainted(start);
   }
 
   CTavrindataprocessorDlg dialog;

@@ -102,6 +102,30 @@ class Window {
 
 class GraphKeys : public FreshSpectrum {};
 
+// The window shown with a spectrum of one peak open, and the pointer's
+// device column of the picture at a logical x of the frame.
+class GraphPointer : public GraphKeys {
+ protected:
+  void SetUp() override {
+    GraphKeys::SetUp();
+    WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
+    w.Show();
+    w.Open(dir / "co60.dat");
+    width = w.frame->DevicePictureSize().width();
+  }
+  // A point of the window over the frame's middle row.
+  QPoint At(int x) const { return w.frame->mapTo(&w.dlg, QPoint(x, w.frame->height() / 2)); }
+  int Column(int x) const {
+    const qreal ratio = w.dlg.devicePixelRatioF();
+    return static_cast<int>(std::lround(At(x).x() * ratio)) -
+           static_cast<int>(std::lround(w.frame->mapTo(&w.dlg, QPoint(0, 0)).x() * ratio));
+  }
+
+  TempDir dir;
+  Window w;
+  int width = 0;
+};
+
 // The kinds of control the focus can rest on in the main window: a line
 // edit, the two multi-line boxes (Raw Data: the listing nobody needs to
 // type in), a slider, a push button and a check box.
@@ -268,20 +292,10 @@ TEST_F(GraphKeys, TheControlsKeepTheirOwnKeysAndNoneOfTheirsIsACommandsKey) {
   }
 }
 
-TEST_F(GraphKeys, ShiftWithADragSetsACursorWhereItStartsAndBWhereItEnds) {
-  TempDir dir;
-  WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
-  Window w;
-  w.Show();
-  w.Open(dir / "co60.dat");
-  const int width = w.frame->DevicePictureSize().width();
-  const qreal ratio = w.dlg.devicePixelRatioF();
+TEST_F(GraphPointer, ShiftWithADragSetsACursorWhereItStartsAndBWhereItEnds) {
   // Through the window, as the platform delivers the pointer.
-  const auto at = [&](int x) { return w.frame->mapTo(&w.dlg, QPoint(x, w.frame->height() / 2)); };
-  const auto column = [&](int x) {
-    return static_cast<int>(std::lround(at(x).x() * ratio)) -
-           static_cast<int>(std::lround(w.frame->mapTo(&w.dlg, QPoint(0, 0)).x() * ratio));
-  };
+  const auto at = [&](int x) { return At(x); };
+  const auto column = [&](int x) { return Column(x); };
   auto* a = Control<QSlider>(w.dlg, IDC_CURSOR_A);
   auto* b = Control<QSlider>(w.dlg, IDC_CURSOR_B);
   const int start = w.frame->width() * 3 / 4;  // nearer to B: a plain press would move B
@@ -305,24 +319,15 @@ TEST_F(GraphKeys, ShiftWithADragSetsACursorWhereItStartsAndBWhereItEnds) {
   EXPECT_EQ(b->value(), CursorAtColumn(column(plain), width));
 }
 
-TEST_F(GraphKeys, ThePointerTipShowsTheChannelUnderThePointerAndGoesWhenItLeaves) {
-  TempDir dir;
-  WriteBytes(dir / "co60.dat", SpectrumFile(1800, PeakCounts));
-  Window w;
-  w.Show();
-  w.Open(dir / "co60.dat");
-  const int width = w.frame->DevicePictureSize().width();
-  const qreal ratio = w.dlg.devicePixelRatioF();
+TEST_F(GraphPointer, ThePointerTipShowsTheChannelUnderThePointerAndGoesWhenItLeaves) {
   const auto expected = [&](int x, const std::optional<Calibration>& calibration) {
-    const int left = static_cast<int>(std::lround(w.frame->mapTo(&w.dlg, QPoint(0, 0)).x() * ratio));
-    const int column = static_cast<int>(std::lround(w.frame->mapTo(&w.dlg, QPoint(x, 0)).x() * ratio)) - left;
-    const std::int32_t channel = CursorAtColumn(column, width);
+    const std::int32_t channel = CursorAtColumn(Column(x), width);
     return QString::fromStdU16String(PointerReadout(channel, Spectrum.words[channel], calibration));
   };
   const auto moveTo = [&](int x) {
     const QPoint local(x, w.frame->height() / 2);
     QCursor::setPos(w.frame->mapToGlobal(local));
-    QTest::mouseMove(w.dlg.windowHandle(), w.frame->mapTo(&w.dlg, local));
+    QTest::mouseMove(w.dlg.windowHandle(), At(x));
     QApplication::processEvents();
   };
   for (const int x : {w.frame->width() / 4, w.frame->width() / 4 + 1, w.frame->width() / 2, w.frame->width() - 1}) {
