@@ -20,7 +20,7 @@ namespace {
 // What the graph frame's procedure needs: the view that paints it and the
 // behaviour its pointer drives.
 struct GraphFrameData {
-  const Win32View* view;
+  Win32View* view;
   tavrin::MainDialog* dialog;
 };
 
@@ -30,7 +30,8 @@ constexpr LRESULT kNotHandled = -1;
 // press to the release so a drag past its edges keeps moving the cursor;
 // the right button goes on to the dialog's context menu. Every move over the
 // frame updates the pointer tip, which goes when the pointer leaves.
-LRESULT GraphPointer(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, tavrin::MainDialog& dialog) {
+LRESULT GraphPointer(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, Win32View& view,
+                     tavrin::MainDialog& dialog) {
   const int column = static_cast<short>(LOWORD(lParam));  // client x: the picture's device column
   switch (message) {
     case WM_NCHITTEST:
@@ -47,6 +48,9 @@ LRESULT GraphPointer(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, tav
         // Told once the pointer leaves (asked again at each move: it is cheap).
         TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, frame, 0};
         TrackMouseEvent(&leave);
+        POINT onScreen = at;
+        ClientToScreen(frame, &onScreen);
+        view.NotePointer(onScreen);
         dialog.OnGraphHover(column);
       } else {
         dialog.OnGraphLeave();  // dragged past the frame's edge
@@ -80,7 +84,7 @@ LRESULT CALLBACK GraphFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM 
     EndPaint(frame, &paint);
     if (painted) return 0;
     InvalidateRect(frame, nullptr, FALSE);  // the platform's own paint, then
-  } else if (const LRESULT handled = GraphPointer(frame, message, wParam, lParam, *frameData->dialog);
+  } else if (const LRESULT handled = GraphPointer(frame, message, wParam, lParam, *frameData->view, *frameData->dialog);
              handled != kNotHandled) {
     return handled;
   } else if (message == WM_NCDESTROY) {

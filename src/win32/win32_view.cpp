@@ -288,8 +288,7 @@ void Win32View::ShowPointerTip(std::u16string_view text) {
     SendMessageW(m_tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
   }
   // Below and right of the pointer's tip, clear of the pointer's shape.
-  POINT at{};
-  GetCursorPos(&at);
+  const POINT at = m_pointer;
   SendMessageW(m_tip, TTM_TRACKPOSITION, 0,
                MAKELPARAM(at.x + GetSystemMetrics(SM_CXCURSOR) / 2, at.y + GetSystemMetrics(SM_CYCURSOR) * 2 / 3));
   SendMessageW(m_tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));

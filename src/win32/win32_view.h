@@ -40,6 +40,8 @@ class Win32View final : public tavrin::DialogView {
   // The graph frame's paint: the picture at the frame's top left. False when
   // there is no picture yet (the frame draws itself then).
   bool PaintGraph(HDC dc) const;
+  // Where on the screen the pointer moved over the graph: the pointer tip goes there.
+  void NotePointer(POINT onScreen) { m_pointer = onScreen; }
 
  private:
   HWND Control(int id) const { return GetDlgItem(m_dialog, id); }
@@ -58,6 +60,7 @@ class Win32View final : public tavrin::DialogView {
   // and the text it shows (the tooltip reads it from here).
   HWND m_tip = nullptr;
   std::wstring m_tipText;
+  POINT m_pointer{};
 };
 
 // A text of the dialogs as the platform's functions take it.

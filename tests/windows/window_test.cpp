@@ -168,6 +168,14 @@ class Program {
       throw std::runtime_error("cannot start tavrin-data-processor.exe");
     }
     main = WaitForWindow(L"Tavrin data processor");
+    // The pointer away from the window, which opens where a new display has
+    // it (the middle, on the graph): resting there, it would bring up the
+    // pointer tip over the pixels the tests look at. The platform moves it
+    // for the program in front.
+    if (main != nullptr) {
+      SetForegroundWindow(main);
+      SetCursorPos(0, 0);
+    }
   }
   ~Program() {
     if (WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(m_process.hProcess, 99);
@@ -740,6 +748,7 @@ std::size_t DifferingOnceShown(const Program& program, const SpectrumRecord& rec
   std::size_t differing = 0;
   for (int i = 0; i < 50; ++i) {
     SetForegroundWindow(program.main);
+    SetCursorPos(0, 0);  // the pointer tip, which the pointer on the graph shows, covers pixels
     program.Settle();
     differing = DifferingFromRenderer(program, record, options, background);
     if (differing == 0) break;
@@ -1095,6 +1104,20 @@ HWND VisibleTip(DWORD process) {
   return nullptr;
 }
 
+// Waits until the window's thread has left its menu's loop.
+bool MenuEnded(HWND window) {
+  for (int i = 0; i < 200; ++i) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && info.hwndMenuOwner == nullptr &&
+        (info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) == 0) {
+      return true;
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
 DWORD ProcessOf(HWND window) {
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
@@ -1174,7 +1197,7 @@ TEST_F(WindowWithRun, EachGraphCommandsKeyWorksFromEachKindOfControl) {
       EXPECT_EQ(at.left, frame.left);
       EXPECT_EQ(at.top, frame.top);
       PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 1);
-      for (int i = 0; i < 100 && IsWindow(menu) && IsWindowVisible(menu); ++i) std::this_thread::sleep_for(50ms);
+      EXPECT_TRUE(MenuEnded(program.main));
       program.Settle();
     }
     EXPECT_TRUE(program.Running());
@@ -1218,6 +1241,7 @@ TEST_F(WindowWithRun, TheMenuKeyOpensTheGraphMenuAtThePointerOnTheGraph) {
   ASSERT_NE(box, nullptr);
   PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   WaitGone(box);
+  EXPECT_TRUE(MenuEnded(program.main));
   EXPECT_TRUE(program.Running());
 }
 
