@@ -44,7 +44,11 @@ LRESULT GraphPointer(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, Win
       RECT client{};
       GetClientRect(frame, &client);
       const POINT at{column, static_cast<short>(HIWORD(lParam))};
-      if (PtInRect(&client, at)) {
+      // The tip shows where the pointer is: a move the platform reports for
+      // a pointer now elsewhere (or one another program posted) brings none.
+      POINT pointer{};
+      const bool pointerHere = GetCursorPos(&pointer) && WindowFromPoint(pointer) == frame;
+      if (PtInRect(&client, at) && pointerHere) {
         // Told once the pointer leaves (asked again at each move: it is cheap).
         TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, frame, 0};
         TrackMouseEvent(&leave);
@@ -64,9 +68,14 @@ LRESULT GraphPointer(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, Win
     case WM_LBUTTONUP:
       if (GetCapture() == frame) ReleaseCapture();  // WM_CAPTURECHANGED ends the drag
       return 0;
-    case WM_CAPTURECHANGED:
+    case WM_CAPTURECHANGED: {
       dialog.OnGraphRelease();
+      // Holding the pointer suspended the watch for its leaving: asked again,
+      // the platform says at once when it is elsewhere now, and the tip goes.
+      TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, frame, 0};
+      TrackMouseEvent(&leave);
       return 0;
+    }
     default:
       return kNotHandled;
   }
