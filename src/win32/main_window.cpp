@@ -57,12 +57,14 @@ LRESULT GraphPointer(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, Win
         view.NotePointer(onScreen);
         dialog.OnGraphHover(column);
       } else {
+        view.NotePointerGone();
         dialog.OnGraphLeave();  // dragged past the frame's edge
       }
       if (GetCapture() == frame && (wParam & MK_LBUTTON) != 0) dialog.OnGraphDrag(column);
       return 0;
     }
     case WM_MOUSELEAVE:
+      view.NotePointerGone();
       dialog.OnGraphLeave();
       return 0;
     case WM_LBUTTONUP:
@@ -161,6 +163,7 @@ class MainWindow {
   HWND m_window = nullptr;
   HHOOK m_keyHook = nullptr;
   WPARAM m_takenKey = 0;  // a key taken as a command's: its release is taken too
+  bool m_menuOnRelease = false;  // the taken key opens the graph menu as it comes up
   Win32View m_view;
   tavrin::MainDialog m_dialog;
   GraphFrameData m_graphFrame{&m_view, &m_dialog};
@@ -207,6 +210,13 @@ bool MainWindow::OnDialogLoopMessage(const MSG& message) {
   if (message.message == WM_KEYUP || message.message == WM_SYSKEYUP) {
     if (message.wParam != m_takenKey) return false;
     m_takenKey = 0;
+    // The menu opens as the key comes up, as the platform opens a context
+    // menu: its release is then not left for the focused control, which
+    // would open a menu of its own for it.
+    if (m_menuOnRelease) {
+      m_menuOnRelease = false;
+      ShowGraphMenuFromKeyboard(m_window);
+    }
     return true;
   }
   if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
@@ -214,11 +224,12 @@ bool MainWindow::OnDialogLoopMessage(const MSG& message) {
   if (!chord) return false;
   if (tavrin::OpensGraphMenu(*chord)) {
     m_takenKey = message.wParam;
-    ShowGraphMenuFromKeyboard(m_window);
+    m_menuOnRelease = true;
     return true;
   }
   if (!m_dialog.OnGraphMenuKey(*chord)) return false;
   m_takenKey = message.wParam;
+  m_menuOnRelease = false;
   return true;
 }
 
@@ -300,9 +311,8 @@ void MainWindow::ShowGraphMenu(HWND dialog, POINT at) {
 void MainWindow::ShowGraphMenuFromKeyboard(HWND dialog) {
   RECT frame{};
   GetWindowRect(GetDlgItem(dialog, IDC_GRAPH), &frame);
-  POINT pointer{};
-  const bool onGraph = GetCursorPos(&pointer) && PtInRect(&frame, pointer);
-  ShowGraphMenu(dialog, onGraph ? pointer : POINT{frame.left, frame.top});
+  // Where the graph last saw the pointer, while it rests there.
+  ShowGraphMenu(dialog, m_view.PointerOnGraph().value_or(POINT{frame.left, frame.top}));
 }
 
 void MainWindow::OnDestroy() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,8 +41,17 @@ class Win32View final : public tavrin::DialogView {
   // The graph frame's paint: the picture at the frame's top left. False when
   // there is no picture yet (the frame draws itself then).
   bool PaintGraph(HDC dc) const;
-  // Where on the screen the pointer moved over the graph: the pointer tip goes there.
-  void NotePointer(POINT onScreen) { m_pointer = onScreen; }
+  // Where on the screen the pointer moved over the graph (the pointer tip
+  // goes there), and that it left the graph.
+  void NotePointer(POINT onScreen) {
+    m_pointer = onScreen;
+    m_pointerOnGraph = true;
+  }
+  void NotePointerGone() { m_pointerOnGraph = false; }
+  // Where the pointer rests on the graph; nothing while it is elsewhere.
+  std::optional<POINT> PointerOnGraph() const {
+    return m_pointerOnGraph ? std::optional<POINT>(m_pointer) : std::nullopt;
+  }
 
  private:
   HWND Control(int id) const { return GetDlgItem(m_dialog, id); }
@@ -61,6 +71,7 @@ class Win32View final : public tavrin::DialogView {
   HWND m_tip = nullptr;
   std::wstring m_tipText;
   POINT m_pointer{};
+  bool m_pointerOnGraph = false;
 };
 
 // A text of the dialogs as the platform's functions take it.

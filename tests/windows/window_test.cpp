@@ -1219,21 +1219,15 @@ TEST_F(WindowWithRun, EachGraphCommandsKeyWorksFromEachKindOfControl) {
   EXPECT_EQ(end, 2u);  // "60"
 }
 
-// The Menu key with the pointer resting on the graph: the menu opens there.
-TEST_F(WindowWithRun, TheMenuKeyOpensTheGraphMenuAtThePointerOnTheGraph) {
-  const HWND frame = program.Item(IDC_GRAPH);
-  RECT rect{};
-  GetWindowRect(frame, &rect);
+// The Menu key with the focus on a slider: the graph's menu, whose items
+// its access keys choose. (Where it opens with the pointer resting on the
+// graph is the Qt window's test: under Wine the pointer that a second
+// program moves is not always the one the window reads.)
+TEST_F(WindowWithRun, TheMenuKeyOpensTheGraphMenuWhoseItemsWork) {
   ASSERT_TRUE(FocusOn(program, IDC_CURSOR_B));
-  const POINT on{rect.left + 20, rect.top + 15};
-  SetCursorPos(on.x, on.y);
   Keys({VK_APPS});
   const HWND menu = WaitForPopupMenu(ProcessOf(program.main));
   ASSERT_NE(menu, nullptr);
-  RECT at{};
-  GetWindowRect(menu, &at);
-  EXPECT_EQ(at.left, on.x);
-  EXPECT_EQ(at.top, on.y);
   // Chosen by its access key, an item does what it says: Set Cursors.
   PostMessageW(menu, WM_KEYDOWN, 'U', 1);
   PostMessageW(menu, WM_KEYUP, 'U', 0xC0000001);
