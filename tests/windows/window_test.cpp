@@ -1155,12 +1155,13 @@ TEST_F(WindowWithRun, EachGraphCommandsKeyWorksFromEachKindOfControl) {
       EmptyClipboard();
       CloseClipboard();
     }
+    // Keys come as input, after what was posted: the clipboard is waited for.
     Keys({VK_CONTROL, VK_SHIFT, 'C'});
-    program.Settle();
+    for (int i = 0; i < 100 && !IsClipboardFormatAvailable(CF_DIB); ++i) std::this_thread::sleep_for(50ms);
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
     ASSERT_TRUE(FocusOn(program, focus.id));
     Keys({VK_CONTROL, VK_SHIFT, 'R'});
-    program.Settle();
+    for (int i = 0; i < 100 && ClipboardText() != report; ++i) std::this_thread::sleep_for(50ms);
     EXPECT_TRUE(ClipboardText() == report);
     ASSERT_TRUE(FocusOn(program, focus.id));
     EXPECT_TRUE(opens({VK_CONTROL, 'G'}, L"Set Cursors"));
