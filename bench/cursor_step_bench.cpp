@@ -10,8 +10,12 @@
 // With "zoom", the full cursor step beside one notch of the wheel over the
 // graph (in six times from the full spectrum to 16 channels, then out six
 // times), which draws the whole picture anew and rewrites the texts under it.
+// With "pointer", the full step beside a move of the pointer over the graph
+// to the next device column (another channel, so the tip's text changes),
+// until the tip and all it changed are painted.
 #include <QApplication>
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QSlider>
 #include <QTest>
 #include <algorithm>
@@ -19,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -116,6 +121,20 @@ struct Window {
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
   }
 
+  // Microseconds for one move of the pointer (no button held) to column x
+  // of the graph, delivered to the frame as the window delivers it, until
+  // the rounds of events paint nothing more.
+  [[gnu::noinline]] double PointerMove(int x) {
+    QWidget* frame = FindControl(dialog, IDC_GRAPH);
+    const QPointF local(x, frame->height() / 2);
+    const QPointF inWindow = frame->mapTo(&dialog, local);
+    const auto start = std::chrono::steady_clock::now();
+    QMouseEvent move(QEvent::MouseMove, local, inWindow, dialog.mapToGlobal(inWindow), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(frame, &move);
+    return MicrosecondsOnceSettled(start);
+  }
+
   CTavrindataprocessorDlg dialog;
   int graphMiddle = 135;
   QSlider* slider = nullptr;
@@ -140,7 +159,7 @@ int main(int argc, char** argv) {
   const int steps = argc > 2 ? std::atoi(argv[2]) : 1000;
   // "full", "bare" or "report": only that window's steps, for a profiler to count
   // (valgrind --tool=callgrind --toggle-collect='*Window::Step*'); "floor":
-  // the empty second window's comparison.
+  // the empty second window's comparison; "pointer": a pointer move's.
   const std::string only = argc > 3 ? argv[3] : "";
   const QString spectrum = QString::fromLocal8Bit(argv[1]);
   if (only == "zoom") {
@@ -156,6 +175,25 @@ int main(int argc, char** argv) {
     std::printf("one cursor step, slider + graph + Result painted: %.1f us\n", Median(cursor));
     std::printf("one wheel notch, the whole graph and its texts:   %.1f us\n", Median(zoom));
     std::printf("zoom ratio (notch / cursor step): %.2f\n", Median(zoom) / Median(cursor));
+    return 0;
+  }
+  if (only == "pointer") {
+    Window window(spectrum, Window::Kind::Full, QPoint(0, 0));
+    const int width = FindControl(window.dialog, IDC_GRAPH)->width();
+    window.PointerMove(width / 2);  // the tip's window is made once, at its first showing
+    std::vector<double> step, pointer;
+    for (int i = 0; i < steps; ++i) {
+      step.push_back(window.Step(2 + i % 1000));
+      pointer.push_back(window.PointerMove(1 + i % (width - 2)));
+    }
+    std::printf("platform=%s steps=%d (alternating)\n", qPrintable(QGuiApplication::platformName()), steps);
+    std::printf("one cursor step, slider + graph + Result painted: %.1f us\n", Median(step));
+    std::printf("one pointer move, the tip's new text painted:     %.1f us\n", Median(pointer));
+    std::printf("pointer move ratio (move / step): %.2f\n", Median(pointer) / Median(step));
+    // The tip's window moves at every few moves only: the means count those too.
+    const auto mean = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size()); };
+    std::printf("means: step %.1f us, pointer move %.1f us, ratio %.2f\n", mean(step), mean(pointer),
+                mean(pointer) / mean(step));
     return 0;
   }
   if (only == "floor") {

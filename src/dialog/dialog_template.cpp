@@ -2,6 +2,7 @@
 
 #include "dialog/resource.h"
 #include "tavrin/messages.h"
+#include "tavrin/text.h"
 
 namespace tavrin {
 
@@ -77,7 +78,33 @@ constexpr MenuItemTemplate kGraphMenuItems[] = {
     {ID_GRAPH_FULL_SPECTRUM, u"&Full Spectrum"},
     {ID_GRAPH_REFERENCE_LINES, u"Reference L&ines..."},
 };
-constexpr MenuTemplate kGraphMenu{kGraphMenuItems, sizeof kGraphMenuItems / sizeof kGraphMenuItems[0]};
+// Each graph command's key: none a control of the window takes for itself
+// (the edit boxes' Ctrl+A/C/V/X/Z/Y, Ctrl+Insert, Shift+Insert and
+// Shift+Delete, and on Linux Qt's Ctrl+E, Ctrl+K, Ctrl+U and Ctrl+D of a line
+// edit; the sliders' arrows, pages, Home and End; Space; Alt with a letter).
+// Energy Calibration takes Ctrl+Shift+E: a line edit moves to its end by
+// Ctrl+E on Linux.
+constexpr MenuKey kGraphMenuKeys[] = {
+    {ID_GRAPH_COPY, {u'C', kCtrl | kShift}},
+    {ID_GRAPH_SAVE_AS, {u'S', kCtrl}},
+    {ID_GRAPH_COPY_REPORT, {u'R', kCtrl | kShift}},
+    {ID_GRAPH_LOG_SCALE, {u'L', kCtrl}},
+    {ID_GRAPH_SET_CURSORS, {u'G', kCtrl}},
+    {ID_GRAPH_ENERGY_CALIBRATION, {u'E', kCtrl | kShift}},
+    {ID_GRAPH_REPORT_WINDOW, {u'R', kCtrl}},
+    {ID_GRAPH_LOAD_BACKGROUND, {u'B', kCtrl}},
+    {ID_GRAPH_REMOVE_BACKGROUND, {u'B', kCtrl | kShift}},
+    {ID_GRAPH_SUBTRACT_BACKGROUND, {u'T', kCtrl}},
+    {ID_GRAPH_PEAK_LIST, {u'P', kCtrl}},
+    {ID_GRAPH_NEXT_PEAK, {KeyF(3), 0}},
+    {ID_GRAPH_PREVIOUS_PEAK, {KeyF(3), kShift}},
+    {ID_GRAPH_ZOOM_TO_CURSORS, {u'+', kCtrl}},
+    {ID_GRAPH_ZOOM_TO_CURSORS, {u'=', kCtrl}},
+    {ID_GRAPH_FULL_SPECTRUM, {u'0', kCtrl}},
+    {ID_GRAPH_REFERENCE_LINES, {u'I', kCtrl}},
+};
+constexpr MenuTemplate kGraphMenu{kGraphMenuItems, sizeof kGraphMenuItems / sizeof kGraphMenuItems[0], kGraphMenuKeys,
+                                  sizeof kGraphMenuKeys / sizeof kGraphMenuKeys[0]};
 
 constexpr FileFilter kSpectrumFilterItems[] = {{u"Dat File(*.dat)", u"*.dat"}, {u"All Files(*.*)", u"*.*"}};
 constexpr FileFilters kSpectrumFilters{kSpectrumFilterItems, sizeof kSpectrumFilterItems / sizeof kSpectrumFilterItems[0]};
@@ -94,6 +121,52 @@ const FileFilters& SpectrumFileFilters() { return kSpectrumFilters; }
 const FileFilter& PictureFileFilter() { return kPictureFilter; }
 const MenuTemplate& GraphMenuTemplate() { return kGraphMenu; }
 const MenuItemTemplate& AboutMenuItem() { return kAboutItem; }
+
+const KeyChord* ShownKey(const MenuTemplate& menu, int command) {
+  for (std::size_t i = 0; i < menu.keyCount; ++i) {
+    if (menu.keys[i].command == command) return &menu.keys[i].chord;
+  }
+  return nullptr;
+}
+
+int CommandOfKey(const MenuTemplate& menu, KeyChord chord) {
+  const bool shiftFree = chord.key == u'+' || chord.key == u'=';
+  const unsigned asked = shiftFree ? chord.modifiers & ~unsigned{kShift} : chord.modifiers;
+  for (std::size_t i = 0; i < menu.keyCount; ++i) {
+    const KeyChord& key = menu.keys[i].chord;
+    if (key.key != chord.key || (shiftFree ? key.modifiers & ~unsigned{kShift} : key.modifiers) != asked) continue;
+    for (std::size_t j = 0; j < menu.itemCount; ++j) {
+      if (menu.items[j].command == menu.keys[i].command) return menu.keys[i].command;
+    }
+  }
+  return 0;
+}
+
+std::u16string KeyName(KeyChord chord) {
+  std::u16string name;
+  if (chord.modifiers & kCtrl) name += u"Ctrl+";
+  if (chord.modifiers & kAlt) name += u"Alt+";
+  if (chord.modifiers & kShift) name += u"Shift+";
+  if (chord.key == u'+') {
+    name += u"Plus";
+  } else if (chord.key == kMenuKey) {
+    name += u"Menu";
+  } else if (chord.key > KeyF(0) && chord.key <= KeyF(24)) {
+    name += u'F';
+    AppendDecimal(name, static_cast<std::int32_t>(chord.key - KeyF(0)));
+  } else {
+    name += chord.key;
+  }
+  return name;
+}
+
+std::u16string TextWithKey(const MenuTemplate& menu, std::size_t item) {
+  std::u16string text(menu.items[item].text);
+  if (const KeyChord* key = ShownKey(menu, menu.items[item].command)) text.append(u"\t").append(KeyName(*key));
+  return text;
+}
+
+bool OpensGraphMenu(KeyChord chord) { return chord == KeyChord{kMenuKey, 0} || chord == KeyChord{KeyF(10), kShift}; }
 
 std::u16string_view Extension(const FileFilter& filter) {
   const std::size_t dot = filter.pattern.rfind(u'.');

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace tavrin {
@@ -133,10 +134,53 @@ struct MenuItemTemplate {
   std::u16string_view text;
 };
 
+// A key with the modifiers held with it, as a menu names it. The key is a
+// capital letter, a digit, '+' or '=', or a key without a character
+// (KeyF(n), kMenuKey).
+enum KeyModifier : unsigned {
+  kCtrl = 1u << 0,
+  kShift = 1u << 1,
+  kAlt = 1u << 2,
+};
+constexpr char16_t KeyF(int n) { return static_cast<char16_t>(0xE000 + n); }  // F1 to F24
+inline constexpr char16_t kMenuKey = 0xE100;  // the context-menu key beside the right Ctrl
+
+struct KeyChord {
+  char16_t key;
+  unsigned modifiers;
+  constexpr bool operator==(const KeyChord& o) const { return key == o.key && modifiers == o.modifiers; }
+  constexpr bool operator!=(const KeyChord& o) const { return !(*this == o); }
+};
+
+// A key that chooses a command of a menu from anywhere in its window. A
+// command may have several; the first is the one its item shows.
+struct MenuKey {
+  int command;
+  KeyChord chord;
+};
+
+// A menu's items in order, and the keys of its commands. A key whose command
+// is not among the items does nothing.
 struct MenuTemplate {
   const MenuItemTemplate* items;
   std::size_t itemCount;
+  const MenuKey* keys = nullptr;
+  std::size_t keyCount = 0;
 };
+
+// The key an item of the menu shows beside its text; nothing for an item
+// without a key.
+const KeyChord* ShownKey(const MenuTemplate& menu, int command);
+// The command among the menu's items that the key chooses; 0 for none. '+'
+// and '=' are typed with Shift on some layouts, so Shift is not asked of them.
+int CommandOfKey(const MenuTemplate& menu, KeyChord chord);
+// The key's name as menus write it: "Ctrl+Shift+C", "Shift+F3", "Ctrl+Plus".
+std::u16string KeyName(KeyChord chord);
+// An item's text followed by a tab and its key's name, as a menu that
+// right-aligns the keys after a tab takes it: "&Copy Graph\tCtrl+Shift+C".
+std::u16string TextWithKey(const MenuTemplate& menu, std::size_t item);
+// Whether the key opens the graph's menu: the Menu key or Shift+F10, alone.
+bool OpensGraphMenu(KeyChord chord);
 
 const DialogTemplate& MainDialogTemplate();
 const DialogTemplate& AboutDialogTemplate();

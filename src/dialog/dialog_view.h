@@ -109,6 +109,9 @@ class DialogView {
   virtual std::vector<int> SelectedPeakRows() const = 0;
   // Greys a control of the Peak List window, or makes it usable again.
   virtual void EnablePeakListControl(int id, bool enabled) = 0;
+  // The platform's own tip beside the pointer, where the pointer is now,
+  // with this text (lines ended by CR LF); an empty text takes it away.
+  virtual void ShowPointerTip(std::u16string_view text) = 0;
 
   // Puts a copy of the picture, or of the text, on the clipboard.
   virtual void PutPictureOnClipboard(const Canvas& picture) = 0;

@@ -1,5 +1,6 @@
 // The graph menu's commands that change how the graph is seen, and the
 // energy calibration it is read in.
+#include "dialog/dialog_template.h"
 #include "dialog/energy_calibration_dialog.h"
 #include "dialog/main_dialog.h"
 #include "dialog/resource.h"
@@ -12,6 +13,14 @@ std::optional<bool> MainDialog::CommandCheck(int id) const {
   if (id == ID_GRAPH_SUBTRACT_BACKGROUND) return m_subtractBackground;
   if (id == ID_GRAPH_PEAK_LIST) return m_view.IsPeakListWindowShown();
   return std::nullopt;
+}
+
+bool MainDialog::OnGraphMenuKey(KeyChord chord) {
+  const int command = CommandOfKey(GraphMenuTemplate(), chord);
+  if (command == 0) return false;
+  // A greyed command's key is taken and does nothing, as its item would.
+  if (IsCommandEnabled(command)) OnCommand(command);
+  return true;
 }
 
 void MainDialog::OnLogarithmicScale() { SetLogarithmicScale(!m_logScale); }

@@ -50,7 +50,9 @@ class MainDialog {
   // picture, moved while held, let go. The press takes the cursor whose line
   // is nearer to x (A when both are as near) to the channel whose line is
   // nearest; a drag keeps moving that cursor. Each move goes as a key's does.
-  void OnGraphPress(std::int32_t column);
+  // With Shift held the press sets both cursors instead: A to the channel
+  // under the pointer, and B, which the drag then moves, with it.
+  void OnGraphPress(std::int32_t column, bool bothCursors = false);
   void OnGraphDrag(std::int32_t column);
   void OnGraphRelease();
   // The channel under device column x of the graph's picture, as the
@@ -73,6 +75,15 @@ class MainDialog {
   void OnPeakChosen(int row);
   void OnPeakSelectionChanged();
   void OnPeakListHidden();
+  // The pointer over the graph at device column x, a button held or not: the
+  // view's pointer tip shows the channel under it (PointerReadout), moved
+  // with the pointer. Gone from the graph: the tip goes.
+  void OnGraphHover(std::int32_t column);
+  void OnGraphLeave();
+  // A key pressed anywhere in the window, before its control sees it: true
+  // when it is a graph command's key (GraphMenuTemplate), which is then
+  // carried out unless greyed; false leaves it to the control.
+  bool OnGraphMenuKey(KeyChord chord);
   // Whether a menu command can be chosen now (greyed otherwise).
   bool IsCommandEnabled(int id) const;
   // A menu command that carries a check mark: whether it is checked now.
@@ -272,6 +283,8 @@ class MainDialog {
   // the three texts, empty while they show the template's own.
   std::optional<std::int32_t> m_upperEdgeShown;
   std::u16string m_axisShown[3];
+  // What the pointer tip shows; empty while it is hidden.
+  std::u16string m_pointerTip;
 };
 
 }  // namespace tavrin

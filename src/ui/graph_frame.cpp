@@ -17,7 +17,9 @@ int DevicePixel(int logical, qreal ratio) { return static_cast<int>(std::lround(
 
 }  // namespace
 
-GraphFrame::GraphFrame(QWidget* parent) : QWidget(parent), m_menu(new QMenu(this)) {}
+GraphFrame::GraphFrame(QWidget* parent) : QWidget(parent), m_menu(new QMenu(this)) {
+  setMouseTracking(true);  // the readout follows the pointer without a button held
+}
 
 QSize GraphFrame::DevicePictureSize() const {
   const qreal ratio = devicePixelRatioF();
@@ -87,7 +89,8 @@ void GraphFrame::mousePressEvent(QMouseEvent* event) {
   }
   // The right button keeps the menu, which contextMenuEvent opens.
   if (event->button() != Qt::LeftButton || !m_pointer) return QWidget::mousePressEvent(event);
-  m_pointer(Pointer::Press, DeviceColumn(event->scenePosition()));
+  const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
+  m_pointer(shift ? Pointer::ShiftPress : Pointer::Press, DeviceColumn(event->scenePosition()));
 }
 
 void GraphFrame::mouseMoveEvent(QMouseEvent* event) {
@@ -95,8 +98,12 @@ void GraphFrame::mouseMoveEvent(QMouseEvent* event) {
     if (event->buttons() & m_panButton) m_pan(Pointer::Drag, DeviceColumn(event->scenePosition()));
     return;
   }
-  if (!(event->buttons() & Qt::LeftButton) || !m_pointer) return QWidget::mouseMoveEvent(event);
-  m_pointer(Pointer::Drag, DeviceColumn(event->scenePosition()));
+  if (!m_pointer) return QWidget::mouseMoveEvent(event);
+  const int column = DeviceColumn(event->scenePosition());
+  m_pointerOnScreen = event->globalPosition().toPoint();
+  // A drag goes on past the frame's edges; the readout is for the frame only.
+  m_pointer(rect().contains(event->position().toPoint()) ? Pointer::Hover : Pointer::Leave, column);
+  if (event->buttons() & Qt::LeftButton) m_pointer(Pointer::Drag, column);
 }
 
 void GraphFrame::mouseReleaseEvent(QMouseEvent* event) {
@@ -121,4 +128,9 @@ void GraphFrame::wheelEvent(QWheelEvent* event) {
   // From the event's own position: a wheel event's scene position is not
   // always the window's.
   if (notches != 0) m_wheel(DeviceColumn(mapTo(window(), event->position())), notches);
+}
+
+void GraphFrame::leaveEvent(QEvent* event) {
+  if (m_pointer) m_pointer(Pointer::Leave, 0);
+  QWidget::leaveEvent(event);
 }

@@ -29,9 +29,11 @@ class GraphFrame : public QWidget {
 
   QMenu* ContextMenu() const { return m_menu; }
 
-  // The left button on the frame: pressed, moved while held, let go, each
-  // at the device column of the picture under the pointer.
-  enum class Pointer { Press, Drag, Release };
+  // The left button on the frame: pressed (with Shift held or not), moved
+  // while held, let go, each at the device column of the picture under the
+  // pointer. And the pointer over the frame, a button held or not (Hover),
+  // and gone from it (Leave).
+  enum class Pointer { Press, ShiftPress, Drag, Release, Hover, Leave };
   void SetPointerHandler(std::function<void(Pointer, int column)> handler) { m_pointer = std::move(handler); }
   // A pan: the middle button, or Ctrl with the left, pressed, moved while
   // held and let go, each at the device column under the pointer.
@@ -41,6 +43,8 @@ class GraphFrame : public QWidget {
   void SetWheelHandler(std::function<void(int column, int notches)> handler) { m_wheel = std::move(handler); }
   // The picture's device column under a point of the window (logical pixels).
   int DeviceColumn(QPointF inWindow) const;
+  // Where on the screen the pointer last moved over the frame.
+  QPoint PointerOnScreen() const { return m_pointerOnScreen; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -49,6 +53,7 @@ class GraphFrame : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   QImage m_picture;
@@ -58,4 +63,5 @@ class GraphFrame : public QWidget {
   std::function<void(int, int)> m_wheel;
   Qt::MouseButton m_panButton = Qt::NoButton;  // the button of the pan under way
   int m_wheelEighths = 0;                      // of a degree, short of a notch
+  QPoint m_pointerOnScreen;
 };

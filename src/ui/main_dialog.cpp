@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSlider>
+#include <QToolTip>
+#include <QCursor>
 #include <QTextDocument>
 #include <QWindow>
 #include <cstring>
@@ -32,6 +34,29 @@
 using tavrin::ControlKind;
 
 namespace {
+
+// A key of the dialog layer's as Qt names it.
+QKeySequence KeySequence(tavrin::KeyChord chord) {
+  int key = 0;
+  if (chord.key >= u'A' && chord.key <= u'Z') {
+    key = Qt::Key_A + (chord.key - u'A');
+  } else if (chord.key >= u'0' && chord.key <= u'9') {
+    key = Qt::Key_0 + (chord.key - u'0');
+  } else if (chord.key == u'+') {
+    key = Qt::Key_Plus;
+  } else if (chord.key == u'=') {
+    key = Qt::Key_Equal;
+  } else if (chord.key > tavrin::KeyF(0) && chord.key <= tavrin::KeyF(24)) {
+    key = Qt::Key_F1 + (chord.key - tavrin::KeyF(1));
+  } else if (chord.key == tavrin::kMenuKey) {
+    key = Qt::Key_Menu;
+  }
+  Qt::KeyboardModifiers modifiers;
+  if (chord.modifiers & tavrin::kCtrl) modifiers |= Qt::ControlModifier;
+  if (chord.modifiers & tavrin::kShift) modifiers |= Qt::ShiftModifier;
+  if (chord.modifiers & tavrin::kAlt) modifiers |= Qt::AltModifier;
+  return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(key)));
+}
 
 // Text for a control: Qt's break lines at LF.
 QString ForDisplay(std::u16string_view text) {
@@ -70,9 +95,24 @@ CTavrindataprocessorDlg::CTavrindataprocessorDlg()
   FillGraphMenu();
   ConnectControls(controls);
   m_graphFrame->SetPointerHandler([this](GraphFrame::Pointer pointer, int column) {
-    if (pointer == GraphFrame::Pointer::Press) m_dialog.OnGraphPress(column);
-    if (pointer == GraphFrame::Pointer::Drag) m_dialog.OnGraphDrag(column);
-    if (pointer == GraphFrame::Pointer::Release) m_dialog.OnGraphRelease();
+    switch (pointer) {
+      case GraphFrame::Pointer::Press:
+      case GraphFrame::Pointer::ShiftPress:
+        m_dialog.OnGraphPress(column, pointer == GraphFrame::Pointer::ShiftPress);
+        break;
+      case GraphFrame::Pointer::Drag:
+        m_dialog.OnGraphDrag(column);
+        break;
+      case GraphFrame::Pointer::Release:
+        m_dialog.OnGraphRelease();
+        break;
+      case GraphFrame::Pointer::Hover:
+        m_dialog.OnGraphHover(column);
+        break;
+      case GraphFrame::Pointer::Leave:
+        m_dialog.OnGraphLeave();
+        break;
+    }
   });
   m_graphFrame->SetPanHandler([this](GraphFrame::Pointer pointer, int column) {
     if (pointer == GraphFrame::Pointer::Press) m_dialog.OnGraphPanStart(column);
@@ -124,6 +164,10 @@ void CTavrindataprocessorDlg::ConnectControls(const std::vector<BuiltControl>& c
         // Enter in a multi-line box is the dialog's Enter, as in any dialog box.
         built.widget->installEventFilter(this);
         break;
+      case ControlKind::Edit:
+        // Its keyboard menu is the graph's (see eventFilter).
+        built.widget->installEventFilter(this);
+        break;
       default:
         break;
     }
@@ -131,11 +175,21 @@ void CTavrindataprocessorDlg::ConnectControls(const std::vector<BuiltControl>& c
   connect(&m_frameWatch, &QTimer::timeout, this, &CTavrindataprocessorDlg::CheckFrame);
   m_focusWatch =
       connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
-  // The platform's keys for the window menu and for a context menu.
+  // The platform's key for the window menu; the keyboard's menu keys open the graph's.
   connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this), &QShortcut::activated, this,
           [this] { m_systemMenu->popup(mapToGlobal(QPoint(0, 0))); });
-  connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this), &QShortcut::activated, this,
-          &CTavrindataprocessorDlg::OpenContextMenuFromKeyboard);
+  for (const QKeySequence& key : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+    connect(new QShortcut(key, this), &QShortcut::activated, this, &CTavrindataprocessorDlg::OpenGraphMenuFromKeyboard);
+  }
+  // The graph commands' keys, in any control of the window. A control's own
+  // keys come first (Qt asks the focused control), and none of these is one.
+  const tavrin::MenuTemplate& menu = tavrin::GraphMenuTemplate();
+  for (std::size_t i = 0; i < menu.keyCount; ++i) {
+    const tavrin::KeyChord chord = menu.keys[i].chord;
+    if (tavrin::CommandOfKey(menu, chord) == 0) continue;  // not in the menu: the key stays the controls'
+    connect(new QShortcut(KeySequence(chord), this), &QShortcut::activated, this,
+            [this, chord] { m_dialog.OnGraphMenuKey(chord); });
+  }
 }
 
 void CTavrindataprocessorDlg::FillGraphMenu() {
@@ -145,6 +199,8 @@ void CTavrindataprocessorDlg::FillGraphMenu() {
     const int command = items.items[i].command;
     QAction* action = menu->addAction(FromView(items.items[i].text));
     action->setCheckable(m_dialog.CommandCheck(command).has_value());
+    // Shown beside the item; the window's own shortcuts carry it out.
+    if (const tavrin::KeyChord* key = tavrin::ShownKey(items, command)) action->setShortcut(KeySequence(*key));
     connect(action, &QAction::triggered, this, [this, command] { m_dialog.OnCommand(command); });
   }
   // Items are greyed and checked as the dialog says when the menu opens.
@@ -163,12 +219,11 @@ void CTavrindataprocessorDlg::OnFocusChanged(QWidget* now) {
   for (QPushButton* button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) button->setDefault(false);
 }
 
-void CTavrindataprocessorDlg::OpenContextMenuFromKeyboard() {
-  QWidget* target = focusWidget() != nullptr ? focusWidget() : this;
-  const QPoint at = target->rect().center();
-  QContextMenuEvent event(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at));
-  // Unhandled, it travels up to the dialog, whose menu is the window menu.
-  QApplication::sendEvent(target, &event);
+void CTavrindataprocessorDlg::OpenGraphMenuFromKeyboard() {
+  // At the pointer while it rests on the graph, else at the graph's corner.
+  const QPoint pointer = QCursor::pos();
+  const bool onGraph = m_graphFrame->rect().contains(m_graphFrame->mapFromGlobal(pointer));
+  m_graphFrame->ContextMenu()->popup(onGraph ? pointer : m_graphFrame->mapToGlobal(QPoint(0, 0)));
 }
 
 void CTavrindataprocessorDlg::CentreOnScreen() {
@@ -243,12 +298,25 @@ void CTavrindataprocessorDlg::keyPressEvent(QKeyEvent* event) {
   }
 }
 
-void CTavrindataprocessorDlg::contextMenuEvent(QContextMenuEvent* event) { m_systemMenu->popup(event->globalPos()); }
+void CTavrindataprocessorDlg::contextMenuEvent(QContextMenuEvent* event) {
+  if (event->reason() == QContextMenuEvent::Keyboard) {
+    OpenGraphMenuFromKeyboard();
+  } else {
+    m_systemMenu->popup(event->globalPos());
+  }
+}
 
 bool CTavrindataprocessorDlg::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Paint) {
     if (watched == m_cursorA) m_dialog.OnNotifyCustomDraw(IDC_CURSOR_A);
     if (watched == m_cursorB) m_dialog.OnNotifyCustomDraw(IDC_CURSOR_B);
+  } else if (event->type() == QEvent::ContextMenu &&
+             static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+    // The Menu key on X11 comes as a keyboard menu request to the focused
+    // edit box as well as a key: it opens the graph's menu there too. The
+    // right button keeps the box's own menu.
+    OpenGraphMenuFromKeyboard();
+    return true;
   } else if (event->type() == QEvent::KeyPress && qobject_cast<QPlainTextEdit*>(watched) != nullptr) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
@@ -440,6 +508,22 @@ std::vector<int> CTavrindataprocessorDlg::SelectedPeakRows() const {
 
 void CTavrindataprocessorDlg::EnablePeakListControl(int id, bool enabled) {
   if (m_peakListWindow != nullptr) m_peakListWindow->EnableControl(id, enabled);
+}
+
+void CTavrindataprocessorDlg::ShowPointerTip(std::u16string_view text) {
+  if (text.empty()) {
+    QToolTip::hideText();
+    return;
+  }
+  // The tip follows the pointer in steps of a few pixels: moving a window
+  // costs the display more than the rest of a pointer move, and a tip that
+  // trails the pointer by a pixel or two reads the same. Its square around
+  // that place is the tip's: leaving it places the tip anew, at the pointer.
+  constexpr int kSlack = 6;
+  const QPoint pointer = m_graphFrame->PointerOnScreen();
+  if (!QToolTip::isVisible() || (pointer - m_tipAt).manhattanLength() > kSlack) m_tipAt = pointer;
+  const QRect square(m_graphFrame->mapFromGlobal(m_tipAt) - QPoint(kSlack, kSlack), QSize(2 * kSlack + 1, 2 * kSlack + 1));
+  QToolTip::showText(m_tipAt, ForDisplay(text), m_graphFrame, square);
 }
 
 void CTavrindataprocessorDlg::PutPictureOnClipboard(const tavrin::Canvas& picture) {

@@ -86,6 +86,7 @@ class CTavrindataprocessorDlg : public QDialog, private tavrin::DialogView {
   void ShowPicture(const tavrin::Canvas& picture) override;
   void ShowColumns(const std::int32_t* x, int count) override;
   void ShowReportWindow(bool shown) override;
+  void ShowPointerTip(std::u16string_view text) override;
   bool IsReportWindowShown() const override;
   void ShowPeakListWindow(bool shown) override;
   bool IsPeakListWindowShown() const override;
@@ -108,9 +109,9 @@ class CTavrindataprocessorDlg : public QDialog, private tavrin::DialogView {
   // Centres the window, frame included, on its screen's free area.
   void CentreOnScreen();
   void CheckFrame();
-  // The keyboard's way to a context menu: the focused control's own, or the
-  // window menu where the control has none.
-  void OpenContextMenuFromKeyboard();
+  // The Menu key and Shift+F10, from any control: the graph's menu, at the
+  // pointer while it rests on the graph, else at the graph's top left corner.
+  void OpenGraphMenuFromKeyboard();
   QWidget* Widget(int id) const;
 
   QIcon m_icon;
@@ -127,6 +128,8 @@ class CTavrindataprocessorDlg : public QDialog, private tavrin::DialogView {
   CPeakListWnd* m_peakListWindow = nullptr;    // the same
 
   QMenu* m_systemMenu = nullptr;
+  // Where the pointer tip was last placed, on the screen.
+  QPoint m_tipAt;
   // Where the window was last centred, and with which frame.
   QPoint m_centredAt;
   QMargins m_centredFrame;

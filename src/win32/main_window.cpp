@@ -5,6 +5,8 @@
 
 #include <commctrl.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "dialog/dialog_template.h"
@@ -18,7 +20,7 @@ namespace {
 // What the graph frame's procedure needs: the view that paints it and the
 // behaviour its pointer drives.
 struct GraphFrameData {
-  const Win32View* view;
+  Win32View* view;
   tavrin::MainDialog* dialog;
   bool panning = false;  // the drag under way pans the view instead of moving a cursor
   UINT dragEnd = 0;      // the button's release that ends the drag under way
@@ -47,11 +49,14 @@ LRESULT CALLBACK WheelOverGraph(int code, WPARAM removed, LPARAM lParam) {
 constexpr LRESULT kNotHandled = -1;
 
 // The left button on the graph frame, which holds the pointer from the
-// press to the release so a drag past its edges keeps moving the cursor;
-// the middle one, or Ctrl with the left, pans the same way; the wheel
-// zooms; the right button goes on to the dialog's context menu.
+// press to the release so a drag past its edges keeps moving the cursor
+// (with Shift, A stays at the press and B follows); the middle one, or Ctrl
+// with the left, pans the same way; the wheel zooms; the right button goes
+// on to the dialog's context menu. Every move over the frame updates the
+// pointer tip, which goes when the pointer leaves.
 LRESULT GraphPointer(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, GraphFrameData& data) {
   tavrin::MainDialog& dialog = *data.dialog;
+  Win32View& view = *data.view;
   const int column = static_cast<short>(LOWORD(lParam));  // client x: the picture's device column
   switch (message) {
     case WM_NCHITTEST:
@@ -65,29 +70,59 @@ LRESULT GraphPointer(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, Gra
       if (data.panning) {
         dialog.OnGraphPanStart(column);
       } else {
-        dialog.OnGraphPress(column);
+        dialog.OnGraphPress(column, (wParam & MK_SHIFT) != 0);
       }
       return 0;
-    case WM_MOUSEMOVE:
-      if (GetCapture() != frame) return 0;
-      if (data.panning) {
-        dialog.OnGraphPanDrag(column);
-      } else if ((wParam & MK_LBUTTON) != 0) {
-        dialog.OnGraphDrag(column);
+    case WM_MOUSEMOVE: {
+      RECT client{};
+      GetClientRect(frame, &client);
+      const POINT at{column, static_cast<short>(HIWORD(lParam))};
+      // The tip shows where the pointer is: a move the platform reports for
+      // a pointer now elsewhere (or one another program posted) brings none.
+      POINT pointer{};
+      const bool pointerHere = GetCursorPos(&pointer) && WindowFromPoint(pointer) == frame;
+      if (PtInRect(&client, at) && pointerHere) {
+        // Told once the pointer leaves (asked again at each move: it is cheap).
+        TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, frame, 0};
+        TrackMouseEvent(&leave);
+        POINT onScreen = at;
+        ClientToScreen(frame, &onScreen);
+        view.NotePointer(onScreen);
+        dialog.OnGraphHover(column);
+      } else {
+        view.NotePointerGone();
+        dialog.OnGraphLeave();  // dragged past the frame's edge
       }
+      if (GetCapture() == frame) {
+        if (data.panning) {
+          dialog.OnGraphPanDrag(column);
+        } else if ((wParam & MK_LBUTTON) != 0) {
+          dialog.OnGraphDrag(column);
+        }
+      }
+      return 0;
+    }
+    case WM_MOUSELEAVE:
+      view.NotePointerGone();
+      dialog.OnGraphLeave();
       return 0;
     case WM_LBUTTONUP:
     case WM_MBUTTONUP:
       if (GetCapture() == frame && message == data.dragEnd) ReleaseCapture();  // WM_CAPTURECHANGED ends the drag
       return 0;
-    case WM_CAPTURECHANGED:
+    case WM_CAPTURECHANGED: {
       if (data.panning) {
         dialog.OnGraphPanEnd();
       } else {
         dialog.OnGraphRelease();
       }
       data.panning = false;
+      // Holding the pointer suspended the watch for its leaving: asked again,
+      // the platform says at once when it is elsewhere now, and the tip goes.
+      TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, frame, 0};
+      TrackMouseEvent(&leave);
       return 0;
+    }
     case WM_MOUSEWHEEL: {
       POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};  // on the screen
       ScreenToClient(frame, &at);
@@ -123,6 +158,31 @@ LRESULT CALLBACK GraphFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM 
   return DefSubclassProc(frame, message, wParam, lParam);
 }
 
+// A key of the keyboard as the dialog layer names it, with the modifiers
+// held now; nothing for a key no command can have.
+std::optional<tavrin::KeyChord> ChordOf(WPARAM key) {
+  char16_t name = 0;
+  if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) {
+    name = static_cast<char16_t>(key);
+  } else if (key >= VK_F1 && key <= VK_F24) {
+    name = tavrin::KeyF(static_cast<int>(key - VK_F1) + 1);
+  } else if (key == VK_ADD) {
+    name = u'+';
+  } else if (key == VK_OEM_PLUS) {
+    // "=" on a US keyboard, "+" on a German one: what the layout prints on it.
+    const UINT printed = MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_CHAR) & 0x7FFFu;
+    if (printed == u'+' || printed == u'=') name = static_cast<char16_t>(printed);
+  } else if (key == VK_APPS) {
+    name = tavrin::kMenuKey;
+  }
+  if (name == 0) return std::nullopt;
+  unsigned modifiers = 0;
+  if (GetKeyState(VK_CONTROL) < 0) modifiers |= tavrin::kCtrl;
+  if (GetKeyState(VK_SHIFT) < 0) modifiers |= tavrin::kShift;
+  if (GetKeyState(VK_MENU) < 0) modifiers |= tavrin::kAlt;
+  return tavrin::KeyChord{name, modifiers};
+}
+
 // The main window: made before its dialog and handed to the dialog procedure
 // through the creation parameter; each message goes to a member, which turns
 // it into the behaviour's calls.
@@ -140,6 +200,9 @@ class MainWindow {
   // The dialog procedure's (ObjectDialogProc).
   BOOL OnInitDialog(HWND dialog);
   BOOL OnMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+  // A message of the dialog's loop before the dialog manager sees it: true
+  // when it was a key of the graph menu's, taken (with its release).
+  bool OnDialogLoopMessage(const MSG& message);
 
  private:
   BOOL OnCommand(WPARAM wParam);
@@ -148,8 +211,15 @@ class MainWindow {
   BOOL OnContextMenu(HWND dialog, LPARAM lParam);
   void OnDestroy();
   void ShowGraphMenu(HWND dialog, POINT at);
+  // The Menu key and Shift+F10: at the pointer while it rests on the graph,
+  // else at the graph's top left corner.
+  void ShowGraphMenuFromKeyboard(HWND dialog);
 
   HINSTANCE m_instance;
+  HWND m_window = nullptr;
+  HHOOK m_keyHook = nullptr;
+  WPARAM m_takenKey = 0;  // a key taken as a command's: its release is taken too
+  bool m_menuOnRelease = false;  // the taken key opens the graph menu as it comes up
   Win32View m_view;
   tavrin::MainDialog m_dialog;
   GraphFrameData m_graphFrame{&m_view, &m_dialog};
@@ -175,8 +245,55 @@ BOOL MainWindow::OnMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
   }
 }
 
+// The one main window of the thread, whose dialog loop the key filter watches.
+MainWindow* g_keyWindow = nullptr;
+
+// The dialog manager asks this filter first about every message of a dialog
+// box's loop (MSGF_DIALOGBOX): the commands' keys are found there, whichever
+// control has the focus, before the control or the dialog manager acts on
+// them. A modal box's own loop brings its messages too, which are not the
+// main window's.
+LRESULT CALLBACK KeyFilter(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == MSGF_DIALOGBOX && g_keyWindow != nullptr &&
+      g_keyWindow->OnDialogLoopMessage(*reinterpret_cast<const MSG*>(lParam))) {
+    return 1;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+bool MainWindow::OnDialogLoopMessage(const MSG& message) {
+  if (m_window == nullptr || (message.hwnd != m_window && !IsChild(m_window, message.hwnd))) return false;
+  if (message.message == WM_KEYUP || message.message == WM_SYSKEYUP) {
+    if (message.wParam != m_takenKey) return false;
+    m_takenKey = 0;
+    // The menu opens as the key comes up, as the platform opens a context
+    // menu: its release is then not left for the focused control, which
+    // would open a menu of its own for it.
+    if (m_menuOnRelease) {
+      m_menuOnRelease = false;
+      ShowGraphMenuFromKeyboard(m_window);
+    }
+    return true;
+  }
+  if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
+  const std::optional<tavrin::KeyChord> chord = ChordOf(message.wParam);
+  if (!chord) return false;
+  if (tavrin::OpensGraphMenu(*chord)) {
+    m_takenKey = message.wParam;
+    m_menuOnRelease = true;
+    return true;
+  }
+  if (!m_dialog.OnGraphMenuKey(*chord)) return false;
+  m_takenKey = message.wParam;
+  m_menuOnRelease = false;
+  return true;
+}
+
 BOOL MainWindow::OnInitDialog(HWND dialog) {
   m_view.Attach(dialog);
+  m_window = dialog;
+  g_keyWindow = this;
+  m_keyHook = SetWindowsHookExW(WH_MSGFILTER, KeyFilter, nullptr, GetCurrentThreadId());
   m_bigIcon = static_cast<HICON>(LoadImageW(m_instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
                                             GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
   m_smallIcon = static_cast<HICON>(LoadImageW(m_instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
@@ -237,7 +354,8 @@ void MainWindow::ShowGraphMenu(HWND dialog, POINT at) {
   const HMENU menu = CreatePopupMenu();
   const tavrin::MenuTemplate& items = tavrin::GraphMenuTemplate();
   for (std::size_t i = 0; i < items.itemCount; ++i) {
-    const std::u16string_view text = items.items[i].text;
+    // The key right-aligned after a tab, as the platform's menus show it.
+    const std::u16string text = tavrin::TextWithKey(items, i);
     const int command = items.items[i].command;
     const UINT state = (m_dialog.IsCommandEnabled(command) ? MF_ENABLED : MF_GRAYED) |
                        (m_dialog.CommandCheck(command).value_or(false) ? MF_CHECKED : MF_UNCHECKED);
@@ -248,10 +366,21 @@ void MainWindow::ShowGraphMenu(HWND dialog, POINT at) {
   if (command != 0) m_dialog.OnCommand(command);
 }
 
+void MainWindow::ShowGraphMenuFromKeyboard(HWND dialog) {
+  RECT frame{};
+  GetWindowRect(GetDlgItem(dialog, IDC_GRAPH), &frame);
+  // Where the graph last saw the pointer, while it rests there.
+  ShowGraphMenu(dialog, m_view.PointerOnGraph().value_or(POINT{frame.left, frame.top}));
+}
+
 void MainWindow::OnDestroy() {
   if (g_wheelHook != nullptr) UnhookWindowsHookEx(g_wheelHook);
   g_wheelHook = nullptr;
   g_wheelFrame = nullptr;
+  if (m_keyHook != nullptr) UnhookWindowsHookEx(m_keyHook);
+  m_keyHook = nullptr;
+  if (g_keyWindow == this) g_keyWindow = nullptr;
+  m_window = nullptr;
   if (m_bigIcon != nullptr) DestroyIcon(m_bigIcon);
   if (m_smallIcon != nullptr) DestroyIcon(m_smallIcon);
   m_bigIcon = m_smallIcon = nullptr;

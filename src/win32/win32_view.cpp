@@ -341,6 +341,36 @@ void Win32View::ShowReportWindow(bool shown) {
   ShowWindow(m_report, SW_SHOWNA);  // the keys stay with the main window's cursors
 }
 
+void Win32View::ShowPointerTip(std::u16string_view text) {
+  const HWND frame = Control(IDC_GRAPH);
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE;
+  tool.hwnd = m_dialog;
+  tool.uId = reinterpret_cast<UINT_PTR>(frame);
+  if (text.empty()) {
+    if (m_tip != nullptr) SendMessageW(m_tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+    return;
+  }
+  m_tipText = Wide(text);
+  tool.lpszText = m_tipText.data();
+  if (m_tip == nullptr) {
+    // The platform's own tip, placed by the program where the pointer is.
+    m_tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_dialog, nullptr, m_instance,
+                            nullptr);
+    if (m_tip == nullptr) return;
+    SendMessageW(m_tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  } else {
+    SendMessageW(m_tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+  // Below and right of the pointer's tip, clear of the pointer's shape.
+  const POINT at = m_pointer;
+  SendMessageW(m_tip, TTM_TRACKPOSITION, 0,
+               MAKELPARAM(at.x + GetSystemMetrics(SM_CXCURSOR) / 2, at.y + GetSystemMetrics(SM_CYCURSOR) * 2 / 3));
+  SendMessageW(m_tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+}
+
 bool Win32View::IsReportWindowShown() const { return m_report != nullptr && IsWindowVisible(m_report) != FALSE; }
 
 void Win32View::ShowPeakListWindow(bool shown) {

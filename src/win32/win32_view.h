@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,7 @@ class Win32View final : public tavrin::DialogView {
   void ShowPicture(const tavrin::Canvas& picture) override;
   void ShowColumns(const std::int32_t* x, int count) override;
   void ShowReportWindow(bool shown) override;
+  void ShowPointerTip(std::u16string_view text) override;
   bool IsReportWindowShown() const override;
   void ShowPeakListWindow(bool shown) override;
   bool IsPeakListWindowShown() const override;
@@ -56,6 +58,17 @@ class Win32View final : public tavrin::DialogView {
   // The graph frame's paint: the picture at the frame's top left. False when
   // there is no picture yet (the frame draws itself then).
   bool PaintGraph(HDC dc) const;
+  // Where on the screen the pointer moved over the graph (the pointer tip
+  // goes there), and that it left the graph.
+  void NotePointer(POINT onScreen) {
+    m_pointer = onScreen;
+    m_pointerOnGraph = true;
+  }
+  void NotePointerGone() { m_pointerOnGraph = false; }
+  // Where the pointer rests on the graph; nothing while it is elsewhere.
+  std::optional<POINT> PointerOnGraph() const {
+    return m_pointerOnGraph ? std::optional<POINT>(m_pointer) : std::nullopt;
+  }
 
  private:
   HWND Control(int id) const { return GetDlgItem(m_dialog, id); }
@@ -69,6 +82,12 @@ class Win32View final : public tavrin::DialogView {
   // The Peak List window, the same way, and what its procedure is given.
   HWND m_peakList = nullptr;
   PeakListData m_peakListData;
+  // The pointer tip, a tracking tooltip of the dialog's, once first shown;
+  // and the text it shows (the tooltip reads it from here).
+  HWND m_tip = nullptr;
+  std::wstring m_tipText;
+  POINT m_pointer{};
+  bool m_pointerOnGraph = false;
 };
 
 // A text of the dialogs as the platform's functions take it.

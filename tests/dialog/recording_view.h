@@ -80,6 +80,9 @@ class RecordingView : public tavrin::DialogView {
   std::vector<int> peakSelection;
   std::map<int, bool> peakListEnabled;
 
+  // The pointer tip: every text it was given (empty: hidden), in order.
+  std::vector<std::string> pointerTips;
+
   // --- the clipboard
   std::vector<tavrin::Color> clipboardPicture;
   std::string clipboardText;
@@ -116,6 +119,7 @@ class RecordingView : public tavrin::DialogView {
   void AppendSystemMenuItem(unsigned command, std::u16string_view text) override {
     systemMenu.emplace_back(command, tavrin::ToUtf8(text));
   }
+  void ShowPointerTip(std::u16string_view text) override { pointerTips.push_back(tavrin::ToUtf8(text)); }
   void ShowMessage(std::u16string_view text) override { messages.push_back(tavrin::ToUtf8(text)); }
   std::optional<std::u16string> AskPathToOpen(const tavrin::FileFilters& filters) override {
     openFilters.clear();

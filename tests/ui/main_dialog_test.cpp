@@ -289,16 +289,17 @@ TEST_F(MainDialog, OnlyAFocusedPushButtonShowsTheDefaultFrame) {
   EXPECT_FALSE(dlg.isVisible());
 }
 
-TEST_F(MainDialog, AltSpaceAndShiftF10OpenTheWindowMenu) {
+TEST_F(MainDialog, AltSpaceOpensTheWindowMenuAndShiftF10TheGraphMenu) {
   const struct {
     const char* name;
     int focused;
     QKeyCombination key;
+    bool graphMenu;
   } ways[] = {
-      {"Alt+Space on Exit", IDC_EXIT, Qt::ALT | Qt::Key_Space},
-      {"Alt+Space in Raw Data", IDC_RAW_DATA, Qt::ALT | Qt::Key_Space},
-      {"Shift+F10 on a check box", IDC_SHOW_GRID, Qt::SHIFT | Qt::Key_F10},
-      {"Shift+F10 on a slider", IDC_CURSOR_A, Qt::SHIFT | Qt::Key_F10},
+      {"Alt+Space on Exit", IDC_EXIT, Qt::ALT | Qt::Key_Space, false},
+      {"Alt+Space in Raw Data", IDC_RAW_DATA, Qt::ALT | Qt::Key_Space, false},
+      {"Shift+F10 on a check box", IDC_SHOW_GRID, Qt::SHIFT | Qt::Key_F10, true},
+      {"Shift+F10 on a slider", IDC_CURSOR_A, Qt::SHIFT | Qt::Key_F10, true},
   };
   for (const auto& way : ways) {
     CTavrindataprocessorDlg dlg;
@@ -306,8 +307,9 @@ TEST_F(MainDialog, AltSpaceAndShiftF10OpenTheWindowMenu) {
     FindControl(dlg, way.focused)->setFocus();
     ASSERT_TRUE(WaitFor([&] { return FindControl(dlg, way.focused)->hasFocus(); })) << way.name;
     QTest::keyClick(QApplication::focusWidget(), way.key.key(), way.key.keyboardModifiers());
-    EXPECT_TRUE(WaitFor([&] { return dlg.SystemMenu()->isVisible(); })) << way.name;
-    dlg.SystemMenu()->close();
+    QMenu* menu = way.graphMenu ? Control<GraphFrame>(dlg, IDC_GRAPH)->ContextMenu() : dlg.SystemMenu();
+    EXPECT_TRUE(WaitFor([&] { return menu->isVisible(); })) << way.name;
+    menu->close();
     EXPECT_TRUE(dlg.isVisible()) << way.name;
   }
 }

@@ -65,6 +65,13 @@ tavrin_density_runs(graph_pointer_test graph_pointer_ CHECKED RATIOS 1 1.25 1.5 
 tavrin_ui_test(file_dialog_test ui/file_dialog_test.cpp)
 tavrin_ui_test(graph_menu_test ui/graph_menu_test.cpp)
 tavrin_ui_test(peak_list_window_test ui/peak_list_test.cpp)
+# The commands' keys, the menu keys, Shift with a drag and the pointer tip;
+# at density 2 too, and on an X display with the X11 keyboard scheme.
+tavrin_ui_test(graph_keys_test ui/graph_keys_test.cpp)
+tavrin_density_runs(graph_keys_test graph_keys_density_ RATIOS 2 PROPERTIES RESOURCE_LOCK dev_full)
+add_test(NAME xvfb_graph_keys COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui/xvfb_keys.sh $<TARGET_FILE:graph_keys_test>)
+set_tests_properties(xvfb_graph_keys PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT
+  "ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0:intercept_strndup=0")
 # Copied and saved at a high density too: the picture's device pixels, not the logical size.
 tavrin_density_runs(graph_menu_test graph_menu_density_ RATIOS 2 PROPERTIES RESOURCE_LOCK dev_full)
 tavrin_ui_test(calibration_box_test ui/calibration_box_test.cpp)

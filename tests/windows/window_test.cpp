@@ -17,17 +17,18 @@
 
 #include "dialog/dialog_template.h"
 #include "dialog/main_dialog.h"
+#include "dialog/pointer_readout.h"
 #include "dialog/region_report_text.h"
 #include "dialog/region_report_window.h"
 #include "dialog/resource.h"
 #include "tavrin/background.h"
 #include "tavrin/calibration.h"
 #include "tavrin/canvas.h"
+#include "tavrin/cursor_column.h"
+#include "tavrin/peak_marks.h"
 #include "tavrin/png_writer.h"
 #include "tavrin/reference_lines.h"
-#include "tavrin/peak_marks.h"
 #include "tavrin/region_report.h"
-#include "tavrin/png_writer.h"
 #include "tavrin/region_summary.h"
 #include "tavrin/render_graph.h"
 #include "tavrin/spectrum.h"
@@ -174,6 +175,14 @@ class Program {
       throw std::runtime_error("cannot start tavrin-data-processor.exe");
     }
     main = WaitForWindow(L"Tavrin data processor");
+    // The pointer away from the window, which opens where a new display has
+    // it (the middle, on the graph): resting there, it would bring up the
+    // pointer tip over the pixels the tests look at. The platform moves it
+    // for the program in front.
+    if (main != nullptr) {
+      SetForegroundWindow(main);
+      SetCursorPos(0, 0);
+    }
   }
   ~Program() {
     if (WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(m_process.hProcess, 99);
@@ -757,6 +766,7 @@ std::size_t DifferingOnceShown(const Program& program, const SpectrumRecord& rec
   std::size_t differing = 0;
   for (int i = 0; i < 50; ++i) {
     SetForegroundWindow(program.main);
+    SetCursorPos(0, 0);  // the pointer tip, which the pointer on the graph shows, covers pixels
     program.Settle();
     differing = DifferingFromRenderer(program, record, options, background, lines);
     if (differing == 0) break;
@@ -1290,6 +1300,98 @@ ChannelRange NamedRange(const Program& program) {
 
 }  // namespace
 
+namespace {
+
+// Keys as the keyboard gives them: each pressed in order, then let go in the
+// reverse order, through the platform's input to the window in front.
+void Keys(std::initializer_list<WORD> keys) {
+  std::vector<INPUT> inputs;
+  for (const bool up : {false, true}) {
+    std::vector<WORD> order(keys);
+    if (up) std::reverse(order.begin(), order.end());
+    for (const WORD key : order) {
+      INPUT input{};
+      input.type = INPUT_KEYBOARD;
+      input.ki.wVk = key;
+      input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+      input.ki.dwFlags = (key == VK_APPS ? KEYEVENTF_EXTENDEDKEY : 0u) | (up ? KEYEVENTF_KEYUP : 0u);
+      inputs.push_back(input);
+    }
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// The control of the program's window that has the keyboard's focus.
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+// The window in front, the focus on a control of it, as Tab would put it.
+testing::AssertionResult FocusOn(const Program& program, int id) {
+  for (int i = 0; i < 100; ++i) {
+    SetForegroundWindow(program.main);
+    PostMessageW(program.main, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(program.Item(id)), TRUE);
+    program.Settle();
+    if (GetForegroundWindow() == program.main && FocusOf(program.main) == program.Item(id)) {
+      return testing::AssertionSuccess();
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  return testing::AssertionFailure() << "no focus on " << id;
+}
+
+// The program's pop-up menu once open; nullptr when none came.
+HWND WaitForPopupMenu(DWORD process) {
+  for (int i = 0; i < 100; ++i) {
+    HWND found = nullptr;
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w != nullptr;
+         w = FindWindowExW(nullptr, w, L"#32768", nullptr)) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(w, &owner);
+      if (owner == process && IsWindowVisible(w)) found = w;
+    }
+    if (found != nullptr) return found;
+    std::this_thread::sleep_for(50ms);
+  }
+  return nullptr;
+}
+
+// The visible tracking tip of the program's, or nullptr.
+HWND VisibleTip(DWORD process) {
+  for (HWND w = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w != nullptr;
+       w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == process && IsWindowVisible(w)) return w;
+  }
+  return nullptr;
+}
+
+// Waits until the window's thread has left its menu's loop.
+bool MenuEnded(HWND window) {
+  for (int i = 0; i < 200; ++i) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && info.hwndMenuOwner == nullptr &&
+        (info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) == 0) {
+      return true;
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+DWORD ProcessOf(HWND window) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  return process;
+}
+
+}  // namespace
+
 // Zoom by the graph menu's keys, the wheel over the graph (whichever control
 // has the focus), a pan with the middle button and with Ctrl and the left
 // one, and a slider's key scrolling the view after its cursor: the frame
@@ -1438,4 +1540,168 @@ TEST(Window, PeakListRowsKeysAndNextPeak) {
   for (int i = 0; i < 100 && IsWindowVisible(window); ++i) std::this_thread::sleep_for(50ms);
   EXPECT_FALSE(IsWindowVisible(window));
   EXPECT_TRUE(program.Running());
+}
+
+// Each graph command's key from each kind of control of the window: the
+// edit box (Duration), the multi-line boxes (Result, Raw Data), a slider, a
+// push button and a check box. The boxes and dialogs a key opens are
+// cancelled; the clipboard shows what a copy put there.
+TEST_F(WindowWithRun, EachGraphCommandsKeyWorksFromEachKindOfControl) {
+  const DWORD process = ProcessOf(program.main);
+  const std::wstring report = ExpectedRegionReport(dir / "run.dat", 1, 1024, kWritten);
+  const struct {
+    const char* kind;
+    int id;
+  } focusKinds[] = {{"edit box", IDC_DURATION}, {"Result", IDC_RESULT}, {"Raw Data", IDC_RAW_DATA},
+                    {"slider", IDC_CURSOR_A},   {"push button", IDC_EXIT}, {"check box", IDC_SHOW_GRID}};
+  // A key that opens a box over the window: the box comes, and is cancelled.
+  const auto opens = [&](std::initializer_list<WORD> keys, const wchar_t* title) {
+    Keys(keys);
+    const HWND box = program.WaitForWindow(title, program.main);
+    if (box == nullptr) return false;
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    WaitGone(box);
+    program.Settle();
+    return true;
+  };
+  for (const auto& focus : focusKinds) {
+    SCOPED_TRACE(focus.kind);
+    ASSERT_TRUE(FocusOn(program, focus.id));
+    if (OpenClipboard(nullptr)) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
+    // Keys come as input, after what was posted: the clipboard is waited for.
+    Keys({VK_CONTROL, VK_SHIFT, 'C'});
+    for (int i = 0; i < 100 && !IsClipboardFormatAvailable(CF_DIB); ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+    ASSERT_TRUE(FocusOn(program, focus.id));
+    Keys({VK_CONTROL, VK_SHIFT, 'R'});
+    for (int i = 0; i < 100 && ClipboardText() != report; ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(ClipboardText() == report);
+    ASSERT_TRUE(FocusOn(program, focus.id));
+    EXPECT_TRUE(opens({VK_CONTROL, 'G'}, L"Set Cursors"));
+    ASSERT_TRUE(FocusOn(program, focus.id));
+    EXPECT_TRUE(opens({VK_CONTROL, VK_SHIFT, 'E'}, L"Energy Calibration"));
+    ASSERT_TRUE(FocusOn(program, focus.id));
+    EXPECT_TRUE(opens({VK_CONTROL, 'S'}, L"Save As"));
+    ASSERT_TRUE(FocusOn(program, focus.id));
+    EXPECT_TRUE(opens({VK_CONTROL, 'B'}, L"Open"));
+    ASSERT_TRUE(FocusOn(program, focus.id));
+    Keys({VK_CONTROL, 'R'});
+    program.Settle();
+    const HWND reportWindow = program.WaitForWindow(L"Region Report", program.main);
+    ASSERT_NE(reportWindow, nullptr);
+    ASSERT_TRUE(FocusOn(program, focus.id));
+    Keys({VK_CONTROL, 'R'});
+    program.Settle();
+    for (int i = 0; i < 100 && IsWindowVisible(reportWindow); ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(IsWindowVisible(reportWindow));
+    // The Menu key and Shift+F10: the graph's menu, with the pointer away
+    // from the graph at its top left corner.
+    for (const auto keys : {std::initializer_list<WORD>{VK_APPS}, std::initializer_list<WORD>{VK_SHIFT, VK_F10}}) {
+      ASSERT_TRUE(FocusOn(program, focus.id));
+      RECT window{};
+      GetWindowRect(program.main, &window);
+      SetCursorPos(window.right - 3, window.bottom - 3);
+      Keys(keys);
+      const HWND menu = WaitForPopupMenu(process);
+      ASSERT_NE(menu, nullptr) << "no graph menu";
+      RECT at{};
+      RECT frame{};
+      GetWindowRect(menu, &at);
+      GetWindowRect(program.Item(IDC_GRAPH), &frame);
+      EXPECT_EQ(at.left, frame.left);
+      EXPECT_EQ(at.top, frame.top);
+      PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 1);
+      EXPECT_TRUE(MenuEnded(program.main));
+      program.Settle();
+    }
+    EXPECT_TRUE(program.Running());
+  }
+  // Ctrl+L from the edit box: the curve on the logarithmic scale.
+  ASSERT_TRUE(FocusOn(program, IDC_DURATION));
+  Keys({VK_CONTROL, 'L'});
+  GraphOptions options;
+  options.ticks = true;
+  options.logarithmic = true;
+  EXPECT_EQ(DifferingOnceShown(program, Record(dir / "run.dat"), options), 0u);
+  // The edit box keeps its own keys: Ctrl+A selects its whole text.
+  ASSERT_TRUE(FocusOn(program, IDC_DURATION));
+  Keys({VK_CONTROL, 'A'});
+  program.Settle();
+  DWORD start = 1, end = 0;
+  SendMessageW(program.Item(IDC_DURATION), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 0u);
+  EXPECT_EQ(end, 2u);  // "60"
+}
+
+// The Menu key with the focus on a slider: the graph's menu, whose items
+// its access keys choose. (Where it opens with the pointer resting on the
+// graph is the Qt window's test: under Wine the pointer that a second
+// program moves is not always the one the window reads.)
+TEST_F(WindowWithRun, TheMenuKeyOpensTheGraphMenuWhoseItemsWork) {
+  ASSERT_TRUE(FocusOn(program, IDC_CURSOR_B));
+  Keys({VK_APPS});
+  const HWND menu = WaitForPopupMenu(ProcessOf(program.main));
+  ASSERT_NE(menu, nullptr);
+  // Chosen by its access key, an item does what it says: Set Cursors.
+  PostMessageW(menu, WM_KEYDOWN, 'U', 1);
+  PostMessageW(menu, WM_KEYUP, 'U', 0xC0000001);
+  const HWND box = program.WaitForWindow(L"Set Cursors", program.main);
+  ASSERT_NE(box, nullptr);
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  WaitGone(box);
+  EXPECT_TRUE(MenuEnded(program.main));
+  EXPECT_TRUE(program.Running());
+}
+
+// Shift with a drag sets A where it starts and B where it ends; the pointer
+// tip over the graph shows the channel under it and goes when it leaves.
+TEST_F(WindowWithRun, ShiftDragSetsBothCursorsAndThePointerTipFollowsThePointer) {
+  const SpectrumRecord record = Record(dir / "run.dat");
+  const HWND frame = program.Item(IDC_GRAPH);
+  RECT client{};
+  GetClientRect(frame, &client);
+  const int width = client.right;
+  const int start = width * 3 / 4;  // nearer to B: a plain press would move B
+  const int end = width / 5;
+  Mouse(frame, WM_LBUTTONDOWN, start, MK_LBUTTON | MK_SHIFT);
+  Mouse(frame, WM_MOUSEMOVE, end, MK_LBUTTON | MK_SHIFT);
+  Mouse(frame, WM_LBUTTONUP, end, MK_SHIFT);
+  program.Settle();
+  const int a = CursorAtColumn(start, width);
+  const int b = CursorAtColumn(end, width);
+  EXPECT_TRUE(program.CursorsAt(a, b));
+  const std::u16string summary = FormatRegionSummary(a, b, record);
+  EXPECT_TRUE(program.Text(IDC_RESULT) == std::wstring(summary.begin(), summary.end()));
+
+  // The pointer itself over the graph: the platform reports its moves.
+  SetForegroundWindow(program.main);
+  RECT rect{};
+  GetWindowRect(frame, &rect);
+  const DWORD process = ProcessOf(program.main);
+  for (const int x : {width / 3, width / 2}) {
+    SetCursorPos(rect.left + x, rect.top + (rect.bottom - rect.top) / 2);
+    const std::int32_t channel = CursorAtColumn(x, width);
+    const std::u16string expected = PointerReadout(channel, record.words[channel], std::nullopt);
+    HWND tip = nullptr;
+    std::wstring shown;
+    for (int i = 0; i < 100; ++i) {
+      tip = VisibleTip(process);
+      if (tip != nullptr) shown = TextOf(tip);
+      if (shown == std::wstring(expected.begin(), expected.end())) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_NE(tip, nullptr) << "no tip at " << x;
+    EXPECT_TRUE(shown == std::wstring(expected.begin(), expected.end())) << std::string(shown.begin(), shown.end());
+    RECT tipRect{};
+    GetWindowRect(tip, &tipRect);
+    EXPECT_GE(tipRect.left, rect.left + x);  // beside the pointer
+  }
+  // Off the graph: the tip goes.
+  SetCursorPos(rect.left + width / 2, rect.bottom + 40);
+  for (int i = 0; i < 100 && VisibleTip(process) != nullptr; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(VisibleTip(process), nullptr);
+  EXPECT_TRUE(program.CursorsAt(a, b));  // the pointer alone moved nothing
 }
