@@ -445,6 +445,7 @@ TEST(Window, OpensThroughTheFileDialogWritesTheConvertersFileAndShowsTheGraph) {
 
   // The frame shows exactly the renderer's picture at the frame's size.
   SetForegroundWindow(program.main);
+  SetCursorPos(0, 0);  // the pointer tip, which the pointer on the graph shows, covers pixels
   program.Settle();
   int width = 0, height = 0;
   std::vector<Color> shown = ScreenPixels(program.Item(IDC_GRAPH), width, height);
