@@ -254,6 +254,23 @@ std::optional<std::u16string> AskPath(HWND owner, const std::wstring& filter, st
   return std::u16string(name.data(), name.data() + std::wcslen(name.data()));
 }
 
+// A tool window beside its owner, which stays in sight, within the owner's work area.
+void PlaceBeside(HWND owner, HWND window) {
+  RECT main{};
+  RECT own{};
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (GetWindowRect(owner, &main) && GetWindowRect(window, &own) &&
+      GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    const RECT& area = monitor.rcWork;
+    const tavrin::ScreenPoint at =
+        tavrin::BesideWithin({main.left, main.top, main.right - main.left, main.bottom - main.top},
+                             own.right - own.left, own.bottom - own.top,
+                             {area.left, area.top, area.right - area.left, area.bottom - area.top});
+    SetWindowPos(window, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
 }  // namespace
 
 std::optional<std::u16string> AskPathToOpen(HWND owner, const tavrin::FileFilters& filters) {
@@ -324,20 +341,7 @@ void Win32View::ShowReportWindow(bool shown) {
                                           ReportProc, 0);
     if (m_report == nullptr) return;
   }
-  // Beside the main window, which stays in sight, within its work area.
-  RECT owner{};
-  RECT own{};
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  if (GetWindowRect(m_dialog, &owner) && GetWindowRect(m_report, &own) &&
-      GetMonitorInfoW(MonitorFromWindow(m_dialog, MONITOR_DEFAULTTONEAREST), &monitor)) {
-    const RECT& area = monitor.rcWork;
-    const tavrin::ScreenPoint at =
-        tavrin::BesideWithin({owner.left, owner.top, owner.right - owner.left, owner.bottom - owner.top},
-                             own.right - own.left, own.bottom - own.top,
-                             {area.left, area.top, area.right - area.left, area.bottom - area.top});
-    SetWindowPos(m_report, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  PlaceBeside(m_dialog, m_report);
   ShowWindow(m_report, SW_SHOWNA);  // the keys stay with the main window's cursors
 }
 
@@ -384,19 +388,7 @@ void Win32View::ShowPeakListWindow(bool shown) {
                                             m_dialog, PeakListProc, reinterpret_cast<LPARAM>(&m_peakListData));
     if (m_peakList == nullptr) return;
   }
-  RECT owner{};
-  RECT own{};
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  if (GetWindowRect(m_dialog, &owner) && GetWindowRect(m_peakList, &own) &&
-      GetMonitorInfoW(MonitorFromWindow(m_dialog, MONITOR_DEFAULTTONEAREST), &monitor)) {
-    const RECT& area = monitor.rcWork;
-    const tavrin::ScreenPoint at =
-        tavrin::BesideWithin({owner.left, owner.top, owner.right - owner.left, owner.bottom - owner.top},
-                             own.right - own.left, own.bottom - own.top,
-                             {area.left, area.top, area.right - area.left, area.bottom - area.top});
-    SetWindowPos(m_peakList, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  PlaceBeside(m_dialog, m_peakList);
   ShowWindow(m_peakList, SW_SHOWNA);  // the keys stay with the main window's cursors
 }
 
