@@ -123,6 +123,29 @@ TEST(PeakSearch, ExactCountsGiveTheGaussianBack) {
   EXPECT_GE(p.right, 413);
 }
 
+// Two clear peaks whose widths grow faster than the width curve allows
+// (FWHM^2 = a + b x, a and b not negative): the wider one, held near the
+// curve's width, must not come apart into two halves of one place, each
+// too weak alone to be reported.
+TEST(PeakSearch, APeakWiderThanTheCurveStaysOnePeak) {
+  // Each channel's count the rounded height of the Gaussians at its centre.
+  std::vector<double> counts;
+  for (int n = 1; n <= kChannelCount; ++n) {
+    double value = 12;
+    for (const TruePeak& p : {TruePeak{448, 2450, 5}, TruePeak{755, 4000, 8}}) {
+      const double sigma = p.fwhm / kFwhmPerSigma;
+      value += p.area / (sigma * std::sqrt(2 * M_PI)) * std::exp(-0.5 * std::pow((n - p.centroid) / sigma, 2));
+    }
+    counts.push_back(std::round(value));
+  }
+  const PeakSearch found = Search(counts);
+  ASSERT_EQ(found.peaks.size(), 2u);
+  EXPECT_NEAR(found.peaks[0].centroid, 448, 0.1);
+  EXPECT_NEAR(found.peaks[1].centroid, 755, 0.1);
+  EXPECT_NEAR(found.peaks[1].netArea, 4000, 0.02 * 4000);
+  EXPECT_GT(found.peaks[1].significance, 20);
+}
+
 TEST(PeakSearch, NoisyGaussianWithinItsSigmas) {
   const TruePeak truth{300.6, 4000, 2.4};
   const std::vector<double> expected = Expected({truth}, [](double n) { return 200 * std::exp(-n / 400); });

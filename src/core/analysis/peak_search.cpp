@@ -514,8 +514,10 @@ class Search {
   }
 
   // The peak to drop first: the one of least significance when that is
-  // below the keeping threshold, or either of two that merged into one
-  // place; -1 for none. With `any`, the least significant whatever it is.
+  // below the keeping threshold, or the weaker of two closer than half a
+  // FWHM (no fit parts those: a peak wider than the width curve says would
+  // come apart into two halves, each too weak to report); -1 for none.
+  // With `any`, the least significant whatever it is.
   static int WeakestPeak(const RegionModel& model, bool any) {
     int weakest = -1;
     double least = std::numeric_limits<double>::infinity();
@@ -530,7 +532,7 @@ class Search {
     if (any || !(least >= kKeepSignificance)) return weakest;
     for (int k = 0; k + 1 < model.peakCount; ++k) {
       for (int j = k + 1; j < model.peakCount; ++j) {
-        if (std::fabs(model.Centroid(k) - model.Centroid(j)) < 0.3 * model.Fwhm()) {
+        if (std::fabs(model.Centroid(k) - model.Centroid(j)) < 0.5 * model.Fwhm()) {
           return model.Area(k) < model.Area(j) ? k : j;
         }
       }
