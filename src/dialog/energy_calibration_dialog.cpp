@@ -167,11 +167,13 @@ bool EnergyCalibrationDialog::ReadBoxes(BoxView& view, std::optional<Calibration
     }
     const Result<double> value = ParseTypedNumber(texts[i]);
     if (!value) {
-      Refuse(view, i,
-             u"\"" + EchoedText(texts[i]) +
-                 (value.Why() == kNotAFiniteNumber ? u"\" is not a finite number."
-                  : value.Why() == kOutOfRange     ? u"\" is out of range."
-                                                   : u"\" is not a number (write it as 0.2913 or -1.5e-7)."));
+      // Built by appending: MinGW's GCC takes a quote + string&& for an overlapping copy.
+      std::u16string why = u"\"";
+      why += EchoedText(texts[i]);
+      why += value.Why() == kNotAFiniteNumber ? u"\" is not a finite number."
+             : value.Why() == kOutOfRange     ? u"\" is out of range."
+                                              : u"\" is not a number (write it as 0.2913 or -1.5e-7).";
+      Refuse(view, i, why);
       return false;
     }
     values[i] = *value;

@@ -134,7 +134,7 @@ TEST(PeakSearch, APeakWiderThanTheCurveStaysOnePeak) {
     double value = 12;
     for (const TruePeak& p : {TruePeak{448, 2450, 5}, TruePeak{755, 4000, 8}}) {
       const double sigma = p.fwhm / kFwhmPerSigma;
-      value += p.area / (sigma * std::sqrt(2 * M_PI)) * std::exp(-0.5 * std::pow((n - p.centroid) / sigma, 2));
+      value += p.area / (sigma * std::sqrt(2 * std::acos(-1.0))) * std::exp(-0.5 * std::pow((n - p.centroid) / sigma, 2));
     }
     counts.push_back(std::round(value));
   }

@@ -240,7 +240,9 @@ TEST_F(GraphKeys, TheMenuKeyAndShiftF10OpenTheGraphMenuWithItsKeysFromEveryContr
   ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); }));
   EXPECT_EQ(menu->pos().x(), on.x());
   // A menu taller than the room below the pointer is moved up to fit.
-  if (on.y() + menu->height() <= w.frame->screen()->availableGeometry().bottom()) EXPECT_EQ(menu->pos().y(), on.y());
+  if (on.y() + menu->height() <= w.frame->screen()->availableGeometry().bottom()) {
+    EXPECT_EQ(menu->pos().y(), on.y());
+  }
   menu->close();
 }
 

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QTreeWidget>
 #include <QTest>
 
 #include "app/app.h"
@@ -82,6 +83,8 @@ bool IsKind(QWidget* w, ControlKind kind) {
       return qobject_cast<QLabel*>(w);
     case ControlKind::ReportView:
       return dynamic_cast<ReportView*>(w);
+    case ControlKind::ListView:
+      return qobject_cast<QTreeWidget*>(w);
   }
   return false;
 }
